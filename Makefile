@@ -1,0 +1,42 @@
+# Quick start: `make run` (desktop program) and `make test` (everything). Both install what is missing.
+BUILD ?= build
+BUILD_WIN ?= build-win
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all deps build test test-linux test-windows fuzz run windows bench format clean
+
+all: build
+
+deps:
+	scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: test-linux test-windows fuzz
+
+test-linux: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+windows: deps
+	cmake -S . -B $(BUILD_WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD_WIN) -j $(JOBS)
+
+test-windows: windows
+	scripts/test-windows.sh $(BUILD_WIN)
+
+fuzz: deps
+	scripts/fuzz.sh
+
+run: build
+	scripts/run-desktop.sh $(BUILD)
+
+bench: build
+	scripts/bench.sh $(BUILD)
+
+format:
+	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(BUILD_WIN) build-fuzz

@@ -1,0 +1,83 @@
+// The window-system operations the dialogs use, and the events they receive.
+//
+// The dialog logic talks to the window system only through this interface: the Win32 front end
+// implements it with the Windows API, the Qt front end with Qt widgets, and the tests with a fake
+// that records every call. Texts cross it as NUL-terminated Windows-1251 strings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace nerlo {
+
+// Opaque handle of a window or control (an HWND on Windows, a widget in the Qt front end).
+struct WindowObject;
+using Window = WindowObject*;
+
+// Buffer size of a control text read back: at most 124 characters and a NUL.
+inline constexpr std::size_t controlTextBufferSize = 125;
+
+// Notification code of a list box whose selection changed (LBN_SELCHANGE).
+inline constexpr int listBoxSelectionChange = 1;
+
+// Answer of a list- or combo-box query when nothing is selected (LB_ERR, CB_ERR).
+inline constexpr int noSelection = -1;
+
+// Flags of the input error box: a stop icon, system-modal (MB_ICONHAND | MB_SYSTEMMODAL).
+inline constexpr unsigned errorBoxFlags = 0x1010;
+
+struct DialogEvent {
+    enum class Kind { Initialisation, Command, Other };
+    Kind kind = Kind::Other;
+    Window dialog = nullptr;  // the dialog window the event is for
+    int commandId = 0;        // Command: the control or menu id
+    int notificationCode = 0; // Command: the control's notification code
+};
+
+enum class EventReply { Handled, NotHandled };
+
+// The logic of one modal dialog; the window system calls it for every event of the dialog.
+class DialogHandler {
+public:
+    virtual EventReply handleEvent(const DialogEvent& event) = 0;
+
+protected:
+    ~DialogHandler() = default;
+};
+
+class WindowSystem {
+public:
+    // GetDlgItem: the control with this id in the dialog (null if there is none).
+    virtual Window dialogItem(Window dialog, int controlId) = 0;
+    // EnableWindow. A disabled control keeps its text.
+    virtual void enableWindow(Window window, bool enable) = 0;
+    // SetDlgItemTextA.
+    virtual void setDialogItemText(Window dialog, int controlId, const char* text) = 0;
+    // GetDlgItemTextA: copies at most size − 1 characters and a NUL; returns the number copied.
+    virtual std::size_t dialogItemText(Window dialog, int controlId, char* buffer, std::size_t size) = 0;
+    // WM_SETTEXT: a window's caption or a combo box's text field.
+    virtual void setWindowText(Window window, const char* text) = 0;
+
+    // LB_ADDSTRING, LB_GETCURSEL (noSelection if none), LB_GETTEXT (buffer of controlTextBufferSize).
+    virtual void listBoxAddString(Window listBox, const char* text) = 0;
+    virtual int listBoxCurrentSelection(Window listBox) = 0;
+    virtual void listBoxText(Window listBox, int index, char* buffer, std::size_t size) = 0;
+
+    // CB_ADDSTRING, CB_GETCURSEL (noSelection if none).
+    virtual void comboBoxAddString(Window comboBox, const char* text) = 0;
+    virtual int comboBoxCurrentSelection(Window comboBox) = 0;
+
+    // DialogBoxParamA: runs the dialog of the named template modally and returns when it has ended.
+    virtual std::intptr_t runModalDialog(const char* templateName, Window owner, DialogHandler& handler) = 0;
+    // EndDialog.
+    virtual void endDialog(Window dialog, std::intptr_t result) = 0;
+
+    // GetFocus, MessageBoxA. The box returns only after the user has dismissed it.
+    virtual Window focusWindow() = 0;
+    virtual int messageBox(Window owner, const char* text, const char* caption, unsigned flags) = 0;
+
+protected:
+    ~WindowSystem() = default;
+};
+
+} // namespace nerlo
