@@ -1,0 +1,120 @@
+#!/usr/bin/env python3
+"""Draws the program icon, a drop of sea water with a breaking wave, and writes it as
+resources/nerlo.ico (one 32x32 image in the 16 standard Windows colours, for the Win32 program) and
+resources/nerlo.png (the same pixels, for the Qt program's window icon and desktop entry).
+
+The picture is computed from a few shapes, so running the script again gives the same bytes.
+Usage: scripts/make-icon.py [output-directory]   (default: resources/ beside this script)
+"""
+import math
+import pathlib
+import struct
+import sys
+import zlib
+
+SIZE = 32
+
+# The 16 colours of the standard Windows palette, in palette order.
+PALETTE = [
+    (0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0),
+    (0, 0, 128), (128, 0, 128), (0, 128, 128), (192, 192, 192),
+    (128, 128, 128), (255, 0, 0), (0, 255, 0), (255, 255, 0),
+    (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255),
+]
+NAVY, TEAL, BLUE, AQUA, WHITE = 4, 6, 12, 14, 15
+TRANSPARENT = None
+
+# The drop: a circle with a pointed top whose sides are tangents from the apex to the circle.
+CENTRE_X, CENTRE_Y, RADIUS = 16.0, 20.0, 10.5
+APEX_Y = 1.0
+
+
+def inside_drop(x, y):
+    dx, dy = x - CENTRE_X, y - CENTRE_Y
+    if dx * dx + dy * dy <= RADIUS * RADIUS:
+        return True
+    apex_distance = CENTRE_Y - APEX_Y
+    half_angle = math.asin(RADIUS / apex_distance)
+    tangent_y = APEX_Y + apex_distance * math.cos(half_angle) ** 2
+    if not APEX_Y <= y <= tangent_y:
+        return False
+    return abs(dx) <= (y - APEX_Y) * math.tan(half_angle)
+
+
+def wave_crest(x):
+    return 15.5 + 2.0 * math.sin(2.0 * math.pi * (x - 3.0) / 15.0)
+
+
+def swell(x):
+    return 23.5 + 1.2 * math.sin(2.0 * math.pi * (x + 4.0) / 11.0)
+
+
+def water_colour(x, y):
+    crest = wave_crest(x)
+    if abs(y - crest) < 1.0:
+        return WHITE
+    if y < crest:
+        highlight = ((x - 13.5) / 1.2) ** 2 + ((y - 9.5) / 2.6) ** 2 <= 1.0
+        return WHITE if highlight else AQUA
+    if abs(y - swell(x)) < 0.6:
+        return AQUA
+    return BLUE if y < 27.0 else TEAL
+
+
+def draw():
+    """Palette indices, top row first; TRANSPARENT outside the drop."""
+    def centre_inside(col, row):
+        return 0 <= col < SIZE and 0 <= row < SIZE and inside_drop(col + 0.5, row + 0.5)
+
+    pixels = []
+    for row in range(SIZE):
+        line = []
+        for col in range(SIZE):
+            if not centre_inside(col, row):
+                line.append(TRANSPARENT)
+            elif not all(centre_inside(col + dc, row + dr) for dc, dr in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                line.append(NAVY)
+            else:
+                line.append(water_colour(col + 0.5, row + 0.5))
+        pixels.append(line)
+    return pixels
+
+
+def ico_bytes(pixels):
+    """An icon file with one 4-bit image: header, palette, colour rows and mask rows, bottom row first."""
+    colour_rows = b"".join(
+        bytes(((row[c] or 0) << 4) | (row[c + 1] or 0) for c in range(0, SIZE, 2)) for row in reversed(pixels))
+    mask_rows = b"".join(
+        int("".join("1" if p is TRANSPARENT else "0" for p in row), 2).to_bytes(SIZE // 8, "big")
+        for row in reversed(pixels))
+    palette = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
+    image_size = len(colour_rows) + len(mask_rows)
+    # BITMAPINFOHEADER: the height counts the colour and the mask image together.
+    info = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 4, 0, image_size, 0, 0, len(PALETTE), 0)
+    image = info + palette + colour_rows + mask_rows
+    directory = struct.pack("<HHH", 0, 1, 1)
+    entry = struct.pack("<BBBBHHII", SIZE, SIZE, len(PALETTE), 0, 1, 4, len(image), 6 + 16)
+    return directory + entry + image
+
+
+def png_bytes(pixels):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    raw = b"".join(
+        b"\x00" + b"".join(bytes((0, 0, 0, 0)) if p is TRANSPARENT else bytes(PALETTE[p] + (255,)) for p in row)
+        for row in pixels)
+    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
+def main():
+    out_dir = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "resources"
+    pixels = draw()
+    (out_dir / "nerlo.ico").write_bytes(ico_bytes(pixels))
+    (out_dir / "nerlo.png").write_bytes(png_bytes(pixels))
+
+
+if __name__ == "__main__":
+    main()
