@@ -6,6 +6,10 @@
 // buttons. Every seam call is logged in order, with texts in UTF-8 so that failures read plainly.
 #pragma once
 
+#ifndef NOMINMAX
+#define NOMINMAX // window_styles.h brings in <windows.h> on Windows; keep std::min usable
+#endif
+
 #include "resource_ids.h"
 #include "window_styles.h"
 #include "window_system.hpp"

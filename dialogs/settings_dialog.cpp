@@ -1,0 +1,73 @@
+#include "settings_dialog.hpp"
+
+#include <algorithm>
+
+namespace nerlo {
+
+namespace {
+
+bool isOptionPosition(std::int64_t position, const MethodChoice& choice) {
+    return position >= 0 && position < static_cast<std::int64_t>(choice.options.size());
+}
+
+} // namespace
+
+EventReply SettingsDialog::handleEvent(const DialogEvent& event) {
+    switch (event.kind) {
+    case DialogEvent::Kind::Initialisation:
+        onInit(event.dialog);
+        return EventReply::Handled;
+    case DialogEvent::Kind::Command: {
+        if (event.commandId == IDC_OK || event.commandId == IDC_CANCEL) {
+            ws_.endDialog(event.dialog, 1);
+            return EventReply::Handled;
+        }
+        // Every notification of a combo box (selection, focus, editing) asks for its list selection.
+        const auto choice =
+            std::find_if(methodChoices.begin(), methodChoices.end(),
+                         [&](const MethodChoice& c) { return c.comboBoxId == event.commandId; });
+        if (choice != methodChoices.end()) {
+            storeChoice(event.dialog, *choice);
+            return EventReply::Handled;
+        }
+        return EventReply::NotHandled;
+    }
+    case DialogEvent::Kind::Other:
+        break;
+    }
+    return EventReply::NotHandled;
+}
+
+// Each text field shows the current method; the lists are filled afterwards and nothing is selected.
+void SettingsDialog::onInit(Window dialog) {
+    for (const MethodChoice& choice : methodChoices) {
+        if (const Window comboBox = ws_.dialogItem(dialog, choice.comboBoxId)) {
+            // A field the library has not yet corrected shows the method the library will use for it.
+            const std::int32_t method = methods_.*choice.method;
+            const std::int32_t shown =
+                isOptionPosition(std::int64_t{method} - 1, choice) ? method : choice.libraryFallback;
+            ws_.setWindowText(comboBox, choice.options[static_cast<std::size_t>(shown - 1)].data());
+        }
+    }
+    for (const MethodChoice& choice : methodChoices) {
+        if (const Window comboBox = ws_.dialogItem(dialog, choice.comboBoxId)) {
+            for (const MethodOptionText& option : choice.options) {
+                ws_.comboBoxAddString(comboBox, option.data());
+            }
+        }
+    }
+}
+
+// Only a selection from the list counts; text typed into the combo box's field is never read.
+void SettingsDialog::storeChoice(Window dialog, const MethodChoice& choice) {
+    const Window comboBox = ws_.dialogItem(dialog, choice.comboBoxId);
+    if (comboBox == nullptr) {
+        return;
+    }
+    const int position = ws_.comboBoxCurrentSelection(comboBox);
+    if (isOptionPosition(position, choice)) {
+        methods_.*choice.method = position + 1;
+    }
+}
+
+} // namespace nerlo

@@ -1,0 +1,69 @@
+// The method settings dialog (template PhConfig): one combo box per formula choice of MethodSettings.
+// A choice taken from a list is stored at once; closing the dialog in any way keeps it.
+#pragma once
+
+#include "resource_ids.h"
+#include "seawater.hpp"
+#include "window_system.hpp"
+#include "windows1251.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace nerlo {
+
+inline constexpr std::size_t methodOptionWidth = 25;
+using MethodOptionText = std::array<char, methodOptionWidth>;
+
+// Option texts in method order: option k is method k + 1. Each list is already in the combo boxes'
+// sorted order, so a list position is the method number minus one.
+inline constexpr std::array<MethodOptionText, 1> eosMethodOptions = {
+    fixedWidthText<methodOptionWidth>("УС-80"),
+};
+inline constexpr std::array<MethodOptionText, 2> lapseRateMethodOptions = {
+    fixedWidthText<methodOptionWidth>("Брайден"),
+    fixedWidthText<methodOptionWidth>("УС-80"),
+};
+inline constexpr std::array<MethodOptionText, 4> soundSpeedMethodOptions = {
+    fixedWidthText<methodOptionWidth>("Вильсон"),
+    fixedWidthText<methodOptionWidth>("УС-80"),
+    fixedWidthText<methodOptionWidth>("Чен-Миллеро"),
+    fixedWidthText<methodOptionWidth>("Чен-Миллеро-Ли"),
+};
+inline constexpr std::array<MethodOptionText, 2> maxDensityMethodOptions = {
+    fixedWidthText<methodOptionWidth>("Колдуэл"),
+    fixedWidthText<methodOptionWidth>("УС-80"),
+};
+
+// One formula choice: its combo box, the MethodSettings field it sets, and the field's options.
+struct MethodChoice {
+    int comboBoxId;
+    std::int32_t MethodSettings::*method;
+    std::span<const MethodOptionText> options;
+    std::int32_t libraryFallback; // the method the library uses when the field holds an unknown value
+};
+
+inline constexpr std::array<MethodChoice, 4> methodChoices = {{
+    {IDC_EOS_METHOD, &MethodSettings::eosMethod, eosMethodOptions, 1},
+    {IDC_LAPSE_RATE_METHOD, &MethodSettings::lapseRateMethod, lapseRateMethodOptions, 2},
+    {IDC_SOUND_SPEED_METHOD, &MethodSettings::soundSpeedMethod, soundSpeedMethodOptions, 2},
+    {IDC_MAX_DENSITY_METHOD, &MethodSettings::maxDensityMethod, maxDensityMethodOptions, 2},
+}};
+
+class SettingsDialog final : public DialogHandler {
+public:
+    SettingsDialog(WindowSystem& ws, MethodSettings& methods) : ws_(ws), methods_(methods) {}
+
+    EventReply handleEvent(const DialogEvent& event) override;
+
+private:
+    void onInit(Window dialog);
+    void storeChoice(Window dialog, const MethodChoice& choice);
+
+    WindowSystem& ws_;
+    MethodSettings& methods_;
+};
+
+} // namespace nerlo
