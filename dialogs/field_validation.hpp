@@ -1,0 +1,40 @@
+// Reading and checking the numbers typed into the input fields of the properties dialog.
+#pragma once
+
+#include "window_system.hpp"
+#include "windows1251.hpp"
+
+#include <string_view>
+
+namespace nerlo {
+
+// The text of the box that reports a bad field (Windows-1251, NUL-terminated).
+inline constexpr const char* inputErrorMessage = windows1251<"Ошибка ввода или превышение пределов">.data();
+
+enum class FieldRead { ValueRead, NoValue, Error };
+
+// Reads one free-format value from a field's text (only the part before a NUL counts) and stores it into
+// value on ValueRead; on NoValue and Error value is left as it was. Leading blanks, tabs and line feeds
+// are skipped; the value ends at a blank, tab, comma, slash or ")" and the rest is not examined.
+//   35  -35.5  .5  5.     numbers; there are no implied decimals
+//   1.1e4 1.1D4 1.1q+4 1e 1.1+4 1.5-3   exponents: letter E, D or Q (none after it: 0), or only a sign
+//   T… F… .T… .F…         logical words: −1 for true, 0 for false
+//   3*7                   repeat count (ignored) and value; "3*" then a blank or the end: NoValue
+//   (1.5, 2)              a pair of numbers: the first is the value
+//   , /                   NoValue
+// A number is rounded to the nearest float, halfway cases to the even one; a magnitude beyond the float
+// range is an Error, one below it becomes 0 or a subnormal number. Repeat counts are unsigned decimal
+// integers other than 0.
+FieldRead readFieldValue(std::string_view text, float& value);
+
+// The check of one field without the message box: false if the text is empty or blank, unreadable, or
+// the value (new, or kept on NoValue) lies outside [lower, upper]. A value read is stored into value
+// even when it is out of range.
+bool checkFieldValue(std::string_view text, float lower, float upper, float& value);
+
+// checkFieldValue, and on failure the error box "Ошибка ввода или превышение пределов" captioned with the
+// label, owned by the window that has the focus; returns after the user has dismissed it.
+bool validateField(WindowSystem& ws, std::string_view text, float lower, float upper, float& value,
+                   const char* label);
+
+} // namespace nerlo
