@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of the field reader and the result text with clang, address and
+# undefined-behaviour sanitizers, and runs each for a bounded time. Fails on any crash, sanitizer
+# finding, broken property, leak or timeout.
+#   NERLO_FUZZ_SECONDS  time per target (default 20)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+seconds=${NERLO_FUZZ_SECONDS:-20}
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DNERLO_FUZZ=ON -DNERLO_BUILD_TESTS=OFF -DNERLO_BUILD_QT=OFF >/dev/null
+cmake --build "$build" --target fuzz_read_field_value fuzz_format_result -j 2
+
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+for name in read_field_value format_result; do
+    # New inputs go into the build folder; the checked-in seeds stay as they are.
+    corpus="$build/corpus/$name"
+    artifacts="$build/artifacts/$name/"
+    mkdir -p "$corpus" "$artifacts"
+    echo "fuzz_$name: ${seconds} s"
+    "$build/dialogs/fuzz/fuzz_$name" -max_len=200 -max_total_time="$seconds" -timeout=5 \
+        -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "$root/dialogs/fuzz/corpus/$name" \
+        2>"$build/fuzz_$name.log" || {
+        tail -n 60 "$build/fuzz_$name.log"
+        echo "fuzz_$name failed; the input is in $artifacts" >&2
+        exit 1
+    }
+    grep -E '^stat::(number_of_executed_units|new_units_added)' "$build/fuzz_$name.log" || true
+done
