@@ -99,8 +99,8 @@ double zeroPressureDensityOf(float S, float T) {
 
 // d rho / dX for X = T or S by the quotient rule on rho = rho0 K / (K - p), given d rho0 / dX and the
 // routine of dK / dX.
-double densityDerivativeAtPressure(float S, float T, float P, double zeroPressureDerivative,
-                                   double (*bulkModulusDerivative)(float, float, float)) {
+template <double (*bulkModulusDerivative)(float, float, float)>
+double densityDerivativeAtPressure(float S, float T, float P, double zeroPressureDerivative) {
     const double p = rounded(barsPerDecibar * static_cast<double>(P));
     const double k = secantBulkModulus(S, T, P);
     const double denominator = rounded(k - p);
@@ -181,7 +181,7 @@ double densityDerivativeT(float S, float T, float P) {
     if (P == 0.0f) {
         return atZeroPressure;
     }
-    return densityDerivativeAtPressure(S, T, P, atZeroPressure, bulkModulusDerivativeT);
+    return densityDerivativeAtPressure<bulkModulusDerivativeT>(S, T, P, atZeroPressure);
 }
 
 double densityDerivativeS(float S, float T, float P) {
@@ -189,7 +189,7 @@ double densityDerivativeS(float S, float T, float P) {
     if (P == 0.0f) {
         return atZeroPressure;
     }
-    return densityDerivativeAtPressure(S, T, P, atZeroPressure, bulkModulusDerivativeS);
+    return densityDerivativeAtPressure<bulkModulusDerivativeS>(S, T, P, atZeroPressure);
 }
 
 // d rho / dP = 0.1 rho0 (K - p dK/dp) / (K - p)^2 per decibar, at every pressure including 0.
