@@ -1,0 +1,37 @@
+// The three things nerlo-calc does: one value, the list of properties, and a whole table.
+#pragma once
+
+#include "property_catalogue.hpp"
+#include "seawater.hpp"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nerlo::cli {
+
+inline constexpr std::string_view programName = "nerlo-calc";
+
+// Writes "nerlo-calc: <message>" and a line end to stderr in one piece.
+void printError(std::string_view message);
+
+struct ValueRequest {
+    PropertyId property = 0;
+    std::array<std::optional<std::string>, 3> inputs; // texts of pressure, temperature, salinity
+    MethodSettings methods;
+    bool raw = false; // the shortest round-trip decimal instead of the dialog's result text
+};
+int runValue(ValueRequest request);
+
+int runList();
+
+struct TableRequest {
+    std::vector<PropertyId> properties;
+    MethodSettings methods;
+    std::string inputPath = "-"; // "-" for the standard input
+};
+int runTable(TableRequest request);
+
+} // namespace nerlo::cli

@@ -1,0 +1,75 @@
+// Streaming reader of CSV records (RFC 4180): cells separated by commas, records ended by LF or CRLF,
+// cells in double quotes may hold commas, line ends and doubled quotes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nerlo::cli {
+
+struct CsvCell {
+    std::size_t begin, end; // the cell's raw text (quotes included) within the record's text
+};
+
+struct CsvRecord {
+    std::string_view text;       // the record without its line end; valid until the next read
+    std::string_view lineEnd;    // "\n", "\r\n", or empty for a last record without one
+    std::vector<CsvCell> cells;  // at least one
+    std::uint64_t firstLine = 0; // 1-based line number of the record's first line
+    bool unclosedQuote = false;  // a quoted cell ran to the end of the input
+
+    std::string_view rawCell(std::size_t i) const {
+        return text.substr(cells[i].begin, cells[i].end - cells[i].begin);
+    }
+    // The line on which cell i starts (records may span lines inside quoted cells).
+    std::uint64_t lineOfCell(std::size_t i) const;
+};
+
+// The content of a raw cell: outer quotes removed and doubled quotes undone. Uses scratch only when
+// the cell is quoted.
+std::string_view cellContent(std::string_view rawCell, std::string& scratch);
+
+// Reads records from a file descriptor in large blocks, holding at most one block plus one record.
+class CsvReader {
+public:
+    static constexpr std::size_t maxRecordSize = std::size_t{64} << 20;
+
+    explicit CsvReader(int fd, std::size_t blockSize = std::size_t{1} << 20);
+
+    // Called before each read that may wait for input (to write out what has been computed so far).
+    void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
+
+    // Reads the next record; false at the end of the input or on failure (see error()).
+    bool next(CsvRecord& record);
+
+    // An errno value of a failed read, or 0.
+    int error() const { return error_; }
+    // True if reading stopped at a record longer than maxRecordSize.
+    bool recordTooLong() const { return tooLong_; }
+    std::uint64_t bytesConsumed() const { return consumedBefore_ + position_; }
+    std::uint64_t nextLine() const { return line_; }
+
+private:
+    enum class Scan { Complete, NeedMore };
+    Scan scan(CsvRecord& record);
+    Scan scanQuoted(CsvRecord& record);
+    bool refill();
+
+    int fd_;
+    std::size_t blockSize_;
+    std::vector<char> buffer_;
+    std::size_t position_ = 0; // start of the unread part
+    std::size_t filled_ = 0;   // end of the data read
+    std::uint64_t consumedBefore_ = 0;
+    std::uint64_t line_ = 1;
+    bool endOfInput_ = false;
+    bool tooLong_ = false;
+    int error_ = 0;
+    std::function<void()> beforeRead_;
+};
+
+} // namespace nerlo::cli

@@ -1,0 +1,40 @@
+// Reading the pressure, temperature and salinity from text with the number syntax and the limits of the
+// properties dialog's fields, and saying in words what is wrong with a bad one.
+#pragma once
+
+#include "input_fields.hpp"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace nerlo::cli {
+
+// The English names of the dialog's three fields, in check order (pressure, temperature, salinity).
+struct InputNames {
+    std::string_view name;   // in messages and as a table header
+    std::string_view letter; // the other table header
+    std::string_view option; // the option of a single value
+    std::string_view unit;   // in messages about the limits
+};
+inline constexpr std::array<InputNames, 3> inputNames = {{
+    {"pressure", "P", "-p", " dbar"},
+    {"temperature", "T", "-t", " \u00B0C"},
+    {"salinity", "S", "-s", ""},
+}};
+static_assert(inputNames.size() == inputFields.size());
+
+enum class InputProblem { None, Empty, NotANumber, NoValue, OutOfRange };
+
+// Reads the text as the dialog's check of field `field` (an index into inputFields) does; on None the
+// value is stored into value.
+InputProblem readInput(std::size_t field, std::string_view text, float& value);
+
+// What is wrong with the text, for example `"20000" is out of range 0 to 11000 dbar`.
+std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text);
+
+// The text in double quotes, shortened and with control characters replaced, safe to print.
+std::string quotedForMessage(std::string_view text);
+
+} // namespace nerlo::cli

@@ -1,0 +1,201 @@
+// nerlo-calc: the sea-water properties of the desktop calculator, from the command line.
+#include "commands.hpp"
+#include "exit_status.hpp"
+#include "property_names.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cctype>
+#include <csignal>
+#include <fmt/format.h>
+#include <iostream>
+
+using namespace nerlo;
+using namespace nerlo::cli;
+
+namespace {
+
+constexpr const char* description =
+    R"(The physical properties of sea water (EOS-80, UNESCO 1983), exactly as the desktop calculator
+computes them: one value, or one column per property for a whole CSV table.
+
+  nerlo-calc PROPERTY -p P -t T -s S [--raw] [method options]
+  nerlo-calc list
+  nerlo-calc table PROPERTY... [FILE|-] [method options]
+)";
+
+constexpr const char* examples = R"(
+Examples:
+  nerlo-calc sound-speed -p 1000 -t 10 -s 35          the dialog's result text: 1506.292
+  nerlo-calc 10 -p 0 -t 25 -s 35 --raw                density by id, shortest exact decimal
+  nerlo-calc sound-speed -p 1000 -t 10 -s 35 --sound-speed chen-millero
+  nerlo-calc freezing-temperature -p 0 -s 35          no temperature needed
+  nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
+
+Numbers follow the rules of the dialog's fields: 1.1e4, 1.1D4 and 1.1+4 all mean 11000, and the value
+ends at a blank, comma or slash. Limits: pressure 0 to 11000 dbar, temperature -3 to 40 degC, salinity
+0 to 42. An input the property does not use may be left out; if given, it is ignored.
+
+Exit status: 0 done; 1 a bad input value (for a table: some rows, whose new cells are left empty);
+2 bad usage (the command line, or a table header without the needed columns); 3 input or output error.
+)";
+
+constexpr const char* tableFooter = R"(
+Appends one column per PROPERTY, headed by its short name, to a CSV table read from FILE (or, with
+"-" or no FILE, from the standard input) and writes it to the standard output row by row.
+
+The header row names the input columns: P, T, S or pressure, temperature, salinity, in any order and
+letter case. Only the columns the properties use are needed; all columns are passed through unchanged.
+Cells may be quoted (RFC 4180); LF and CRLF line ends are kept. A computed cell holds the shortest
+decimal that reads back as the same single-precision value ("nan" where a routine has no value).
+A bad cell is reported with its line and column on stderr, its row's new cells are left empty and the
+run goes on; the exit status is then 1. A progress bar is shown on a terminal when FILE is a file.
+
+If the last argument names a property, the table is read from the standard input; to read a file
+named like a property, write ./NAME.
+
+Examples:
+  nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
+  nerlo-calc table --sound-speed wilson sound-speed - < profile.csv
+)";
+
+// A method option: its names (any letter case) and the method numbers they stand for.
+struct MethodChoice {
+    std::string_view name;
+    std::int32_t method;
+};
+
+// The names are turned into the method number before the option's value is stored.
+CLI::Validator methodNames(std::vector<MethodChoice> choices) {
+    return CLI::Validator(
+        [choices](std::string& text) -> std::string {
+            std::string names;
+            for (const MethodChoice& choice : choices) {
+                if (std::ranges::equal(text, choice.name,
+                                       [](char a, char b) { return std::tolower(a) == b; })) {
+                    text = std::to_string(choice.method);
+                    return {};
+                }
+                names += names.empty() ? "" : ", ";
+                names += choice.name;
+            }
+            return fmt::format("\"{}\" is not a method; choose one of {}", text, names);
+        },
+        "METHOD");
+}
+
+// The formulas of the settings dialog, for one run.
+void addMethodOptions(CLI::App& app, MethodSettings& methods) {
+    app.add_option(
+           "--lapse-rate", methods.lapseRateMethod,
+           "Adiabatic lapse rate, also of potential-temperature:\nbryden (Bryden 1973) or eos80 (default)")
+        ->transform(methodNames({{"bryden", 1}, {"eos80", 2}}))
+        ->option_text("METHOD");
+    app.add_option("--sound-speed", methods.soundSpeedMethod,
+                   "Sound speed: wilson, eos80 (default),\nchen-millero or chen-millero-li")
+        ->transform(methodNames({{"wilson", 1}, {"eos80", 2}, {"chen-millero", 3}, {"chen-millero-li", 4}}))
+        ->option_text("METHOD");
+    app.add_option("--max-density", methods.maxDensityMethod,
+                   "Temperature of maximum density:\ncaldwell (closed formula) or eos80 (default)")
+        ->transform(methodNames({{"caldwell", 1}, {"eos80", 2}}))
+        ->option_text("METHOD");
+}
+
+std::optional<PropertyId> propertyOrReport(const std::string& text) {
+    const auto property = findProperty(text);
+    if (!property) {
+        printError(fmt::format("unknown property \"{}\": give an id 0 to 25 or a name from 'nerlo-calc list'",
+                               text));
+    }
+    return property;
+}
+
+int run(int argc, char** argv) {
+    CLI::App app{description, std::string(programName)};
+    app.set_version_flag("--version", std::string(programName) + " " NERLO_VERSION);
+    app.require_subcommand(0, 1);
+
+    ValueRequest value;
+    std::string propertyText;
+    app.add_option("PROPERTY", propertyText, "Property id (0 to 25) or name, see 'nerlo-calc list'");
+    CLI::Option* inputOptions[] = {
+        app.add_option("-p,--pressure", value.inputs[0], "Pressure, dbar (0 to 11000)")->option_text("P"),
+        app.add_option("-t,--temperature", value.inputs[1], "Temperature, degC (-3 to 40)")->option_text("T"),
+        app.add_option("-s,--salinity", value.inputs[2], "Salinity, practical scale (0 to 42)")
+            ->option_text("S"),
+    };
+    CLI::Option* rawFlag =
+        app.add_flag("--raw", value.raw,
+                     "Print the shortest decimal that reads back as the\nsame float, not the dialog's text");
+    addMethodOptions(app, value.methods);
+
+    CLI::App* list = app.add_subcommand("list", "The 26 properties: id, name, Russian name, unit, inputs");
+
+    CLI::App* table = app.add_subcommand("table", "Append property columns to a CSV table; see table --help");
+    table->footer(tableFooter);
+    std::vector<std::string> tableArguments;
+    table->add_option("PROPERTY... [FILE|-]", tableArguments, "Properties, then the input table")
+        ->required()
+        ->type_name("");
+    // The method options may stand before or after "table"; both fill the same settings.
+    addMethodOptions(*table, value.methods);
+
+    app.footer(examples);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
+    } catch (const CLI::ParseError& error) {
+        printError(fmt::format("{}\nRun 'nerlo-calc --help' for the usage.", error.what()));
+        return exitBadUsage;
+    }
+
+    const bool valueOptionGiven =
+        std::ranges::any_of(inputOptions, [](auto* option) { return option->count() > 0; }) ||
+        rawFlag->count() > 0;
+    if ((*list || *table) && (valueOptionGiven || !propertyText.empty())) {
+        printError("-p, -t, -s, --raw and a PROPERTY before the command are for a single value; see --help");
+        return exitBadUsage;
+    }
+    if (*list) {
+        return runList();
+    }
+    if (*table) {
+        TableRequest request;
+        request.methods = value.methods;
+        // The last argument is the input unless it names a property.
+        if (tableArguments.size() > 1 && !findProperty(tableArguments.back())) {
+            request.inputPath = tableArguments.back();
+            tableArguments.pop_back();
+        }
+        for (const std::string& text : tableArguments) {
+            const auto property = propertyOrReport(text);
+            if (!property) {
+                return exitBadUsage;
+            }
+            request.properties.push_back(*property);
+        }
+        return runTable(std::move(request));
+    }
+    if (propertyText.empty()) {
+        printError("name a PROPERTY, or a command: list, table\nRun 'nerlo-calc --help' for the usage.");
+        return exitBadUsage;
+    }
+    const auto property = propertyOrReport(propertyText);
+    if (!property) {
+        return exitBadUsage;
+    }
+    value.property = *property;
+    return runValue(std::move(value));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe is reported as a write error (EPIPE) instead of killing the program mid-run.
+    std::signal(SIGPIPE, SIG_IGN);
+    return run(argc, argv);
+}

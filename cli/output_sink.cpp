@@ -1,0 +1,46 @@
+#include "output_sink.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace nerlo::cli {
+
+OutputSink::OutputSink(int fd, std::size_t blockSize) : fd_(fd), blockSize_(blockSize) {
+    // Room for a block plus the line that fills it.
+    buffer_.resize(blockSize + (blockSize >> 2));
+}
+
+char* OutputSink::reserve(std::size_t count) {
+    if (buffer_.size() - used_ < count) {
+        buffer_.resize(used_ + count + (blockSize_ >> 2));
+    }
+    return buffer_.data() + used_;
+}
+
+void OutputSink::append(std::string_view text) {
+    char* out = reserve(text.size());
+    std::memcpy(out, text.data(), text.size());
+    used_ += text.size();
+}
+
+bool OutputSink::flush() {
+    const char* next = buffer_.data();
+    std::size_t left = failed() ? 0 : used_;
+    while (left > 0) {
+        const ssize_t written = ::write(fd_, next, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error_ = errno;
+            break;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    used_ = 0;
+    return !failed();
+}
+
+} // namespace nerlo::cli

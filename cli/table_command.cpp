@@ -1,0 +1,299 @@
+#include "commands.hpp"
+#include "csv_reader.hpp"
+#include "exit_status.hpp"
+#include "input_check.hpp"
+#include "number_text.hpp"
+#include "output_sink.hpp"
+#include "progress_bar.hpp"
+#include "property_dispatch.hpp"
+#include "property_names.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace nerlo::cli {
+
+namespace {
+
+constexpr std::size_t noColumn = static_cast<std::size_t>(-1);
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The input field (an index into inputFields) a header cell names, or noColumn.
+std::size_t fieldNamedBy(std::string_view header) {
+    for (std::size_t field = 0; field < inputNames.size(); ++field) {
+        if (equalIgnoringCase(header, inputNames[field].letter) ||
+            equalIgnoringCase(header, inputNames[field].name)) {
+            return field;
+        }
+    }
+    return noColumn;
+}
+
+unsigned inputMask(PropertyId property) {
+    unsigned mask = 0;
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
+        if (propertyInputs(property).*inputFields[field].use) {
+            mask |= 1u << field;
+        }
+    }
+    return mask;
+}
+
+// One pass over a table: the header, then row by row, each written out as soon as it is computed.
+class TableRun {
+public:
+    TableRun(TableRequest request, int inputFd, std::string inputName, std::optional<ProgressBar> progress)
+        : request_(std::move(request)), inputName_(std::move(inputName)), reader_(inputFd),
+          progress_(std::move(progress)), outputIsTerminal_(::isatty(STDOUT_FILENO) == 1) {
+        for (const PropertyId property : request_.properties) {
+            neededInputs_.push_back(inputMask(property));
+            allNeeded_ |= neededInputs_.back();
+        }
+        reader_.setBeforeRead([this] { writeOut(); });
+    }
+
+    int run();
+
+private:
+    bool readHeader();
+    void processRow(const CsvRecord& row);
+    void report(std::uint64_t line, std::string_view message);
+    void writeOut();
+    int finish(int status);
+
+    TableRequest request_;
+    std::string inputName_;
+    CsvReader reader_;
+    std::optional<ProgressBar> progress_;
+    bool outputIsTerminal_;
+    OutputSink out_{STDOUT_FILENO};
+    OutputSink errors_{STDERR_FILENO, std::size_t{64} << 10};
+    std::vector<unsigned> neededInputs_; // per requested property: a bit per input field
+    unsigned allNeeded_ = 0;
+    std::array<std::size_t, 3> columnOf_{noColumn, noColumn, noColumn};
+    std::vector<std::string> headerNames_;
+    std::string_view defaultLineEnd_ = "\n";
+    std::string scratch_;
+    std::uint64_t rows_ = 0;
+    std::uint64_t badRows_ = 0;
+};
+
+void TableRun::report(std::uint64_t line, std::string_view message) {
+    errors_.append(fmt::format("{}: {}:{}: {}\n", programName, inputName_, line, message));
+    errors_.lineDone();
+}
+
+void TableRun::writeOut() {
+    // The bar shares the terminal with messages (and with the rows if they go there): take it off
+    // while they are written.
+    const bool barInTheWay = progress_ && (errors_.hasPending() || (outputIsTerminal_ && out_.hasPending()));
+    if (barInTheWay) {
+        progress_->clear();
+    }
+    out_.flush();
+    errors_.flush();
+    if (progress_) {
+        progress_->update(reader_.bytesConsumed(), rows_, barInTheWay);
+    }
+}
+
+bool TableRun::readHeader() {
+    CsvRecord header;
+    if (!reader_.next(header)) {
+        return false;
+    }
+    bool usable = true;
+    for (std::size_t i = 0; i < header.cells.size(); ++i) {
+        std::string_view name = trimBlanks(cellContent(header.rawCell(i), scratch_));
+        if (i == 0 && name.starts_with("\xEF\xBB\xBF")) { // the byte order mark some spreadsheets write
+            name = trimBlanks(name.substr(3));
+        }
+        headerNames_.emplace_back(name);
+        const std::size_t field = fieldNamedBy(name);
+        if (field == noColumn || !(allNeeded_ & (1u << field))) {
+            continue;
+        }
+        if (columnOf_[field] != noColumn) {
+            report(header.firstLine,
+                   fmt::format("two {} columns: {} ({}) and {} ({})", inputNames[field].name,
+                               columnOf_[field] + 1, headerNames_[columnOf_[field]], i + 1, name));
+            usable = false;
+        } else {
+            columnOf_[field] = i;
+        }
+    }
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
+        if ((allNeeded_ & (1u << field)) && columnOf_[field] == noColumn) {
+            report(header.firstLine,
+                   fmt::format("no {} column: the header must name one {} or {} column",
+                               inputNames[field].name, inputNames[field].letter, inputNames[field].name));
+            usable = false;
+        }
+    }
+    if (!usable) {
+        return false;
+    }
+    if (!header.lineEnd.empty()) {
+        defaultLineEnd_ = header.lineEnd;
+    }
+    out_.append(header.text);
+    for (const PropertyId property : request_.properties) {
+        out_.append(",");
+        out_.append(shortName(property));
+    }
+    out_.append(defaultLineEnd_);
+    return true;
+}
+
+void TableRun::processRow(const CsvRecord& row) {
+    const std::string_view lineEnd = row.lineEnd.empty() ? defaultLineEnd_ : row.lineEnd;
+    if (row.cells.size() == 1 && row.text.empty()) {
+        // A blank line is no row; it is kept where it was.
+        out_.append(lineEnd);
+        out_.lineDone();
+        return;
+    }
+    ++rows_;
+    const std::size_t headerCells = headerNames_.size();
+    SeaState state;
+    unsigned goodInputs = 0;
+    if (row.unclosedQuote) {
+        report(row.firstLine, "a quoted cell is not closed before the end of the input");
+    } else if (row.cells.size() != headerCells) {
+        report(row.firstLine,
+               fmt::format("the row has {} cells, the header {}", row.cells.size(), headerCells));
+    } else {
+        for (std::size_t field = 0; field < inputFields.size(); ++field) {
+            const std::size_t column = columnOf_[field];
+            if (column == noColumn) {
+                continue;
+            }
+            const std::string_view text = cellContent(row.rawCell(column), scratch_);
+            const InputProblem problem = readInput(field, text, state.*inputFields[field].value);
+            if (problem == InputProblem::None) {
+                goodInputs |= 1u << field;
+            } else {
+                report(row.lineOfCell(column),
+                       fmt::format("column {} ({}): {}", column + 1, headerNames_[column],
+                                   describeProblem(problem, field, text)));
+            }
+        }
+    }
+    if (goodInputs != allNeeded_) {
+        ++badRows_;
+    }
+
+    // A short row is padded to the header's width, so that the new cells stand in their columns.
+    const std::size_t padding = row.cells.size() < headerCells ? headerCells - row.cells.size() : 0;
+    char* out = out_.reserve(row.text.size() + padding +
+                             request_.properties.size() * (1 + shortestTextMaxLength) + lineEnd.size());
+    out = std::copy(row.text.begin(), row.text.end(), out);
+    out = std::fill_n(out, padding, ',');
+    for (std::size_t i = 0; i < request_.properties.size(); ++i) {
+        *out++ = ',';
+        if ((goodInputs & neededInputs_[i]) == neededInputs_[i]) {
+            out = writeShortest(computeProperty(request_.properties[i], state, request_.methods), out);
+        }
+    }
+    out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+    out_.commit(out);
+    out_.lineDone();
+}
+
+int TableRun::finish(int status) {
+    out_.flush();
+    if (progress_) {
+        progress_->clear();
+    }
+    if (out_.failed()) {
+        report(reader_.nextLine(),
+               fmt::format("stopped: cannot write the output: {}", std::strerror(out_.error())));
+        status = exitInputOutput;
+    }
+    errors_.flush();
+    return status;
+}
+
+int TableRun::run() {
+    if (!readHeader()) {
+        if (reader_.error() != 0) {
+            printError(fmt::format("cannot read {}: {}", inputName_, std::strerror(reader_.error())));
+            return finish(exitInputOutput);
+        }
+        if (!errors_.hasPending()) {
+            report(1, "the input is empty: a table starts with a header row naming its P, T and S columns");
+        }
+        return finish(exitBadUsage);
+    }
+    CsvRecord row;
+    while (!out_.failed() && reader_.next(row)) {
+        processRow(row);
+    }
+    if (out_.failed()) {
+        return finish(exitInputOutput);
+    }
+    if (reader_.error() != 0) {
+        report(reader_.nextLine(),
+               fmt::format("stopped: cannot read on: {}", std::strerror(reader_.error())));
+        return finish(exitInputOutput);
+    }
+    if (reader_.recordTooLong()) {
+        report(reader_.nextLine(),
+               fmt::format("stopped: a record longer than {} MiB (is a quote not closed?)",
+                           CsvReader::maxRecordSize >> 20));
+        return finish(exitBadData);
+    }
+    if (badRows_ > 0) {
+        errors_.append(fmt::format("{}: {}: {} of {} rows have bad values; their new cells are empty\n",
+                                   programName, inputName_, badRows_, rows_));
+        return finish(exitBadData);
+    }
+    return finish(exitSuccess);
+}
+
+} // namespace
+
+int runTable(TableRequest request) {
+    const bool fromStandardInput = request.inputPath == "-";
+    int fd = STDIN_FILENO;
+    if (!fromStandardInput) {
+        fd = ::open(request.inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            printError(fmt::format("cannot open {}: {}", request.inputPath, std::strerror(errno)));
+            return exitInputOutput;
+        }
+    }
+    std::optional<ProgressBar> progress;
+    struct stat status {};
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        if (::isatty(STDERR_FILENO) == 1) {
+            progress.emplace(STDERR_FILENO, static_cast<std::uint64_t>(status.st_size));
+        }
+    }
+    std::string name = fromStandardInput ? "stdin" : request.inputPath;
+    const int result = TableRun(std::move(request), fd, std::move(name), std::move(progress)).run();
+    if (!fromStandardInput) {
+        ::close(fd);
+    }
+    return result;
+}
+
+} // namespace nerlo::cli

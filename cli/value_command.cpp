@@ -1,0 +1,73 @@
+#include "commands.hpp"
+#include "exit_status.hpp"
+#include "input_check.hpp"
+#include "number_text.hpp"
+#include "output_sink.hpp"
+#include "property_dispatch.hpp"
+#include "property_names.hpp"
+#include "result_format.hpp"
+#include "windows1251.hpp"
+
+#include <cstring>
+#include <fmt/format.h>
+#include <unistd.h>
+
+namespace nerlo::cli {
+
+void printError(std::string_view message) {
+    const std::string line = fmt::format("{}: {}\n", programName, message);
+    [[maybe_unused]] const auto ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+int runValue(ValueRequest request) {
+    const PropertyInputs uses = propertyInputs(request.property);
+    bool missing = false;
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
+        if (uses.*inputFields[field].use && !request.inputs[field]) {
+            printError(fmt::format("{} needs the {}: give {} {}", shortName(request.property),
+                                   inputNames[field].name, inputNames[field].option,
+                                   inputNames[field].letter));
+            missing = true;
+        }
+    }
+    if (missing) {
+        return exitBadUsage;
+    }
+
+    // Inputs the property does not take are not read at all, as a table's extra columns are not.
+    SeaState state;
+    bool bad = false;
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
+        if (!(uses.*inputFields[field].use)) {
+            continue;
+        }
+        const std::string& text = *request.inputs[field];
+        const InputProblem problem = readInput(field, text, state.*inputFields[field].value);
+        if (problem != InputProblem::None) {
+            printError(fmt::format("{}: {}", inputNames[field].name, describeProblem(problem, field, text)));
+            bad = true;
+        }
+    }
+    if (bad) {
+        return exitBadData;
+    }
+
+    const float value = computeProperty(request.property, state, request.methods);
+    std::string line;
+    if (request.raw) {
+        char text[shortestTextMaxLength];
+        line.assign(text, writeShortest(value, text));
+    } else {
+        line = windows1251ToUtf8(formatResult(value));
+    }
+    line += '\n';
+    OutputSink out(STDOUT_FILENO);
+    out.append(line);
+    if (!out.flush()) {
+        printError(fmt::format("cannot write the output: {}", std::strerror(out.error())));
+        return exitInputOutput;
+    }
+    return exitSuccess;
+}
+
+} // namespace nerlo::cli
