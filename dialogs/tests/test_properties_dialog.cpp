@@ -287,6 +287,7 @@ TEST_F(PropertiesDialogTest, ReopeningKeepsTheStateButStartsWithoutSelection) {
         user.escape();
     });
     EXPECT_EQ(reopened.result, 1);
+    EXPECT_THAT(ws.messageBoxes(), IsEmpty());
     EXPECT_EQ(ws.openedTemplates(), (std::vector<std::string>{"PhWater", "PhWater"}));
     EXPECT_EQ(dialog.selectedProperty(), 13);
     EXPECT_EQ(dialog.seaState().P, 1000.0f);
