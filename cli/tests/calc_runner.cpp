@@ -1,0 +1,111 @@
+#include "calc_runner.hpp"
+
+#include "property_dispatch.hpp"
+#include "result_format.hpp"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace nerlo::testing {
+
+namespace {
+
+std::string temporaryPath(const char* role) {
+    return ::testing::TempDir() + "nerlo-calc-" + role + "-" + std::to_string(::getpid());
+}
+
+std::string readWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input, Output output) {
+    const std::string inPath = temporaryPath("in"), outPath = temporaryPath("out"),
+                      errPath = temporaryPath("err");
+    std::ofstream(inPath, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
+
+    std::vector<std::string> argv{NERLO_CALC_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argvPointers;
+    for (std::string& argument : argv) {
+        argvPointers.push_back(argument.data());
+    }
+    argvPointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
+    int pipeEnds[2] = {-1, -1};
+    if (output == Output::ClosedPipe) {
+        // A reader that has gone away: every write to the pipe fails with EPIPE.
+        EXPECT_EQ(::pipe(pipeEnds), 0);
+        ::close(pipeEnds[0]);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+
+    CalcRun run;
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pipeEnds[1] >= 0) {
+        ::close(pipeEnds[1]);
+    }
+    EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+    int status = 0;
+    if (spawned == 0 && ::waitpid(child, &status, 0) == child) {
+        run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (output == Output::Captured) {
+        run.out = readWhole(outPath);
+    }
+    run.err = readWhole(errPath);
+    std::remove(inPath.c_str());
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
+}
+
+std::string resultText(PropertyId property, const SeaState& state, MethodSettings methods) {
+    return formatResult(computeProperty(property, state, methods));
+}
+
+std::string shortestText(float value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+std::string shortestText(PropertyId property, const SeaState& state, MethodSettings methods) {
+    return shortestText(computeProperty(property, state, methods));
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+} // namespace nerlo::testing

@@ -1,0 +1,31 @@
+// Runs the built nerlo-calc as a user's shell would, with a given standard input.
+#pragma once
+
+#include "property_catalogue.hpp"
+#include "seawater.hpp"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nerlo::testing {
+
+struct CalcRun {
+    int exitStatus = -1; // the exit code, or 128 + the signal that ended the program
+    std::string out;
+    std::string err;
+};
+
+enum class Output { Captured, ClosedPipe };
+
+CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input = {},
+                Output output = Output::Captured);
+
+// The library's value as a single value shows it, and as --raw and table cells show it.
+std::string resultText(PropertyId property, const SeaState& state, MethodSettings methods = {});
+std::string shortestText(float value);
+std::string shortestText(PropertyId property, const SeaState& state, MethodSettings methods = {});
+
+std::vector<std::string> splitLines(const std::string& text);
+
+} // namespace nerlo::testing

@@ -1,0 +1,235 @@
+// Whole tables: header forms, passed-through cells, bad rows amid good ones, line ends, large inputs
+// and the failures that stop a run.
+#include "calc_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+namespace nerlo::testing {
+namespace {
+
+constexpr PropertyId density = 10, soundSpeed = 13, surfaceTension = 11, freezingTemperature = 15;
+
+// The appended cells of a row: the shortest texts of density and sound speed.
+std::string densityAndSoundSpeed(const SeaState& state) {
+    return "," + shortestText(density, state) + "," + shortestText(soundSpeed, state);
+}
+
+struct HeaderCase {
+    const char* header;
+    const char* row; // the row for the state below, in the header's column order
+};
+
+constexpr SeaState surfaceWater{.S = 35.5f, .T = 18.25f, .P = 10};
+
+const HeaderCase headerCases[] = {
+    {"P,T,S", "10,18.25,35.5"},
+    {"pressure,temperature,salinity", "10,18.25,35.5"},
+    {"S,T,P", "35.5,18.25,10"},
+    {"Salinity,TEMPERATURE,Pressure", "35.5,18.25,10"},
+    {"station,t,depth,p,s,comment", "A7,18.25,9.9,10,35.5,calm"},
+    {"\"P\", T ,\"salinity\"", "10,18.25,35.5"},
+    {"\xEF\xBB\xBFP,T,S", "10,18.25,35.5"}, // with the byte order mark of some spreadsheets
+    {"P,T,S,density", "10,18.25,35.5,1.5"}, // a column named like a new one is only passed through
+};
+
+TEST(Table, FindsItsInputColumnsByAnyHeaderForm) {
+    for (const HeaderCase& header : headerCases) {
+        SCOPED_TRACE(header.header);
+        const std::string input = std::string(header.header) + "\n" + header.row + "\n";
+        const CalcRun run = runCalc({"table", "density", "sound-speed"}, input);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, std::string(header.header) + ",density,sound-speed\n" + header.row +
+                               densityAndSoundSpeed(surfaceWater) + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+struct BadHeaderCase {
+    std::vector<std::string> properties;
+    const char* input;
+    const char* message;
+};
+
+const BadHeaderCase badHeaderCases[] = {
+    {{"density"}, "P,T\n1,2\n", "stdin:1: no salinity column: the header must name one S or salinity column"},
+    {{"density"}, "depth,T,S\n1,2,3\n", "no pressure column"},
+    {{"density"}, "P,T,S,pressure\n1,2,3,4\n", "stdin:1: two pressure columns: 1 (P) and 4 (pressure)"},
+    {{"freezing-temperature"}, "P,S\n1,2\n", ""},    // needs no temperature: runs
+    {{"surface-tension"}, "T,S,P,p\n1,2,3,4\n", ""}, // the pressure columns are not read
+    {{"density"}, "", "stdin:1: the input is empty: a table starts with a header row"},
+};
+
+TEST(Table, NeedsExactlyOneColumnForEachInputItsPropertiesTake) {
+    for (const BadHeaderCase& header : badHeaderCases) {
+        SCOPED_TRACE(header.input);
+        std::vector<std::string> arguments{"table"};
+        arguments.insert(arguments.end(), header.properties.begin(), header.properties.end());
+        const CalcRun run = runCalc(arguments, header.input);
+        if (*header.message == '\0') {
+            EXPECT_EQ(run.exitStatus, 0) << run.err;
+            EXPECT_EQ(splitLines(run.out).size(), 2u);
+        } else {
+            EXPECT_EQ(run.exitStatus, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(header.message), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST(Table, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
+    const std::string input = "id,P,T,S\n"
+                              "a,0,10,35\n"
+                              "b,20000,10,35\n" // line 3: pressure out of range
+                              "c,100,10,35\n"
+                              "d,100,warm,35\n" // line 5: temperature not a number
+                              "e,100,10\n"      // line 6: a cell short
+                              "f,200,5,35\n"
+                              "g,200,5, \n" // line 8: salinity blank
+                              "h,x,-9,99\n" // line 9: three bad cells, each reported
+                              "i,300,4,34\n";
+    const CalcRun run = runCalc({"table", "density", "sound-speed"}, input);
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::string expected = "id,P,T,S,density,sound-speed\n"
+                                 "a,0,10,35" +
+                                 densityAndSoundSpeed({.S = 35, .T = 10, .P = 0}) +
+                                 "\n"
+                                 "b,20000,10,35,,\n"
+                                 "c,100,10,35" +
+                                 densityAndSoundSpeed({.S = 35, .T = 10, .P = 100}) +
+                                 "\n"
+                                 "d,100,warm,35,,\n"
+                                 "e,100,10,,,\n"
+                                 "f,200,5,35" +
+                                 densityAndSoundSpeed({.S = 35, .T = 5, .P = 200}) +
+                                 "\n"
+                                 "g,200,5, ,,\n"
+                                 "h,x,-9,99,,\n"
+                                 "i,300,4,34" +
+                                 densityAndSoundSpeed({.S = 34, .T = 4, .P = 300}) + "\n";
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(splitLines(run.err),
+              (std::vector<std::string>{
+                  "nerlo-calc: stdin:3: column 2 (P): \"20000\" is out of range 0 to 11000 dbar",
+                  "nerlo-calc: stdin:5: column 3 (T): \"warm\" is not a number",
+                  "nerlo-calc: stdin:6: the row has 3 cells, the header 4",
+                  "nerlo-calc: stdin:8: column 4 (S): no value (empty)",
+                  "nerlo-calc: stdin:9: column 2 (P): \"x\" is not a number",
+                  "nerlo-calc: stdin:9: column 3 (T): \"-9\" is out of range -3 to 40 \u00B0C",
+                  "nerlo-calc: stdin:9: column 4 (S): \"99\" is out of range 0 to 42",
+                  "nerlo-calc: stdin: 5 of 9 rows have bad values; their new cells are empty",
+              }));
+}
+
+TEST(Table, APropertyIsComputedWhenTheInputsItTakesAreGood) {
+    // Surface tension takes no pressure and the freezing point no temperature.
+    const CalcRun run =
+        runCalc({"table", "surface-tension", "freezing-temperature"}, "P,T,S\n20000,10,35\n100,hot,35\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "P,T,S,surface-tension,freezing-temperature\n"
+                       "20000,10,35," +
+                           shortestText(surfaceTension, {.S = 35, .T = 10}) +
+                           ",\n"
+                           "100,hot,35,," +
+                           shortestText(freezingTemperature, {.S = 35, .P = 100}) + "\n");
+}
+
+TEST(Table, PassesQuotedCellsAndLineEndsThroughUnchanged) {
+    const SeaState state{.S = 35, .T = 10, .P = 100};
+    const std::string cells = densityAndSoundSpeed(state);
+    const std::string rows[] = {
+        "\"a, b\",100,10,35,\"say \"\"hi\"\"\"",
+        "\"two\nlines\",100,10,35,\"crlf\r\ninside\"",
+        "plain,\"100\",\" 10\",\"35\",",
+        "\"\",100,10,35,\"\"",
+    };
+    std::string input = "name,P,T,S,note\r\n";
+    std::string expected = "name,P,T,S,note,density,sound-speed\r\n";
+    for (const std::string& row : rows) {
+        input += row + "\r\n";
+        expected += row + cells + "\r\n";
+    }
+    // A last row without a line end gets the table's line end.
+    input += "last,100,10,35,x";
+    expected += "last,100,10,35,x" + cells + "\r\n";
+    const CalcRun run = runCalc({"table", "density", "sound-speed"}, input);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+}
+
+TEST(Table, ReportsTheLineOfACellBehindQuotedLineEnds) {
+    const CalcRun run =
+        runCalc({"table", "density"}, "note,P,T,S\n\"one\ntwo\nthree\",0,10,35\n\"x\ny\",0,10,-1\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.err.find("stdin:6: column 4 (S): \"-1\" is out of range"), std::string::npos) << run.err;
+}
+
+TEST(Table, KeepsBlankLinesAndReportsAQuoteLeftOpen) {
+    const CalcRun run = runCalc({"table", "density"}, "P,T,S\n0,10,35\n\n0,10,35,\"open\n0,10,35\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    const std::string computed = shortestText(density, {.S = 35, .T = 10, .P = 0});
+    EXPECT_EQ(run.out, "P,T,S,density\n0,10,35," + computed + "\n\n0,10,35,\"open\n0,10,35\n,\n");
+    EXPECT_NE(run.err.find("stdin:4: a quoted cell is not closed before the end of the input"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST(Table, ReadsAFileOrTheStandardInputAndAppliesMethodOptions) {
+    const std::string table = "P,T,S\n3000,2.5,34.7\n";
+    const SeaState state{.S = 34.7f, .T = 2.5f, .P = 3000};
+    const std::string path = ::testing::TempDir() + "nerlo-calc-table-input.csv";
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::fputs(table.c_str(), file);
+    std::fclose(file);
+    const std::string wilson =
+        "P,T,S,sound-speed\n3000,2.5,34.7," + shortestText(soundSpeed, state, {.soundSpeedMethod = 1}) + "\n";
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{"table", "sound-speed", path, "--sound-speed", "wilson"},
+                                               {"--sound-speed", "wilson", "table", "sound-speed", "-"},
+                                               {"table", "--sound-speed", "wilson", "13"}}) {
+        const CalcRun run = runCalc(arguments, table);
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, wilson);
+    }
+    std::remove(path.c_str());
+
+    const CalcRun missing = runCalc({"table", "density", "/nonexistent/profile.csv"});
+    EXPECT_EQ(missing.exitStatus, 3);
+    EXPECT_NE(missing.err.find("cannot open /nonexistent/profile.csv: No such file or directory"),
+              std::string::npos)
+        << missing.err;
+}
+
+// Far more than one read block, with records that straddle the block ends in every way.
+TEST(Table, StreamsALargeTableWithoutLosingOrBreakingARow) {
+    constexpr int rowCount = 120000;
+    std::string input = "n,P,T,S,note\n";
+    std::string expected = "n,P,T,S,note,density\n";
+    for (int i = 0; i < rowCount; ++i) {
+        const SeaState state{.S = 30.0f + static_cast<float>(i % 97) * 0.1f,
+                             .T = static_cast<float>(i % 41) - 1,
+                             .P = static_cast<float>(i % 1101) * 10};
+        const std::string note = i % 7 == 0 ? "\"a, \"\"quoted\"\"\nnote\"" : "plain";
+        const std::string row = fmt::format("{},{},{},{},{}", i, state.P, state.T, state.S, note);
+        input += row + "\n";
+        expected += row + "," + shortestText(density, state) + "\n";
+    }
+    const CalcRun run = runCalc({"table", "density"}, input);
+    EXPECT_EQ(run.exitStatus, 0) << run.err.substr(0, 1000);
+    EXPECT_EQ(run.out.size(), expected.size());
+    EXPECT_TRUE(run.out == expected);
+}
+
+TEST(Table, StopsWithAnErrorWhenTheOutputIsClosed) {
+    std::string input = "P,T,S\n";
+    for (int i = 0; i < 200000; ++i) {
+        input += "100,10,35\n";
+    }
+    const CalcRun run = runCalc({"table", "density"}, input, Output::ClosedPipe);
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_NE(run.err.find("cannot write the output: Broken pipe"), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace nerlo::testing

@@ -1,0 +1,243 @@
+// One value from the command line: every property against the library, the methods, the dialog's
+// number syntax, and the failures a user can cause.
+#include "calc_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace nerlo::testing {
+namespace {
+
+struct PropertyCase {
+    PropertyId id;
+    const char* name;
+    bool pressure, temperature; // every property takes the salinity
+};
+
+// The short names are the command line's own interface, so they are spelled out here.
+constexpr PropertyCase propertyCases[] = {
+    {0, "adiabatic-lapse-rate", true, true},
+    {1, "adiabatic-compressibility", true, true},
+    {2, "specific-volume-anomaly", true, true},
+    {3, "isothermal-compressibility", true, true},
+    {4, "thermohaline-derivative", true, true},
+    {5, "bulk-modulus", true, true},
+    {6, "dynamic-viscosity", true, true},
+    {7, "osmotic-pressure", true, true},
+    {8, "sea-salt-density", true, true},
+    {9, "pure-water-density", true, true},
+    {10, "density", true, true},
+    {11, "surface-tension", false, true},
+    {12, "potential-temperature", true, true},
+    {13, "sound-speed", true, true},
+    {14, "haline-contraction", true, true},
+    {15, "freezing-temperature", true, false},
+    {16, "max-density-temperature", true, false},
+    {17, "thermal-expansion", true, true},
+    {18, "heat-capacity-p", true, true},
+    {19, "heat-capacity-v", true, true},
+    {20, "specific-enthalpy", false, true},
+    {21, "specific-entropy", false, true},
+    {22, "sea-salt-specific-volume", true, true},
+    {23, "pure-water-specific-volume", true, true},
+    {24, "specific-volume", true, true},
+    {25, "conventional-specific-volume", true, true},
+};
+
+// Distinct values, so that an input passed in the wrong place shows.
+constexpr SeaState deepWater{.S = 34.7f, .T = 2.5f, .P = 3000.0f};
+
+std::vector<std::string> inputArguments(const PropertyCase& property, const char* p, const char* t,
+                                        const char* s) {
+    std::vector<std::string> arguments;
+    if (property.pressure) {
+        arguments.insert(arguments.end(), {"-p", p});
+    }
+    if (property.temperature) {
+        arguments.insert(arguments.end(), {"-t", t});
+    }
+    arguments.insert(arguments.end(), {"-s", s});
+    return arguments;
+}
+
+void PrintTo(const PropertyCase& property, std::ostream* out) {
+    *out << property.name;
+}
+
+class EachProperty : public ::testing::TestWithParam<PropertyCase> {};
+
+TEST_P(EachProperty, ShowsTheDialogsTextAndTheRawValueOfTheLibrary) {
+    const PropertyCase& property = GetParam();
+    const auto inputs = inputArguments(property, "3000", "2.5", "34.7");
+    for (const std::string& nameOrId : {std::string(property.name), std::to_string(property.id)}) {
+        std::vector<std::string> arguments{nameOrId};
+        arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+        const CalcRun shown = runCalc(arguments);
+        EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+        EXPECT_EQ(shown.out, resultText(property.id, deepWater) + "\n") << nameOrId;
+        EXPECT_EQ(shown.err, "");
+
+        arguments.push_back("--raw");
+        const CalcRun raw = runCalc(arguments);
+        EXPECT_EQ(raw.exitStatus, 0) << raw.err;
+        EXPECT_EQ(raw.out, shortestText(property.id, deepWater) + "\n") << nameOrId;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, EachProperty, ::testing::ValuesIn(propertyCases),
+                         [](const auto& info) { return "id" + std::to_string(info.param.id); });
+
+TEST(Value, InputsThePropertyDoesNotTakeAreIgnoredEvenWhenBad) {
+    const SeaState state{.S = 35, .T = 10, .P = 0};
+    const CalcRun tension = runCalc({"surface-tension", "-p", "not a pressure", "-t", "10", "-s", "35"});
+    EXPECT_EQ(tension.exitStatus, 0) << tension.err;
+    EXPECT_EQ(tension.out, resultText(11, state) + "\n");
+    const CalcRun freezing = runCalc({"freezing-temperature", "-p", "0", "-t", "99", "-s", "35"});
+    EXPECT_EQ(freezing.exitStatus, 0) << freezing.err;
+    EXPECT_EQ(freezing.out, resultText(15, state) + "\n");
+}
+
+struct MethodCase {
+    const char* property;
+    PropertyId id;
+    const char* option;
+    const char* choice;
+    MethodSettings methods;
+};
+
+const MethodCase methodCases[] = {
+    {"adiabatic-lapse-rate", 0, "--lapse-rate", "bryden", {.lapseRateMethod = 1}},
+    {"adiabatic-lapse-rate", 0, "--lapse-rate", "EOS80", {.lapseRateMethod = 2}},
+    {"potential-temperature", 12, "--lapse-rate", "bryden", {.lapseRateMethod = 1}},
+    {"sound-speed", 13, "--sound-speed", "wilson", {.soundSpeedMethod = 1}},
+    {"sound-speed", 13, "--sound-speed", "eos80", {.soundSpeedMethod = 2}},
+    {"sound-speed", 13, "--sound-speed", "chen-millero", {.soundSpeedMethod = 3}},
+    {"sound-speed", 13, "--sound-speed", "Chen-Millero-Li", {.soundSpeedMethod = 4}},
+    {"max-density-temperature", 16, "--max-density", "caldwell", {.maxDensityMethod = 1}},
+    {"max-density-temperature", 16, "--max-density", "eos80", {.maxDensityMethod = 2}},
+};
+
+TEST(Value, MethodOptionsChooseTheLibrarysFormula) {
+    for (const MethodCase& method : methodCases) {
+        SCOPED_TRACE(std::string(method.property) + " " + method.option + " " + method.choice);
+        const bool defaultMethod =
+            std::string_view(method.choice) == "eos80" || std::string_view(method.choice) == "EOS80";
+        // A case whose method gives the default's value would not show that the option arrives.
+        EXPECT_EQ(shortestText(method.id, deepWater, method.methods) == shortestText(method.id, deepWater),
+                  defaultMethod);
+        const CalcRun run =
+            runCalc({method.property, "-p", "3000", "-t", "2.5", "-s", "34.7", method.option, method.choice});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, resultText(method.id, deepWater, method.methods) + "\n");
+    }
+}
+
+struct SyntaxCase {
+    const char* pressure;
+    const char* temperature;
+    const char* salinity;
+    SeaState read;
+};
+
+// The number syntax is the dialog's, not the C library's.
+const SyntaxCase syntaxCases[] = {
+    {"1.1e4", "10", "35", {.S = 35, .T = 10, .P = 11000}},
+    {"1.1+4", "10", "35", {.S = 35, .T = 10, .P = 11000}},
+    {"1.1D4", "10", "35", {.S = 35, .T = 10, .P = 11000}},
+    {"11000", "-3", "42", {.S = 42, .T = -3, .P = 11000}},
+    {"-0", "40", "0", {.S = 0, .T = 40, .P = 0}},
+    {"500", "10", "35,5", {.S = 35, .T = 10, .P = 500}},
+    {"500", "  7.5 kelvin?", "35", {.S = 35, .T = 7.5f, .P = 500}},
+    {"500", "T", "2*30", {.S = 30, .T = -1, .P = 500}},
+    {"500", ".5", "5.", {.S = 5, .T = 0.5f, .P = 500}},
+};
+
+TEST(Value, ReadsInputsWithTheDialogsNumberSyntax) {
+    for (const SyntaxCase& input : syntaxCases) {
+        SCOPED_TRACE(std::string(input.pressure) + " | " + input.temperature + " | " + input.salinity);
+        const CalcRun run = runCalc(
+            {"density", "-p", input.pressure, "-t", input.temperature, "-s", input.salinity, "--raw"});
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, shortestText(10, input.read) + "\n");
+    }
+}
+
+struct FailureCase {
+    std::vector<std::string> arguments;
+    int exitStatus;
+    const char* message; // a part of stderr
+};
+
+const FailureCase failureCases[] = {
+    // Bad values: the computation is not run.
+    {{"density", "-p", "20000", "-t", "10", "-s", "35"},
+     1,
+     "pressure: \"20000\" is out of range 0 to 11000 dbar"},
+    {{"density", "-p", "11000.01", "-t", "10", "-s", "35"}, 1, "out of range 0 to 11000 dbar"},
+    {{"density", "-p", "0", "-t", "-3.01", "-s", "35"},
+     1,
+     "temperature: \"-3.01\" is out of range -3 to 40 \u00B0C"},
+    {{"density", "-p", "0", "-t", "10", "-s", "42.01"}, 1, "salinity: \"42.01\" is out of range 0 to 42"},
+    {{"density", "-p", "0", "-t", "10", "-s", "35.5abc"}, 1, "salinity: \"35.5abc\" is not a number"},
+    {{"density", "-p", "1e39", "-t", "10", "-s", "35"}, 1, "pressure: \"1e39\" is not a number"},
+    {{"density", "-p", "", "-t", "10", "-s", "35"}, 1, "pressure: no value (empty)"},
+    {{"density", "-p", "   ", "-t", "10", "-s", "35"}, 1, "pressure: no value (empty)"},
+    {{"density", "-p", ",", "-t", "10", "-s", "35"}, 1, "pressure: \",\" gives no value"},
+    {{"density", "-p", "0", "-t", "\u0434\u0435\u0441\u044f\u0442\u044c", "-s", "35"}, 1, "is not a number"},
+    {{"density", "-p", "x", "-t", "y", "-s", "35"}, 1, "temperature: \"y\" is not a number"},
+    // Bad usage.
+    {{}, 2, "name a PROPERTY, or a command: list, table"},
+    {{"densty", "-p", "0", "-t", "10", "-s", "35"}, 2, "unknown property \"densty\""},
+    {{"26", "-p", "0", "-t", "10", "-s", "35"}, 2, "unknown property \"26\""},
+    {{"density", "-t", "10", "-s", "35"}, 2, "density needs the pressure: give -p P"},
+    {{"max-density-temperature", "-t", "10"}, 2, "max-density-temperature needs the salinity: give -s S"},
+    {{"density", "-p", "0", "-t", "10", "-s", "35", "--sound-speed", "fast"},
+     2,
+     "--sound-speed: \"fast\" is not a method; choose one of wilson, eos80, chen-millero, chen-millero-li"},
+    {{"density", "-p", "0", "-t", "10", "-s", "35", "--lapse-rate", "1"}, 2, "\"1\" is not a method"},
+    {{"density", "-p", "0", "-t", "10", "-s", "35", "--fast"}, 2, "--fast"},
+    {{"density", "-p"}, 2, "-p"},
+    {{"density", "sound-speed", "-p", "0", "-t", "10", "-s", "35"}, 2, "sound-speed"},
+    {{"-p", "5", "list"}, 2, "are for a single value"},
+    {{"density", "table", "density"}, 2, "are for a single value"},
+    {{"table"}, 2, "required"},
+    {{"table", "density", "a.csv", "b.csv"}, 2, "unknown property \"a.csv\""},
+};
+
+TEST(Value, FailuresAreExplainedOnStderrWithTheirExitStatus) {
+    for (const FailureCase& failure : failureCases) {
+        std::string command;
+        for (const std::string& argument : failure.arguments) {
+            command += " '" + argument + "'";
+        }
+        SCOPED_TRACE("nerlo-calc" + command);
+        const CalcRun run = runCalc(failure.arguments);
+        EXPECT_EQ(run.exitStatus, failure.exitStatus);
+        EXPECT_NE(run.err.find(failure.message), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.starts_with("nerlo-calc: ")) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(Value, HelpAndVersionSucceed) {
+    const CalcRun help = runCalc({"--help"});
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.out.find("Examples:"), std::string::npos);
+    EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+    const CalcRun tableHelp = runCalc({"table", "--help"});
+    EXPECT_EQ(tableHelp.exitStatus, 0);
+    EXPECT_NE(tableHelp.out.find("pressure, temperature, salinity"), std::string::npos);
+    const CalcRun version = runCalc({"--version"});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_TRUE(version.out.starts_with("nerlo-calc ")) << version.out;
+}
+
+TEST(Value, AClosedOutputIsAnErrorNotACrash) {
+    const CalcRun run = runCalc({"density", "-p", "0", "-t", "10", "-s", "35"}, {}, Output::ClosedPipe);
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_NE(run.err.find("cannot write the output: Broken pipe"), std::string::npos) << run.err;
+}
+
+} // namespace
+} // namespace nerlo::testing
