@@ -10,8 +10,14 @@
 #define NOMINMAX // window_styles.h brings in <windows.h> on Windows; keep std::min usable
 #endif
 
-#include "resource_ids.h"
 #include "window_styles.h"
+#ifdef _WIN32
+// <windows.h> names the help cursor IDC_HELP; the Help button of the properties dialog takes the name
+// back, whichever of the two headers came first.
+#undef IDC_HELP
+#undef NERLO_RESOURCE_IDS_H
+#endif
+#include "resource_ids.h"
 #include "window_system.hpp"
 #include "windows1251.hpp"
 
@@ -226,52 +232,51 @@ public:
 
     Window dialogItem(Window dialog, int controlId) override {
         FakeDialog& owner = *fake(dialog).dialog;
-        record("dialogItem " + owner.templateName + " " + std::to_string(controlId));
+        record("dialogItem ", owner.templateName, " ", std::to_string(controlId));
         const auto found = owner.controls.find(controlId);
         return found == owner.controls.end() ? nullptr : handle(*found->second);
     }
 
     void enableWindow(Window window, bool enable) override {
         FakeWindow& target = fake(window);
-        record("enableWindow " + name(target) + (enable ? " on" : " off"));
+        record("enableWindow ", name(target), (enable ? " on" : " off"));
         target.enabled = enable;
     }
 
     void setDialogItemText(Window dialog, int controlId, const char* text) override {
         FakeDialog& owner = *fake(dialog).dialog;
-        record("setDialogItemText " + owner.templateName + " " + std::to_string(controlId) + " " +
-               quoted(text));
+        record("setDialogItemText ", owner.templateName, " ", std::to_string(controlId), " ", quoted(text));
         owner.control(controlId).text = text;
     }
 
     std::size_t dialogItemText(Window dialog, int controlId, char* buffer, std::size_t size) override {
         FakeDialog& owner = *fake(dialog).dialog;
-        record("dialogItemText " + owner.templateName + " " + std::to_string(controlId));
+        record("dialogItemText ", owner.templateName, " ", std::to_string(controlId));
         EXPECT_EQ(size, controlTextBufferSize) << "control texts are read with the 125-character buffer";
         return copyText(owner.control(controlId).text, buffer, size);
     }
 
     void setWindowText(Window window, const char* text) override {
         FakeWindow& target = fake(window);
-        record("setWindowText " + name(target) + " " + quoted(text));
+        record("setWindowText ", name(target), " ", quoted(text));
         target.text = text;
     }
 
     void listBoxAddString(Window listBox, const char* text) override {
         FakeWindow& target = fake(listBox);
-        record("listBoxAddString " + name(target) + " " + quoted(text));
+        record("listBoxAddString ", name(target), " ", quoted(text));
         target.items.emplace_back(text);
     }
 
     int listBoxCurrentSelection(Window listBox) override {
         FakeWindow& target = fake(listBox);
-        record("listBoxCurrentSelection " + name(target));
+        record("listBoxCurrentSelection ", name(target));
         return target.selection;
     }
 
     void listBoxText(Window listBox, int index, char* buffer, std::size_t size) override {
         FakeWindow& target = fake(listBox);
-        record("listBoxText " + name(target) + " " + std::to_string(index));
+        record("listBoxText ", name(target), " ", std::to_string(index));
         if (index < 0 || static_cast<std::size_t>(index) >= target.items.size()) {
             ADD_FAILURE() << "list box text of a missing item " << index;
             return;
@@ -281,18 +286,18 @@ public:
 
     void comboBoxAddString(Window comboBox, const char* text) override {
         FakeWindow& target = fake(comboBox);
-        record("comboBoxAddString " + name(target) + " " + quoted(text));
+        record("comboBoxAddString ", name(target), " ", quoted(text));
         target.items.emplace_back(text);
     }
 
     int comboBoxCurrentSelection(Window comboBox) override {
         FakeWindow& target = fake(comboBox);
-        record("comboBoxCurrentSelection " + name(target));
+        record("comboBoxCurrentSelection ", name(target));
         return target.selection;
     }
 
     std::intptr_t runModalDialog(const char* templateName, Window owner, DialogHandler& handler) override {
-        record(std::string("runModalDialog ") + templateName);
+        record("runModalDialog ", templateName);
         FakeDialog& dialog = createDialog(templateName, owner, handler);
         FakeWindow* const ownerFocus = focus_;
 
@@ -315,13 +320,13 @@ public:
             dialog.ended = true;
         }
         focus_ = ownerFocus;
-        record(std::string("dialogEnded ") + templateName + " " + std::to_string(dialog.result));
+        record("dialogEnded ", templateName, " ", std::to_string(dialog.result));
         return dialog.result;
     }
 
     void endDialog(Window dialog, std::intptr_t result) override {
         FakeDialog& target = *fake(dialog).dialog;
-        record("endDialog " + target.templateName + " " + std::to_string(result));
+        record("endDialog ", target.templateName, " ", std::to_string(result));
         target.ended = true;
         target.result = result;
     }
@@ -332,7 +337,7 @@ public:
     }
 
     int messageBox(Window owner, const char* text, const char* caption, unsigned flags) override {
-        record("messageBox " + quoted(caption) + " " + quoted(text));
+        record("messageBox ", quoted(caption), " ", quoted(text));
         messageBoxes_.push_back({owner, toUtf8(text), toUtf8(caption), flags});
         return IDC_OK;
     }
@@ -352,10 +357,17 @@ private:
         return *reinterpret_cast<FakeWindow*>(window);
     }
     static std::string name(const FakeWindow& window) {
-        return window.controlId == 0 ? window.dialog->templateName
-                                     : window.dialog->templateName + "/" + std::to_string(window.controlId);
+        std::string result = window.dialog->templateName;
+        if (window.controlId != 0) {
+            result.append("/").append(std::to_string(window.controlId));
+        }
+        return result;
     }
-    static std::string quoted(const char* text) { return "\"" + toUtf8(text) + "\""; }
+    static std::string quoted(const char* text) {
+        std::string result(1, '"');
+        result.append(toUtf8(text)).push_back('"');
+        return result;
+    }
     static std::size_t copyText(const std::string& text, char* buffer, std::size_t size) {
         if (size == 0) {
             return 0;
@@ -366,7 +378,13 @@ private:
         return copied;
     }
 
-    void record(std::string entry) { log_.push_back(std::move(entry)); }
+    // Builds the entry by appending, which also keeps GCC 12's -Wrestrict false alarm on
+    // literal + std::string away.
+    template <typename... Parts> void record(const Parts&... parts) {
+        std::string entry;
+        (entry.append(std::string_view(parts)), ...);
+        log_.push_back(std::move(entry));
+    }
 
     FakeDialog& createDialog(const char* templateName, Window owner, DialogHandler& handler) {
         const auto& templates = dialogTemplates();

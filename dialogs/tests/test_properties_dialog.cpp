@@ -151,8 +151,8 @@ TEST_F(PropertiesDialogTest, FailedChecksShowTheirBoxesAndStopUnlessTheInputIsUn
         {0, "11000", "40", "42", {}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.property) + " P=" + c.pressure + " T=" + c.temperature +
-                     " S=" + c.salinity);
+        SCOPED_TRACE(::testing::Message()
+                     << c.property << " P=" << c.pressure << " T=" << c.temperature << " S=" << c.salinity);
         FakeWindowSystem system;
         PropertiesDialog properties(system, methods);
         system.onNextOpening(NERLO_TEMPLATE_PROPERTIES, [&](FakeUser& user) {
@@ -218,8 +218,8 @@ TEST_F(PropertiesDialogTest, SurfaceTensionOnAFreshOpeningShowsThePressureBoxThe
     const auto& log = ws.log();
     const auto box = std::find_if(log.begin(), log.end(),
                                   [](const std::string& e) { return e.starts_with("messageBox"); });
-    const auto shownResult =
-        std::find(log.begin(), log.end(), "setDialogItemText PhWater 119 \"" + result + "\"");
+    const auto shownResult = std::find(
+        log.begin(), log.end(), std::string("setDialogItemText PhWater 119 \"").append(result).append("\""));
     ASSERT_NE(box, log.end());
     ASSERT_NE(shownResult, log.end());
     EXPECT_LT(box, shownResult);

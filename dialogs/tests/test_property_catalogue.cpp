@@ -76,7 +76,7 @@ constexpr CatalogueEntry expectedCatalogue[propertyCount] = {
 template <std::size_t Width>
 void expectElement(const std::array<char, Width>& element, std::string_view expectedUtf8, const char* what,
                    PropertyId id) {
-    SCOPED_TRACE(std::string(what) + " of property " + std::to_string(id));
+    SCOPED_TRACE(::testing::Message() << what << " of property " << id);
     const std::string expected = toWindows1251(expectedUtf8);
     ASSERT_LT(expected.size(), Width);
     EXPECT_EQ(std::string(element.data(), expected.size()), expected);

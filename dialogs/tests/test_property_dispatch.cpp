@@ -92,8 +92,8 @@ const SeaState states[] = {
 TEST(PropertyDispatch, EveryPropertyIsItsRoutineRoundedToSinglePrecision) {
     for (PropertyId property = 0; property < propertyCount; ++property) {
         for (const SeaState& state : states) {
-            SCOPED_TRACE("property " + std::to_string(property) + " at S=" + std::to_string(state.S) +
-                         " T=" + std::to_string(state.T) + " P=" + std::to_string(state.P));
+            SCOPED_TRACE(::testing::Message() << "property " << property << " at S=" << state.S
+                                              << " T=" << state.T << " P=" << state.P);
             MethodSettings dispatched;
             MethodSettings direct;
             const float expected =
@@ -120,7 +120,7 @@ TEST(PropertyDispatch, MethodArgumentsAreTheSettingsFields) {
     const SeaState state{35.0f, 10.0f, 4000.0f};
     for (const Case& c : cases) {
         for (const std::int32_t method : {-1, 0, 1, 2, 3, 4, 5}) {
-            SCOPED_TRACE("property " + std::to_string(c.property) + " method " + std::to_string(method));
+            SCOPED_TRACE(::testing::Message() << "property " << c.property << " method " << method);
             const bool known = method >= 1 && method <= c.methodCount;
             MethodSettings dispatched;
             dispatched.*c.method = method;

@@ -74,7 +74,7 @@ TEST_F(SettingsDialogTest, AChoiceIsStoredAtOnceAndKeptWhateverCloses) {
     for (const MethodChoice& choice : methodChoices) {
         for (std::size_t position = 0; position < choice.options.size(); ++position) {
             for (const int closeWith : {IDC_OK, IDC_CANCEL}) {
-                SCOPED_TRACE(std::to_string(choice.comboBoxId) + " option " + std::to_string(position));
+                SCOPED_TRACE(::testing::Message() << choice.comboBoxId << " option " << position);
                 methods = MethodSettings{};
                 MethodSettings expected;
                 expected.*choice.method = static_cast<std::int32_t>(position + 1);
