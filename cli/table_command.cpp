@@ -261,7 +261,7 @@ int TableRun::run() {
         return finish(exitBadData);
     }
     if (badRows_ > 0) {
-        errors_.append(fmt::format("{}: {}: {} of {} rows have bad values; their new cells are empty\n",
+        errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
                                    programName, inputName_, badRows_, rows_));
         return finish(exitBadData);
     }

@@ -118,7 +118,7 @@ TEST(Table, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
                   "nerlo-calc: stdin:9: column 2 (P): \"x\" is not a number",
                   "nerlo-calc: stdin:9: column 3 (T): \"-9\" is out of range -3 to 40 \u00B0C",
                   "nerlo-calc: stdin:9: column 4 (S): \"99\" is out of range 0 to 42",
-                  "nerlo-calc: stdin: 5 of 9 rows have bad values; their new cells are empty",
+                  "nerlo-calc: stdin: rows with bad values: 5 of 9; their new cells are empty",
               }));
 }
 
