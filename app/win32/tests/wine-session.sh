@@ -1,0 +1,50 @@
+# Sourced by scripts/test-windows.sh and scripts/screenshots-windows.sh: a virtual X display and a private
+# Wine prefix for running the Windows build, both stopped when the calling script exits.
+#
+# wine_session_start BUILD_DIR   sets DISPLAY and WINEPREFIX (BUILD_DIR/wineprefix, created on first use)
+
+wine_session_stop() {
+    if [ -n "${WINEPREFIX:-}" ]; then
+        wineserver -k 2>/dev/null || true
+    fi
+    if [ -n "${wine_session_xvfb_pid:-}" ]; then
+        kill "$wine_session_xvfb_pid" 2>/dev/null || true
+        wait "$wine_session_xvfb_pid" 2>/dev/null || true
+    fi
+    rm -rf "${wine_session_dir:-}"
+}
+
+wine_session_start() {
+    local build_dir
+    build_dir=$(cd "$1" && pwd)
+    wine_session_dir=$(mktemp -d)
+    trap wine_session_stop EXIT
+    trap 'exit 130' INT TERM
+
+    # Xvfb picks a free display itself and reports its number.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$wine_session_dir/display" \
+        >"$wine_session_dir/xvfb.log" 2>&1 &
+    wine_session_xvfb_pid=$!
+    local tries=0
+    until [ -s "$wine_session_dir/display" ]; do
+        if ! kill -0 "$wine_session_xvfb_pid" 2>/dev/null || [ $((tries += 1)) -gt 100 ]; then
+            echo "Xvfb did not start:" >&2
+            cat "$wine_session_dir/xvfb.log" >&2
+            return 1
+        fi
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n 1 "$wine_session_dir/display")"
+
+    # The Windows texts are shown through the wide-character API, so they must appear right in the
+    # plain C locale too, where Wine's ANSI code page is 1252.
+    export LANG=C LC_ALL=C
+    export WINEPREFIX="$build_dir/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating the Wine prefix $WINEPREFIX"
+        wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+    # One server for the whole session: each test program then starts in a fraction of a second.
+    wineserver -p
+}

@@ -1,0 +1,133 @@
+#include "win32_window_system.hpp"
+
+#include "windows1251.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace nerlo::win32 {
+
+std::wstring wideText(const char* windows1251Text) {
+    const std::u16string utf16 = windows1251ToUtf16(windows1251Text);
+    return {utf16.begin(), utf16.end()};
+}
+
+std::string windows1251Text(std::wstring_view text) {
+    return utf16ToWindows1251(std::u16string(text.begin(), text.end()));
+}
+
+namespace {
+
+// Copies text into a caller's buffer of size characters: at most size - 1 of them and a NUL.
+std::size_t copyToBuffer(std::string_view text, char* buffer, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return length;
+}
+
+// Forwards the events of a modal dialog to its handler, which arrives with WM_INITDIALOG and is kept in
+// the dialog's user data. Messages before WM_INITDIALOG (WM_SETFONT) get the default processing.
+INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    }
+    auto* handler = reinterpret_cast<DialogHandler*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (handler == nullptr) {
+        return FALSE;
+    }
+    DialogEvent event{.dialog = toWindow(dialog)};
+    if (message == WM_INITDIALOG) {
+        event.kind = DialogEvent::Kind::Initialisation;
+    } else if (message == WM_COMMAND) {
+        event.kind = DialogEvent::Kind::Command;
+        event.commandId = LOWORD(wParam);
+        event.notificationCode = HIWORD(wParam);
+    }
+    return handler->handleEvent(event) == EventReply::Handled ? TRUE : FALSE;
+}
+
+LRESULT sendText(Window window, UINT message, const char* text) {
+    const std::wstring wide = wideText(text);
+    return SendMessageW(toHandle(window), message, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+}
+
+} // namespace
+
+Window Win32WindowSystem::dialogItem(Window dialog, int controlId) {
+    return toWindow(GetDlgItem(toHandle(dialog), controlId));
+}
+
+void Win32WindowSystem::enableWindow(Window window, bool enable) {
+    EnableWindow(toHandle(window), enable);
+}
+
+void Win32WindowSystem::setDialogItemText(Window dialog, int controlId, const char* text) {
+    SetDlgItemTextW(toHandle(dialog), controlId, wideText(text).c_str());
+}
+
+std::size_t Win32WindowSystem::dialogItemText(Window dialog, int controlId, char* buffer, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    // Each UTF-16 unit becomes at most one Windows-1251 character, so size - 1 units always suffice.
+    std::wstring wide(size, L'\0');
+    const UINT length = GetDlgItemTextW(toHandle(dialog), controlId, wide.data(), static_cast<int>(size));
+    wide.resize(length);
+    return copyToBuffer(windows1251Text(wide), buffer, size);
+}
+
+void Win32WindowSystem::setWindowText(Window window, const char* text) {
+    sendText(window, WM_SETTEXT, text);
+}
+
+void Win32WindowSystem::listBoxAddString(Window listBox, const char* text) {
+    sendText(listBox, LB_ADDSTRING, text);
+}
+
+int Win32WindowSystem::listBoxCurrentSelection(Window listBox) {
+    return static_cast<int>(SendMessageW(toHandle(listBox), LB_GETCURSEL, 0, 0));
+}
+
+void Win32WindowSystem::listBoxText(Window listBox, int index, char* buffer, std::size_t size) {
+    const HWND handle = toHandle(listBox);
+    const LRESULT length = SendMessageW(handle, LB_GETTEXTLEN, index, 0);
+    std::wstring wide;
+    if (length != LB_ERR) {
+        wide.resize(static_cast<std::size_t>(length) + 1);
+        const LRESULT copied = SendMessageW(handle, LB_GETTEXT, index, reinterpret_cast<LPARAM>(wide.data()));
+        wide.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
+    }
+    copyToBuffer(windows1251Text(wide), buffer, size);
+}
+
+void Win32WindowSystem::comboBoxAddString(Window comboBox, const char* text) {
+    sendText(comboBox, CB_ADDSTRING, text);
+}
+
+int Win32WindowSystem::comboBoxCurrentSelection(Window comboBox) {
+    return static_cast<int>(SendMessageW(toHandle(comboBox), CB_GETCURSEL, 0, 0));
+}
+
+std::intptr_t Win32WindowSystem::runModalDialog(const char* templateName, Window owner,
+                                                DialogHandler& handler) {
+    return DialogBoxParamW(instance_, wideText(templateName).c_str(), toHandle(owner), dialogProcedure,
+                           reinterpret_cast<LPARAM>(&handler));
+}
+
+void Win32WindowSystem::endDialog(Window dialog, std::intptr_t result) {
+    EndDialog(toHandle(dialog), result);
+}
+
+Window Win32WindowSystem::focusWindow() {
+    return toWindow(GetFocus());
+}
+
+int Win32WindowSystem::messageBox(Window owner, const char* text, const char* caption, unsigned flags) {
+    return MessageBoxW(toHandle(owner), wideText(text).c_str(), wideText(caption).c_str(), flags);
+}
+
+} // namespace nerlo::win32
