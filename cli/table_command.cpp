@@ -121,10 +121,11 @@ bool TableRun::readHeader() {
     }
     bool usable = true;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
-        std::string_view name = trimBlanks(cellContent(header.rawCell(i), scratch_));
-        if (i == 0 && name.starts_with("\xEF\xBB\xBF")) { // the byte order mark some spreadsheets write
-            name = trimBlanks(name.substr(3));
+        std::string_view raw = header.rawCell(i);
+        if (i == 0 && raw.starts_with("\xEF\xBB\xBF")) { // the byte order mark some spreadsheets write
+            raw.remove_prefix(3);
         }
+        const std::string_view name = trimBlanks(cellContent(raw, scratch_));
         headerNames_.emplace_back(name);
         const std::size_t field = fieldNamedBy(name);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
@@ -237,7 +238,9 @@ int TableRun::run() {
             printError(fmt::format("cannot read {}: {}", inputName_, std::strerror(reader_.error())));
             return finish(exitInputOutput);
         }
-        if (!errors_.hasPending()) {
+        if (reader_.recordTooLong()) {
+            report(1, fmt::format("the header row is longer than {} MiB", CsvReader::maxRecordSize >> 20));
+        } else if (!errors_.hasPending()) {
             report(1, "the input is empty: a table starts with a header row naming its P, T and S columns");
         }
         return finish(exitBadUsage);

@@ -30,8 +30,8 @@ const HeaderCase headerCases[] = {
     {"Salinity,TEMPERATURE,Pressure", "35.5,18.25,10"},
     {"station,t,depth,p,s,comment", "A7,18.25,9.9,10,35.5,calm"},
     {"\"P\", T ,\"salinity\"", "10,18.25,35.5"},
-    {"\xEF\xBB\xBFP,T,S", "10,18.25,35.5"}, // with the byte order mark of some spreadsheets
-    {"P,T,S,density", "10,18.25,35.5,1.5"}, // a column named like a new one is only passed through
+    {"\xEF\xBB\xBF\"P\",T,S", "10,18.25,35.5"}, // with the byte order mark of some spreadsheets
+    {"P,T,S,density", "10,18.25,35.5,1.5"},     // a column named like a new one is only passed through
 };
 
 TEST(Table, FindsItsInputColumnsByAnyHeaderForm) {
