@@ -101,9 +101,6 @@ CsvReader::Scan CsvReader::scanQuoted(CsvRecord& record) {
         const char c = start[i];
         if (inQuotes) {
             if (c == '"') {
-                if (i + 1 == available && !endOfInput_) {
-                    return Scan::NeedMore; // a doubled quote or the closing one: the next byte decides
-                }
                 if (i + 1 < available && start[i + 1] == '"') {
                     ++i;
                 } else {
@@ -160,7 +157,7 @@ bool CsvReader::refill() {
         beforeRead_();
     }
     for (;;) {
-        const ssize_t count = ::read(fd_, buffer_.data() + filled_, buffer_.size() - filled_);
+        const ssize_t count = ::read(fd_, buffer_.data() + filled_, blockSize_);
         if (count < 0 && errno == EINTR) {
             continue;
         }

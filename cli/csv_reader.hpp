@@ -33,7 +33,8 @@ struct CsvRecord {
 // the cell is quoted.
 std::string_view cellContent(std::string_view rawCell, std::string& scratch);
 
-// Reads records from a file descriptor in large blocks, holding at most one block plus one record.
+// Reads records from a file descriptor block by block, holding at most two blocks or one block and the
+// longest record.
 class CsvReader {
 public:
     static constexpr std::size_t maxRecordSize = std::size_t{64} << 20;

@@ -1,0 +1,85 @@
+// The CSV reader on its own, with read blocks down to a single byte, so that a block ends at every
+// position of every record: inside quotes, between doubled quotes, between CR and LF.
+#include "csv_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace nerlo::cli {
+namespace {
+
+// A record as one comparable text: line, the raw cells between brackets, the line end, an open quote.
+std::string describe(const CsvRecord& record) {
+    std::string text = std::to_string(record.firstLine) + ":";
+    for (std::size_t i = 0; i < record.cells.size(); ++i) {
+        text += "[" + std::string(record.rawCell(i)) + "]";
+    }
+    text += record.lineEnd == "\r\n" ? " CRLF" : record.lineEnd == "\n" ? " LF" : " none";
+    return text + (record.unclosedQuote ? " open" : "");
+}
+
+std::vector<std::string> readAll(const std::string& input, std::size_t blockSize) {
+    const std::string path = ::testing::TempDir() + "nerlo-csv-reader-" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(input.data(), 1, input.size(), file);
+    std::fclose(file);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    CsvReader reader(fd, blockSize);
+    std::vector<std::string> records;
+    CsvRecord record;
+    while (reader.next(record)) {
+        records.push_back(describe(record));
+    }
+    EXPECT_EQ(reader.error(), 0);
+    EXPECT_EQ(reader.bytesConsumed(), input.size());
+    ::close(fd);
+    std::remove(path.c_str());
+    return records;
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> records;
+};
+
+const ReaderCase readerCases[] = {
+    {"plain LF and CRLF", "P,T,S\n1,2,3\r\n,,\n", {"1:[P][T][S] LF", "2:[1][2][3] CRLF", "3:[][][] LF"}},
+    {"quoted cells",
+     "a,\"b \"\"c\"\"\",d\r\n\"\",\"x,y\",\"\"\"\"\n",
+     {"1:[a][\"b \"\"c\"\"\"][d] CRLF", "2:[\"\"][\"x,y\"][\"\"\"\"] LF"}},
+    {"line ends inside quotes",
+     "\"two\nlines\",1\r\n\"cr\r\nlf\",2\n3,4\n",
+     {"1:[\"two\nlines\"][1] CRLF", "3:[\"cr\r\nlf\"][2] LF", "5:[3][4] LF"}},
+    {"quotes inside an unquoted cell are text", "5'10\",ab\"c\n", {"1:[5'10\"][ab\"c] LF"}},
+    {"blank lines", "a\n\n\r\nb\n", {"1:[a] LF", "2:[] LF", "3:[] CRLF", "4:[b] LF"}},
+    {"a last record without a line end", "a,b\nc,\"d\"", {"1:[a][b] LF", "2:[c][\"d\"] none"}},
+    {"a quote left open", "a\n\"open,\nrest", {"1:[a] LF", "2:[\"open,\nrest] none open"}},
+    {"a lone CR is text", "a\rb,c\n", {"1:[a\rb][c] LF"}},
+};
+
+TEST(CsvReader, SplitsRecordsAndCellsWhereverTheReadBlocksEnd) {
+    for (const ReaderCase& test : readerCases) {
+        SCOPED_TRACE(test.name);
+        EXPECT_EQ(readAll(test.input, std::size_t{1} << 20), test.records);
+        for (const std::size_t blockSize : {1, 2, 3, 5}) {
+            EXPECT_EQ(readAll(test.input, blockSize), test.records) << "block size " << blockSize;
+        }
+    }
+}
+
+TEST(CsvReader, UnquotesCellContent) {
+    std::string scratch;
+    EXPECT_EQ(cellContent("plain", scratch), "plain");
+    EXPECT_EQ(cellContent("\"a, \"\"b\"\"\"", scratch), "a, \"b\"");
+    EXPECT_EQ(cellContent("\"\"", scratch), "");
+    EXPECT_EQ(cellContent("\"35\" ", scratch), "35 ");
+}
+
+} // namespace
+} // namespace nerlo::cli
