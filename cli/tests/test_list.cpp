@@ -13,7 +13,7 @@ std::string visible(const auto& element) {
     return windows1251ToUtf8(text.substr(0, text.find('\0')));
 }
 
-TEST(List, ShowsEachPropertyWithItsCatalogueTexts) {
+TEST(CalcList, ShowsEachPropertyWithItsCatalogueTexts) {
     const CalcRun run = runCalc({"list"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const auto lines = splitLines(run.out);

@@ -34,7 +34,7 @@ const HeaderCase headerCases[] = {
     {"P,T,S,density", "10,18.25,35.5,1.5"},     // a column named like a new one is only passed through
 };
 
-TEST(Table, FindsItsInputColumnsByAnyHeaderForm) {
+TEST(CalcTable, FindsItsInputColumnsByAnyHeaderForm) {
     for (const HeaderCase& header : headerCases) {
         SCOPED_TRACE(header.header);
         const std::string input = std::string(header.header) + "\n" + header.row + "\n";
@@ -61,7 +61,7 @@ const BadHeaderCase badHeaderCases[] = {
     {{"density"}, "", "stdin:1: the input is empty: a table starts with a header row"},
 };
 
-TEST(Table, NeedsExactlyOneColumnForEachInputItsPropertiesTake) {
+TEST(CalcTable, NeedsExactlyOneColumnForEachInputItsPropertiesTake) {
     for (const BadHeaderCase& header : badHeaderCases) {
         SCOPED_TRACE(header.input);
         std::vector<std::string> arguments{"table"};
@@ -78,7 +78,7 @@ TEST(Table, NeedsExactlyOneColumnForEachInputItsPropertiesTake) {
     }
 }
 
-TEST(Table, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
+TEST(CalcTable, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
     const std::string input = "id,P,T,S\n"
                               "a,0,10,35\n"
                               "b,20000,10,35\n" // line 3: pressure out of range
@@ -122,7 +122,7 @@ TEST(Table, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
               }));
 }
 
-TEST(Table, APropertyIsComputedWhenTheInputsItTakesAreGood) {
+TEST(CalcTable, APropertyIsComputedWhenTheInputsItTakesAreGood) {
     // Surface tension takes no pressure and the freezing point no temperature.
     const CalcRun run =
         runCalc({"table", "surface-tension", "freezing-temperature"}, "P,T,S\n20000,10,35\n100,hot,35\n");
@@ -135,7 +135,7 @@ TEST(Table, APropertyIsComputedWhenTheInputsItTakesAreGood) {
                            shortestText(freezingTemperature, {.S = 35, .P = 100}) + "\n");
 }
 
-TEST(Table, PassesQuotedCellsAndLineEndsThroughUnchanged) {
+TEST(CalcTable, PassesQuotedCellsAndLineEndsThroughUnchanged) {
     const SeaState state{.S = 35, .T = 10, .P = 100};
     const std::string cells = densityAndSoundSpeed(state);
     const std::string rows[] = {
@@ -158,14 +158,14 @@ TEST(Table, PassesQuotedCellsAndLineEndsThroughUnchanged) {
     EXPECT_EQ(run.out, expected);
 }
 
-TEST(Table, ReportsTheLineOfACellBehindQuotedLineEnds) {
+TEST(CalcTable, ReportsTheLineOfACellBehindQuotedLineEnds) {
     const CalcRun run =
         runCalc({"table", "density"}, "note,P,T,S\n\"one\ntwo\nthree\",0,10,35\n\"x\ny\",0,10,-1\n");
     EXPECT_EQ(run.exitStatus, 1);
     EXPECT_NE(run.err.find("stdin:6: column 4 (S): \"-1\" is out of range"), std::string::npos) << run.err;
 }
 
-TEST(Table, KeepsBlankLinesAndReportsAQuoteLeftOpen) {
+TEST(CalcTable, KeepsBlankLinesAndReportsAQuoteLeftOpen) {
     const CalcRun run = runCalc({"table", "density"}, "P,T,S\n0,10,35\n\n0,10,35,\"open\n0,10,35\n");
     EXPECT_EQ(run.exitStatus, 1);
     const std::string computed = shortestText(density, {.S = 35, .T = 10, .P = 0});
@@ -175,7 +175,7 @@ TEST(Table, KeepsBlankLinesAndReportsAQuoteLeftOpen) {
         << run.err;
 }
 
-TEST(Table, ReadsAFileOrTheStandardInputAndAppliesMethodOptions) {
+TEST(CalcTable, ReadsAFileOrTheStandardInputAndAppliesMethodOptions) {
     const std::string table = "P,T,S\n3000,2.5,34.7\n";
     const SeaState state{.S = 34.7f, .T = 2.5f, .P = 3000};
     const std::string path = ::testing::TempDir() + "nerlo-calc-table-input.csv";
@@ -202,7 +202,7 @@ TEST(Table, ReadsAFileOrTheStandardInputAndAppliesMethodOptions) {
 }
 
 // Far more than one read block, with records that straddle the block ends in every way.
-TEST(Table, StreamsALargeTableWithoutLosingOrBreakingARow) {
+TEST(CalcTable, StreamsALargeTableWithoutLosingOrBreakingARow) {
     constexpr int rowCount = 120000;
     std::string input = "n,P,T,S,note\n";
     std::string expected = "n,P,T,S,note,density\n";
@@ -221,7 +221,7 @@ TEST(Table, StreamsALargeTableWithoutLosingOrBreakingARow) {
     EXPECT_TRUE(run.out == expected);
 }
 
-TEST(Table, StopsWithAnErrorWhenTheOutputIsClosed) {
+TEST(CalcTable, StopsWithAnErrorWhenTheOutputIsClosed) {
     std::string input = "P,T,S\n";
     for (int i = 0; i < 200000; ++i) {
         input += "100,10,35\n";

@@ -65,9 +65,9 @@ void PrintTo(const PropertyCase& property, std::ostream* out) {
     *out << property.name;
 }
 
-class EachProperty : public ::testing::TestWithParam<PropertyCase> {};
+class CalcEachProperty : public ::testing::TestWithParam<PropertyCase> {};
 
-TEST_P(EachProperty, ShowsTheDialogsTextAndTheRawValueOfTheLibrary) {
+TEST_P(CalcEachProperty, ShowsTheDialogsTextAndTheRawValueOfTheLibrary) {
     const PropertyCase& property = GetParam();
     const auto inputs = inputArguments(property, "3000", "2.5", "34.7");
     for (const std::string& nameOrId : {std::string(property.name), std::to_string(property.id)}) {
@@ -85,10 +85,10 @@ TEST_P(EachProperty, ShowsTheDialogsTextAndTheRawValueOfTheLibrary) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, EachProperty, ::testing::ValuesIn(propertyCases),
+INSTANTIATE_TEST_SUITE_P(Catalogue, CalcEachProperty, ::testing::ValuesIn(propertyCases),
                          [](const auto& info) { return "id" + std::to_string(info.param.id); });
 
-TEST(Value, InputsThePropertyDoesNotTakeAreIgnoredEvenWhenBad) {
+TEST(CalcValue, InputsThePropertyDoesNotTakeAreIgnoredEvenWhenBad) {
     const SeaState state{.S = 35, .T = 10, .P = 0};
     const CalcRun tension = runCalc({"surface-tension", "-p", "not a pressure", "-t", "10", "-s", "35"});
     EXPECT_EQ(tension.exitStatus, 0) << tension.err;
@@ -118,7 +118,7 @@ const MethodCase methodCases[] = {
     {"max-density-temperature", 16, "--max-density", "eos80", {.maxDensityMethod = 2}},
 };
 
-TEST(Value, MethodOptionsChooseTheLibrarysFormula) {
+TEST(CalcValue, MethodOptionsChooseTheLibrarysFormula) {
     for (const MethodCase& method : methodCases) {
         SCOPED_TRACE(std::string(method.property) + " " + method.option + " " + method.choice);
         const bool defaultMethod =
@@ -153,7 +153,7 @@ const SyntaxCase syntaxCases[] = {
     {"500", ".5", "5.", {.S = 5, .T = 0.5f, .P = 500}},
 };
 
-TEST(Value, ReadsInputsWithTheDialogsNumberSyntax) {
+TEST(CalcValue, ReadsInputsWithTheDialogsNumberSyntax) {
     for (const SyntaxCase& input : syntaxCases) {
         SCOPED_TRACE(std::string(input.pressure) + " | " + input.temperature + " | " + input.salinity);
         const CalcRun run = runCalc(
@@ -205,7 +205,7 @@ const FailureCase failureCases[] = {
     {{"table", "density", "a.csv", "b.csv"}, 2, "unknown property \"a.csv\""},
 };
 
-TEST(Value, FailuresAreExplainedOnStderrWithTheirExitStatus) {
+TEST(CalcValue, FailuresAreExplainedOnStderrWithTheirExitStatus) {
     for (const FailureCase& failure : failureCases) {
         std::string command;
         for (const std::string& argument : failure.arguments) {
@@ -220,7 +220,7 @@ TEST(Value, FailuresAreExplainedOnStderrWithTheirExitStatus) {
     }
 }
 
-TEST(Value, HelpAndVersionSucceed) {
+TEST(CalcValue, HelpAndVersionSucceed) {
     const CalcRun help = runCalc({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("Examples:"), std::string::npos);
@@ -233,7 +233,7 @@ TEST(Value, HelpAndVersionSucceed) {
     EXPECT_TRUE(version.out.starts_with("nerlo-calc ")) << version.out;
 }
 
-TEST(Value, AClosedOutputIsAnErrorNotACrash) {
+TEST(CalcValue, AClosedOutputIsAnErrorNotACrash) {
     const CalcRun run = runCalc({"density", "-p", "0", "-t", "10", "-s", "35"}, {}, Output::ClosedPipe);
     EXPECT_EQ(run.exitStatus, 3);
     EXPECT_NE(run.err.find("cannot write the output: Broken pipe"), std::string::npos) << run.err;
