@@ -1,0 +1,109 @@
+#include "main_window.hpp"
+
+#include "resource_ids.h"
+#include "template_dialog.hpp"
+#include "ui_templates.hpp"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+
+#include <vector>
+
+namespace nerlo::qt {
+namespace {
+
+// The white client area with the title centred in it. The status bar covers the bottom strip of the
+// client area without moving the title, so the title is centred in the area the status bar shares.
+class TitleArea : public QWidget {
+public:
+    TitleArea(QMainWindow* window) : QWidget(window), window_(window) {
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        palette.setColor(QPalette::WindowText, Qt::black);
+        setPalette(palette);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const QStatusBar* statusBar = window_->statusBar();
+        const int statusBarHeight = statusBar->isVisible() ? statusBar->height() : 0;
+        QPainter painter(this);
+        painter.drawText(QRect(0, 0, width(), height() + statusBarHeight),
+                         Qt::AlignCenter | Qt::TextSingleLine, fromWindows1251(texts::mainWindowTitle));
+    }
+
+private:
+    QMainWindow* window_;
+};
+
+} // namespace
+
+MainWindow::MainWindow(WindowSystem& windowSystem, DialogHandler& propertiesDialog, DialogHandler& aboutBox)
+    : windowSystem_(windowSystem), propertiesDialog_(propertiesDialog), aboutBox_(aboutBox) {
+    setObjectName(fromWindows1251(texts::windowClassName));
+    setWindowTitle(fromWindows1251(texts::mainWindowTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/NerloIcon")));
+    setCentralWidget(new TitleArea(this));
+    buildMenu();
+
+    auto* status = new QLabel(fromWindows1251(texts::statusBarText));
+    status->setTextFormat(Qt::PlainText);
+    statusBar()->addWidget(status, 1);
+    statusBar()->setSizeGripEnabled(false);
+
+    // The system chooses the size of a new main window: three quarters of the screen, as Windows does.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        resize(screen->availableGeometry().size() * 3 / 4);
+    }
+}
+
+void MainWindow::buildMenu() {
+    QMenuBar* bar = menuBar();
+    std::vector<QMenu*> openPopups; // the popup being filled and the popups that hold it
+    for (const MenuEntry& entry : nerloMenu()) {
+        switch (entry.kind) {
+        case MenuEntry::Kind::PopupBegin: {
+            const QString title = fromWindows1251(entry.text);
+            QMenu* popup = openPopups.empty() ? bar->addMenu(title) : openPopups.back()->addMenu(title);
+            popup->setObjectName(title);
+            openPopups.push_back(popup);
+            break;
+        }
+        case MenuEntry::Kind::PopupEnd:
+            openPopups.pop_back();
+            break;
+        case MenuEntry::Kind::Item: {
+            const QString title = fromWindows1251(entry.text);
+            QAction* action =
+                openPopups.empty() ? bar->addAction(title) : openPopups.back()->addAction(title);
+            action->setObjectName(QString::number(entry.command));
+            const int command = entry.command;
+            connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+            break;
+        }
+        }
+    }
+}
+
+void MainWindow::runCommand(int command) {
+    switch (command) {
+    case IDM_EXIT:
+        close();
+        break;
+    case IDM_ABOUT:
+        windowSystem_.runModalDialog(NERLO_TEMPLATE_ABOUT, toWindow(this), aboutBox_);
+        break;
+    case IDM_PROPERTIES:
+        windowSystem_.runModalDialog(NERLO_TEMPLATE_PROPERTIES, toWindow(this), propertiesDialog_);
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace nerlo::qt

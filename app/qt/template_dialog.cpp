@@ -1,0 +1,433 @@
+#include "template_dialog.hpp"
+
+#include "resource_ids.h"
+#include "window_styles.h"
+#include "windows1251.hpp"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+namespace nerlo::qt {
+
+QString fromWindows1251(const char* text) {
+    return QString::fromStdU16String(windows1251ToUtf16(text));
+}
+
+std::string toWindows1251(const QString& text) {
+    return utf16ToWindows1251(text.toStdU16String());
+}
+
+QFont dialogFont() {
+    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+DialogUnits::DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // The average width of the 52 Latin letters, rounded as Windows rounds it (GdiGetCharDimensions).
+    const int alphabetWidth =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    baseX_ = (alphabetWidth / 26 + 1) / 2;
+    baseY_ = metrics.height();
+}
+
+namespace {
+// MulDiv: a * b / c rounded to the nearest integer, halves away from zero.
+int mulDiv(int a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    return static_cast<int>((product >= 0 ? product + c / 2 : product - c / 2) / c);
+}
+} // namespace
+
+int DialogUnits::toPixelsX(int units) const {
+    return mulDiv(units, baseX_, 4);
+}
+
+int DialogUnits::toPixelsY(int units) const {
+    return mulDiv(units, baseY_, 8);
+}
+
+QRect DialogUnits::toPixels(int x, int y, int cx, int cy) const {
+    return {toPixelsX(x), toPixelsY(y), toPixelsX(cx), toPixelsY(cy)};
+}
+
+namespace {
+
+constexpr unsigned long buttonTypeMask = 0x0F;
+constexpr unsigned long staticTypeMask = 0x1F;
+constexpr unsigned long comboBoxTypeMask = 0x03;
+
+bool has(unsigned long style, unsigned long flag) {
+    return (style & flag) == flag;
+}
+
+// A combo box that tells when its list drops down and closes up (CBN_DROPDOWN, CBN_CLOSEUP).
+class NotifyingComboBox : public QComboBox {
+public:
+    NotifyingComboBox(QWidget* parent, std::function<void(int)> notify)
+        : QComboBox(parent), notify_(std::move(notify)) {}
+
+    // While its list is dropped down the control keeps the focus, as a Windows combo box does, although
+    // Qt hands it to the list's popup window.
+    bool listShown() const { return listShown_; }
+
+    void showPopup() override {
+        notify_(notification::comboBoxDropDown);
+        listShown_ = true;
+        QComboBox::showPopup();
+    }
+    // Qt also calls this when the box is hidden with its list closed; only a list that was shown closes up.
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        if (listShown_) {
+            listShown_ = false;
+            notify_(notification::comboBoxCloseUp);
+        }
+    }
+
+private:
+    std::function<void(int)> notify_;
+    bool listShown_ = false;
+};
+
+// Read-only edits show the dialog's face colour behind their text, as Windows draws them.
+void showAsReadOnly(QWidget* edit) {
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    edit->setPalette(palette);
+}
+
+[[noreturn]] void unsupported(const ControlTemplate& control) {
+    qFatal("Control %d: class %.*s with style 0x%lx is not supported by the Qt front end", control.id,
+           static_cast<int>(control.windowClass.size()), control.windowClass.data(), control.style);
+}
+
+} // namespace
+
+TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner, DialogHandler& handler)
+    : QDialog(owner), handler_(&handler) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if (has(dialogTemplate.style, WS_CAPTION)) {
+        flags |= Qt::WindowTitleHint;
+    }
+    if (has(dialogTemplate.style, WS_SYSMENU)) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (has(dialogTemplate.style, WS_MINIMIZEBOX)) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    setWindowFlags(flags);
+    setWindowTitle(fromWindows1251(dialogTemplate.caption));
+    setObjectName(QString::fromUtf8(dialogTemplate.name.data(), dialogTemplate.name.size()));
+    setFont(dialogFont());
+
+    const DialogUnits units(font());
+    QWidget* previousTabStop = nullptr;
+    for (const ControlTemplate& controlTemplate : dialogTemplate.controls) {
+        const Control control = createControl(controlTemplate, units);
+        controls_.push_back(control);
+        connectNotifications(control);
+        if (control.widget->focusPolicy() & Qt::TabFocus) {
+            if (previousTabStop != nullptr) {
+                setTabOrder(previousTabStop, control.widget);
+            }
+            previousTabStop = control.widget;
+        }
+    }
+    // Group boxes only frame other controls: below them and transparent to the mouse, as on Windows.
+    for (const Control& control : controls_) {
+        if (qobject_cast<QGroupBox*>(control.widget) != nullptr) {
+            control.widget->lower();
+        }
+    }
+    placeDialog(dialogTemplate, units, owner);
+}
+
+TemplateDialog::~TemplateDialog() {
+    // The controls go first, while the dialog can still ignore the signals their destruction causes.
+    handler_ = nullptr;
+    for (const Control& control : controls_) {
+        delete control.positioned;
+    }
+}
+
+QWidget* TemplateDialog::control(int id) const {
+    for (const Control& control : controls_) {
+        if (control.id == id) {
+            return control.widget;
+        }
+    }
+    return nullptr;
+}
+
+TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& control,
+                                                      const DialogUnits& units) {
+    const QString text = fromWindows1251(control.text);
+    const bool tabStop = has(control.style, WS_TABSTOP);
+    QWidget* widget = nullptr;
+    QWidget* positioned = nullptr; // set where the widget placed at the rectangle is not the control
+    QRect placedRect = units.toPixels(control.x, control.y, control.cx, control.cy);
+
+    if (control.windowClass == "Button") {
+        switch (control.style & buttonTypeMask) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON: {
+            auto* button = new QPushButton(text, this);
+            button->setAutoDefault(true);
+            // The dialog manager makes the last default push button of the template the default one;
+            // QDialog keeps only one default too, so the same button wins.
+            if ((control.style & buttonTypeMask) == BS_DEFPUSHBUTTON) {
+                button->setDefault(true);
+            }
+            widget = button;
+            break;
+        }
+        case BS_GROUPBOX:
+            widget = new QGroupBox(text, this);
+            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget->setFocusPolicy(Qt::NoFocus);
+            break;
+        default:
+            unsupported(control);
+        }
+    } else if (control.windowClass == "Edit") {
+        if (has(control.style, ES_MULTILINE)) {
+            auto* edit = new QPlainTextEdit(text, this);
+            edit->setReadOnly(has(control.style, ES_READONLY));
+            edit->setLineWrapMode(has(control.style, ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
+                                                                     : QPlainTextEdit::WidgetWidth);
+            edit->setVerticalScrollBarPolicy(has(control.style, WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
+                                                                            : Qt::ScrollBarAlwaysOff);
+            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            edit->setTabChangesFocus(true);
+            if (!has(control.style, WS_BORDER)) {
+                edit->setFrameShape(QFrame::NoFrame);
+            }
+            widget = edit;
+        } else {
+            auto* edit = new QLineEdit(text, this);
+            edit->setReadOnly(has(control.style, ES_READONLY));
+            edit->setFrame(has(control.style, WS_BORDER));
+            widget = edit;
+        }
+        if (has(control.style, ES_READONLY)) {
+            showAsReadOnly(widget);
+        }
+        if (has(control.exStyle, WS_EX_STATICEDGE)) {
+            // A thin sunken edge around the field, drawn by a frame that holds it.
+            auto* edge = new QFrame(this);
+            edge->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            edge->setLineWidth(1);
+            auto* layout = new QHBoxLayout(edge);
+            layout->setContentsMargins(0, 0, 0, 0);
+            widget->setParent(edge);
+            layout->addWidget(widget);
+            positioned = edge;
+        }
+    } else if (control.windowClass == "ListBox") {
+        auto* list = new QListWidget(this);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setVerticalScrollBarPolicy(has(control.style, WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                        : Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (!has(control.style, WS_BORDER)) {
+            list->setFrameShape(QFrame::NoFrame);
+        }
+        widget = list;
+    } else if (control.windowClass == "ComboBox") {
+        if ((control.style & comboBoxTypeMask) != CBS_DROPDOWN) {
+            unsupported(control);
+        }
+        const int id = control.id;
+        auto* combo = new NotifyingComboBox(this, [this, id](int code) { sendCommand(id, code); });
+        combo->setEditable(true);
+        // Only a choice from the list selects an item: typed text is never matched, completed or added.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
+        combo->setEditText(text);
+        // The template height includes the dropped-down list; the closed box takes the font's height.
+        placedRect.setHeight(combo->sizeHint().height());
+        widget = combo;
+    } else if (control.windowClass == "Static") {
+        auto* label = new QLabel(this);
+        switch (control.style & staticTypeMask) {
+        case SS_LEFT:
+        case SS_CENTER:
+            label->setTextFormat(Qt::PlainText);
+            label->setText(text);
+            label->setWordWrap(true);
+            label->setAlignment(
+                ((control.style & staticTypeMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
+                Qt::AlignTop);
+            break;
+        case SS_ICON: {
+            // The text names the icon resource; the control takes the icon's own size.
+            const QPixmap icon = QIcon(QStringLiteral(":/icons/") + text).pixmap(32, 32);
+            label->setPixmap(icon);
+            placedRect.setSize(icon.size());
+            break;
+        }
+        default:
+            unsupported(control);
+        }
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget = label;
+    } else {
+        unsupported(control);
+    }
+
+    widget->setObjectName(QString::number(control.id));
+    if (qobject_cast<QLabel*>(widget) == nullptr && qobject_cast<QGroupBox*>(widget) == nullptr) {
+        widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+    widget->setEnabled(!has(control.style, WS_DISABLED));
+    if (positioned == nullptr) {
+        positioned = widget;
+    }
+    positioned->setGeometry(placedRect);
+    return {control.id, widget, positioned};
+}
+
+void TemplateDialog::connectNotifications(const Control& control) {
+    const int id = control.id;
+    idsOfWatched_[control.widget] = id;
+    if (auto* button = qobject_cast<QPushButton*>(control.widget)) {
+        connect(button, &QPushButton::clicked, this,
+                [this, id] { sendCommand(id, notification::buttonClicked); });
+    } else if (auto* list = qobject_cast<QListWidget*>(control.widget)) {
+        connect(list, &QListWidget::itemSelectionChanged, this,
+                [this, id] { sendCommand(id, listBoxSelectionChange); });
+        connect(list, &QListWidget::itemDoubleClicked, this,
+                [this, id] { sendCommand(id, notification::listBoxDoubleClick); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(control.widget)) {
+        connect(combo, &QComboBox::activated, this,
+                [this, id] { sendCommand(id, notification::comboBoxSelectionChange); });
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+                [this, id] { sendCommand(id, notification::comboBoxEditChange); });
+        combo->installEventFilter(this);
+    } else if (auto* lineEdit = qobject_cast<QLineEdit*>(control.widget)) {
+        connect(lineEdit, &QLineEdit::textChanged, this,
+                [this, id] { sendCommand(id, notification::editChange); });
+        lineEdit->installEventFilter(this);
+    } else if (auto* textEdit = qobject_cast<QPlainTextEdit*>(control.widget)) {
+        connect(textEdit, &QPlainTextEdit::textChanged, this,
+                [this, id] { sendCommand(id, notification::editChange); });
+        textEdit->installEventFilter(this);
+    }
+}
+
+bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
+    const bool gained = event->type() == QEvent::FocusIn;
+    if (!gained && event->type() != QEvent::FocusOut) {
+        return QDialog::eventFilter(watched, event);
+    }
+    const auto found = idsOfWatched_.find(watched);
+    const auto* combo = dynamic_cast<const NotifyingComboBox*>(watched);
+    // Only real changes count: not the focus passing to a combo box's own list and back.
+    const bool toOwnList =
+        combo != nullptr &&
+        (combo->listShown() || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason);
+    if (found != idsOfWatched_.end() && !toOwnList && focused_.contains(found->second) != gained) {
+        if (gained) {
+            focused_.insert(found->second);
+        } else {
+            focused_.erase(found->second);
+        }
+        if (combo != nullptr) {
+            sendCommand(found->second,
+                        gained ? notification::comboBoxSetFocus : notification::comboBoxKillFocus);
+        } else {
+            sendCommand(found->second, gained ? notification::editSetFocus : notification::editKillFocus);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TemplateDialog::placeDialog(const DialogTemplate& dialogTemplate, const DialogUnits& units,
+                                 QWidget* owner) {
+    const QRect client =
+        units.toPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy);
+    setFixedSize(client.size());
+    QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect workArea = screen->availableGeometry();
+    QPoint topLeft;
+    if (has(dialogTemplate.style, DS_CENTER)) {
+        topLeft = workArea.center() - QPoint(client.width() / 2, client.height() / 2);
+    } else {
+        // Template coordinates count from the owner's client area, as Windows places a dialog.
+        topLeft =
+            (owner != nullptr ? owner->mapToGlobal(QPoint(0, 0)) : workArea.topLeft()) + client.topLeft();
+    }
+    // Kept inside the work area, as the dialog manager keeps it.
+    topLeft.setX(std::max(workArea.left(), std::min(topLeft.x(), workArea.right() + 1 - client.width())));
+    topLeft.setY(std::max(workArea.top(), std::min(topLeft.y(), workArea.bottom() + 1 - client.height())));
+    setGeometry(QRect(topLeft, client.size()));
+}
+
+EventReply TemplateDialog::deliver(DialogEvent::Kind kind, int commandId, int notificationCode) {
+    if (handler_ == nullptr) {
+        return EventReply::NotHandled;
+    }
+    DialogEvent event;
+    event.kind = kind;
+    event.dialog = toWindow(this);
+    event.commandId = commandId;
+    event.notificationCode = notificationCode;
+    return handler_->handleEvent(event);
+}
+
+void TemplateDialog::focusFirstTabStop() {
+    for (const Control& control : controls_) {
+        if ((control.widget->focusPolicy() & Qt::TabFocus) && control.widget->isEnabled()) {
+            control.widget->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+std::intptr_t TemplateDialog::run() {
+    if (deliver(DialogEvent::Kind::Initialisation) == EventReply::Handled) {
+        focusFirstTabStop();
+    }
+    if (!ended_) {
+        exec();
+    }
+    return result_;
+}
+
+void TemplateDialog::end(std::intptr_t result) {
+    ended_ = true;
+    result_ = result;
+    if (isVisible()) {
+        done(static_cast<int>(result));
+    }
+}
+
+void TemplateDialog::reject() {
+    const EventReply reply = deliver(DialogEvent::Kind::Command, IDC_CANCEL, notification::buttonClicked);
+    if (reply == EventReply::NotHandled && !ended_) {
+        end(cancelledResult);
+    }
+}
+
+} // namespace nerlo::qt

@@ -1,0 +1,110 @@
+// A modal dialog built from a template of resources/ui.def, with its events delivered to a DialogHandler
+// the way the Windows dialog manager delivers them.
+#pragma once
+
+#include "ui_templates.hpp"
+#include "window_system.hpp"
+
+#include <QDialog>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace nerlo::qt {
+
+// The seam's opaque window handles are the widgets themselves.
+inline Window toWindow(QWidget* widget) {
+    return reinterpret_cast<Window>(widget);
+}
+inline QWidget* toWidget(Window window) {
+    return reinterpret_cast<QWidget*>(window);
+}
+
+// Windows-1251 (NUL-terminated) to a QString and back, with the full table of the code page.
+QString fromWindows1251(const char* text);
+std::string toWindows1251(const QString& text);
+
+// The dialog font: 8-point "MS Sans Serif", or the platform's sans-serif at 8 points where it is missing.
+QFont dialogFont();
+
+// Dialog units to pixels for a font, as Windows computes them: a horizontal unit is a quarter of the
+// font's average character width, a vertical unit an eighth of its character height.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font);
+    int toPixelsX(int units) const;
+    int toPixelsY(int units) const;
+    QRect toPixels(int x, int y, int cx, int cy) const;
+
+private:
+    int baseX_;
+    int baseY_;
+};
+
+// Notification codes of the Windows controls, sent with the commands a user causes.
+namespace notification {
+inline constexpr int buttonClicked = 0;           // BN_CLICKED
+inline constexpr int listBoxDoubleClick = 2;      // LBN_DBLCLK
+inline constexpr int editSetFocus = 0x100;        // EN_SETFOCUS
+inline constexpr int editKillFocus = 0x200;       // EN_KILLFOCUS
+inline constexpr int editChange = 0x300;          // EN_CHANGE
+inline constexpr int comboBoxSelectionChange = 1; // CBN_SELCHANGE
+inline constexpr int comboBoxSetFocus = 3;        // CBN_SETFOCUS
+inline constexpr int comboBoxKillFocus = 4;       // CBN_KILLFOCUS
+inline constexpr int comboBoxEditChange = 5;      // CBN_EDITCHANGE
+inline constexpr int comboBoxDropDown = 7;        // CBN_DROPDOWN
+inline constexpr int comboBoxCloseUp = 8;         // CBN_CLOSEUP
+} // namespace notification
+
+// The result of a dialog ended by the window system itself (IDCANCEL), and of a failed DialogBoxParam.
+inline constexpr std::intptr_t cancelledResult = 2;
+inline constexpr std::intptr_t failedResult = -1;
+
+class TemplateDialog : public QDialog {
+public:
+    TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner, DialogHandler& handler);
+    ~TemplateDialog() override;
+
+    // The control with this template id, or null.
+    QWidget* control(int id) const;
+
+    // Sends the initialisation event, then runs the nested event loop until end() is called.
+    std::intptr_t run();
+    // EndDialog: the dialog closes once the current event has been answered.
+    void end(std::intptr_t result);
+
+protected:
+    // Escape and the close box: command 2 (IDCANCEL). A handler that does not handle it gets the default
+    // processing, which ends the dialog.
+    void reject() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Control {
+        int id;
+        QWidget* widget;     // the control itself, named by its id
+        QWidget* positioned; // the widget placed at the template rectangle (a frame around it, or itself)
+    };
+
+    Control createControl(const ControlTemplate& control, const DialogUnits& units);
+    void placeDialog(const DialogTemplate& dialogTemplate, const DialogUnits& units, QWidget* owner);
+    void connectNotifications(const Control& control);
+    EventReply deliver(DialogEvent::Kind kind, int commandId = 0, int notificationCode = 0);
+    void sendCommand(int commandId, int notificationCode) {
+        deliver(DialogEvent::Kind::Command, commandId, notificationCode);
+    }
+    void focusFirstTabStop();
+
+    DialogHandler* handler_; // null once the dialog is being destroyed
+    std::vector<Control> controls_;
+    std::map<const QObject*, int> idsOfWatched_; // the controls whose focus changes are notified
+    std::set<int> focused_;                      // which of them has the focus, as last notified
+    bool ended_ = false;
+    std::intptr_t result_ = 0;
+};
+
+} // namespace nerlo::qt

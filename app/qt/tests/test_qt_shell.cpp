@@ -1,0 +1,547 @@
+// The Qt desktop program through its real widgets: the menu, the dialogs built from the templates, the
+// events the dialog logic receives, and the texts crossing the seam.
+#include "desktop_program.hpp"
+#include "property_catalogue.hpp"
+#include "resource_ids.h"
+#include "result_format.hpp"
+#include "template_dialog.hpp"
+#include "ui_driver.hpp"
+#include "ui_templates.hpp"
+#include "window_styles.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QStatusBar>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace nerlo;
+using namespace nerlo::qt;
+using namespace nerlo::qt::driving;
+
+namespace {
+
+QString lineText(QWidget* dialog, int id) {
+    return findControl<QLineEdit>(dialog, id)->text();
+}
+
+QString utf8(const char* windows1251Text) {
+    return fromWindows1251(windows1251Text);
+}
+
+// A dialog handler that records every event and ends the dialog on the commands it is told to.
+class RecordingHandler final : public DialogHandler {
+public:
+    struct Command {
+        int id;
+        int code;
+        bool operator==(const Command&) const = default;
+    };
+
+    explicit RecordingHandler(WindowSystem& ws) : ws_(ws) {}
+
+    EventReply handleEvent(const DialogEvent& event) override {
+        if (event.kind == DialogEvent::Kind::Initialisation) {
+            ++initialisations;
+            if (onInit) {
+                onInit(event.dialog);
+            }
+            return EventReply::Handled;
+        }
+        commands.push_back({event.commandId, event.notificationCode});
+        if (event.commandId == endingCommand) {
+            ws_.endDialog(event.dialog, endResult);
+            return EventReply::Handled;
+        }
+        return EventReply::NotHandled;
+    }
+
+    // The commands of one control, in order.
+    std::vector<int> codesOf(int id) const {
+        std::vector<int> codes;
+        for (const Command& command : commands) {
+            if (command.id == id) {
+                codes.push_back(command.code);
+            }
+        }
+        return codes;
+    }
+
+    int initialisations = 0;
+    std::vector<Command> commands;
+    int endingCommand = IDC_OK;
+    std::intptr_t endResult = 1;
+    std::function<void(Window)> onInit;
+
+private:
+    WindowSystem& ws_;
+};
+
+} // namespace
+
+class QtShellTest : public QObject {
+    Q_OBJECT
+
+private:
+    MethodSettings methods_;
+    std::unique_ptr<DesktopProgram> program_;
+
+    QMainWindow& mainWindow() { return program_->mainWindow; }
+
+    // Opens the properties dialog from the menu as a user does and runs inside() in it.
+    bool inPropertiesDialog(const std::function<void(QWidget*)>& inside) {
+        const auto ran = whenModalOpens(inside);
+        chooseMenuItem(mainWindow().menuBar(), {"Вода", "Физика", "Свойства"});
+        return *ran;
+    }
+
+    // Clicks a button of the dialog that opens a nested modal dialog, and runs inside() in that one.
+    static bool inNestedDialog(QWidget* dialog, int buttonId, const std::function<void(QWidget*)>& inside) {
+        const auto ran = whenModalOpens(inside);
+        clickButton(dialog, buttonId);
+        return *ran;
+    }
+
+    static void fillFields(QWidget* dialog, const QString& pressure, const QString& temperature,
+                           const QString& salinity) {
+        typeInto(findControl<QLineEdit>(dialog, IDC_PRESSURE), pressure);
+        typeInto(findControl<QLineEdit>(dialog, IDC_TEMPERATURE), temperature);
+        typeInto(findControl<QLineEdit>(dialog, IDC_SALINITY), salinity);
+    }
+
+private Q_SLOTS:
+    void init() {
+        methods_ = MethodSettings{};
+        program_ = std::make_unique<DesktopProgram>(methods_);
+        mainWindow().show();
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow()));
+    }
+
+    void cleanup() { program_.reset(); }
+
+    void mainWindowShowsTitleMenuAndStatusBar() {
+        QCOMPARE(mainWindow().windowTitle(), QString("Nerlo"));
+        const auto* status = mainWindow().statusBar()->findChild<QLabel*>();
+        QVERIFY(status != nullptr);
+        QCOMPARE(status->text(), QString("Калькулятор. Версия 2.1"));
+
+        // The whole menu, in order: popups as "title>", their ends as "<", items as "text=command".
+        QStringList menu;
+        std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+            for (QAction* action : actions) {
+                if (action->menu() != nullptr) {
+                    menu << action->text() + ">";
+                    walk(action->menu()->actions());
+                    menu << "<";
+                } else {
+                    menu << action->text() + "=" + action->objectName();
+                    QVERIFY(action->isEnabled() && !action->isCheckable());
+                }
+            }
+        };
+        walk(mainWindow().menuBar()->actions());
+        const QStringList expected = {"Файл>",
+                                      "Выход=401",
+                                      "<",
+                                      "Геофизика=414",
+                                      "Вода>",
+                                      "Динамика>",
+                                      "Волны=409",
+                                      "Приливы=411",
+                                      "Течения=410",
+                                      "<",
+                                      "Станция=416",
+                                      "Физика>",
+                                      "Переводы=413",
+                                      "Свойства=412",
+                                      "Уплотнение=415",
+                                      "<",
+                                      "<",
+                                      "Статистика>",
+                                      "Кластерный анализ=420",
+                                      "Линейная регрессия=418",
+                                      "Общая статистика=421",
+                                      "Спектральный анализ=419",
+                                      "<",
+                                      "Справка>",
+                                      "О программе...=403",
+                                      "<"};
+        QCOMPARE(menu, expected);
+    }
+
+    void commandsWithoutActionChangeNothing() {
+        for (const int command : {409, 410, 411, 413, 414, 415, 416, 418, 419, 420, 421}) {
+            program_->mainWindow.runCommand(command);
+            QVERIFY(QApplication::activeModalWidget() == nullptr);
+            QVERIFY(mainWindow().isVisible());
+        }
+        // The command on the menu bar itself, chosen with the mouse.
+        chooseMenuItem(mainWindow().menuBar(), {"Геофизика"});
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void exitClosesTheMainWindow() {
+        QApplication::setQuitOnLastWindowClosed(false);
+        chooseMenuItem(mainWindow().menuBar(), {"Файл", "Выход"});
+        QTRY_VERIFY(!mainWindow().isVisible());
+    }
+
+    void soundSpeedFromTheMenuToTheResult() {
+        const bool ran = inPropertiesDialog([this](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("Физические свойства морской воды"));
+            QVERIFY(dialog->isModal() && dialog->parentWidget() == &mainWindow());
+            auto* list = findControl<QListWidget>(dialog, IDC_PROPERTY_LIST);
+            QCOMPARE(list->count(), propertyCount);
+            QVERIFY(!findControl(dialog, IDC_EXECUTE)->isEnabled());
+            QVERIFY(!findControl(dialog, IDC_PRESSURE)->isEnabled());
+
+            selectListItem(list, 13);
+            QCOMPARE(findControl<QGroupBox>(dialog, IDC_RESULT_GROUP)->title(), QString("Скорость звука"));
+            QVERIFY(findControl(dialog, IDC_EXECUTE)->isEnabled());
+            QCOMPARE(lineText(dialog, IDC_RESULT), QString(" "));
+
+            fillFields(dialog, "1000", "10", "35");
+            clickButton(dialog, IDC_EXECUTE);
+            std::int32_t method = 2;
+            const float expected = static_cast<float>(soundSpeed(35.0f, 10.0f, 1000.0f, method));
+            QCOMPARE(lineText(dialog, IDC_RESULT), QString::fromStdString(formatResult(expected)));
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+        QVERIFY(mainWindow().isVisible());
+    }
+
+    void invalidFieldShowsOneBoxAndKeepsTheResult() {
+        const bool ran = inPropertiesDialog([](QWidget* dialog) {
+            selectListItem(findControl<QListWidget>(dialog, IDC_PROPERTY_LIST), 10);
+            fillFields(dialog, "12000", "10", "35"); // pressure beyond 11000
+            struct Box {
+                QString caption, text;
+                QMessageBox::Icon icon;
+                QWidget* owner;
+            };
+            std::vector<Box> boxes;
+            {
+                MessageBoxCollector collector([&](QMessageBox* box) {
+                    boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget()});
+                });
+                clickButton(dialog, IDC_EXECUTE);
+            }
+            QCOMPARE(boxes.size(), std::size_t{1});
+            QCOMPARE(boxes[0].caption, QString("Давление"));
+            QCOMPARE(boxes[0].text, QString("Ошибка ввода или превышение пределов"));
+            QCOMPARE(boxes[0].icon, QMessageBox::Critical);
+            QCOMPARE(boxes[0].owner, dialog); // the top-level window of the focused control
+            QCOMPARE(lineText(dialog, IDC_RESULT), QString(" "));
+
+            // After a good Execute, a failing one leaves that result on display.
+            typeInto(findControl<QLineEdit>(dialog, IDC_PRESSURE), "100");
+            clickButton(dialog, IDC_EXECUTE);
+            const QString result = lineText(dialog, IDC_RESULT);
+            QVERIFY(result != " ");
+            typeInto(findControl<QLineEdit>(dialog, IDC_SALINITY), "x");
+            boxes.clear();
+            {
+                MessageBoxCollector collector([&](QMessageBox* box) {
+                    boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget()});
+                });
+                clickButton(dialog, IDC_EXECUTE);
+            }
+            QCOMPARE(boxes.size(), std::size_t{1});
+            QCOMPARE(boxes[0].caption, QString("Соленость"));
+            QCOMPARE(lineText(dialog, IDC_RESULT), result);
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+    }
+
+    void toleratedFailureShowsItsBoxThenTheResult() {
+        const bool ran = inPropertiesDialog([](QWidget* dialog) {
+            selectListItem(findControl<QListWidget>(dialog, IDC_PROPERTY_LIST), 11);
+            QVERIFY(!findControl(dialog, IDC_PRESSURE)->isEnabled());
+            QCOMPARE(lineText(dialog, IDC_PRESSURE), QString());
+            typeInto(findControl<QLineEdit>(dialog, IDC_TEMPERATURE), "10");
+            typeInto(findControl<QLineEdit>(dialog, IDC_SALINITY), "35");
+            QStringList captions;
+            QString resultWhileBoxShown;
+            {
+                MessageBoxCollector collector([&](QMessageBox* box) {
+                    captions << box->windowTitle();
+                    resultWhileBoxShown = lineText(dialog, IDC_RESULT);
+                });
+                clickButton(dialog, IDC_EXECUTE);
+            }
+            QCOMPARE(captions, QStringList{"Давление"});
+            QCOMPARE(resultWhileBoxShown, QString(" "));
+            const float expected = static_cast<float>(surfaceTension(35.0f, 10.0f));
+            QCOMPARE(lineText(dialog, IDC_RESULT), QString::fromStdString(formatResult(expected)));
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+    }
+
+    void settingsAreStoredAtOnceAndUsedByTheNextExecute() {
+        const bool ran = inPropertiesDialog([this](QWidget* dialog) {
+            selectListItem(findControl<QListWidget>(dialog, IDC_PROPERTY_LIST), 13);
+            fillFields(dialog, "1000", "10", "35");
+            clickButton(dialog, IDC_EXECUTE);
+            const QString eos80Result = lineText(dialog, IDC_RESULT);
+
+            QVERIFY(inNestedDialog(dialog, IDC_SETTINGS, [this](QWidget* settings) {
+                QCOMPARE(settings->windowTitle(), QString("Настройка"));
+                for (const int id : {IDC_EOS_METHOD, IDC_LAPSE_RATE_METHOD, IDC_SOUND_SPEED_METHOD,
+                                     IDC_MAX_DENSITY_METHOD}) {
+                    QCOMPARE(findControl<QComboBox>(settings, id)->currentText(), QString("УС-80"));
+                }
+                // Typed text is not a choice, even when it names an option.
+                auto* lapseRate = findControl<QComboBox>(settings, IDC_LAPSE_RATE_METHOD);
+                typeInto(lapseRate->lineEdit(), "Брайден");
+                auto* soundSpeedBox = findControl<QComboBox>(settings, IDC_SOUND_SPEED_METHOD);
+                chooseComboItem(soundSpeedBox, 2);
+                QCOMPARE(soundSpeedBox->currentText(), QString("Чен-Миллеро"));
+                QCOMPARE(methods_.soundSpeedMethod, 3); // stored before the dialog closes
+                QCOMPARE(methods_.lapseRateMethod, 2);
+                QTest::keyClick(settings, Qt::Key_Escape);
+                QVERIFY(!settings->isVisible());
+            }));
+            QCOMPARE(methods_.soundSpeedMethod, 3);
+            QCOMPARE(lineText(dialog, IDC_RESULT), eos80Result); // nothing recomputed
+
+            QVERIFY(inNestedDialog(dialog, IDC_SETTINGS, [](QWidget* settings) {
+                QCOMPARE(findControl<QComboBox>(settings, IDC_SOUND_SPEED_METHOD)->currentText(),
+                         QString("Чен-Миллеро"));
+                QCOMPARE(findControl<QComboBox>(settings, IDC_LAPSE_RATE_METHOD)->currentText(),
+                         QString("УС-80"));
+                // Enter presses the default button, OK.
+                QTest::keyClick(findControl<QComboBox>(settings, IDC_EOS_METHOD), Qt::Key_Return);
+                QVERIFY(!settings->isVisible());
+            }));
+
+            clickButton(dialog, IDC_EXECUTE);
+            std::int32_t method = 3;
+            const float expected = static_cast<float>(soundSpeed(35.0f, 10.0f, 1000.0f, method));
+            QCOMPARE(lineText(dialog, IDC_RESULT), QString::fromStdString(formatResult(expected)));
+            QVERIFY(lineText(dialog, IDC_RESULT) != eos80Result);
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+    }
+
+    void helpShowsTheCatalogueTexts_data() {
+        QTest::addColumn<int>("property");
+        QTest::addColumn<QString>("unit");
+        QTest::newRow("density") << 10 << "кг/м^3";
+        QTest::newRow("sound speed, a long definition") << 13 << "м/с";
+        QTest::newRow("enthalpy, no unit and no definition") << 20 << " ";
+    }
+
+    void helpShowsTheCatalogueTexts() {
+        QFETCH(int, property);
+        QFETCH(QString, unit);
+        const bool ran = inPropertiesDialog([&](QWidget* dialog) {
+            selectListItem(findControl<QListWidget>(dialog, IDC_PROPERTY_LIST), property);
+            QVERIFY(inNestedDialog(dialog, IDC_HELP, [&](QWidget* help) {
+                QCOMPARE(help->windowTitle(), utf8(propertyNames[property].data()));
+                QCOMPARE(lineText(help, IDC_HELP_UNIT), unit);
+                QCOMPARE(findControl<QPlainTextEdit>(help, IDC_HELP_DEFINITION)->toPlainText(),
+                         utf8(propertyDefinitions[property].data()));
+                QCOMPARE(findControl<QPlainTextEdit>(help, IDC_HELP_LITERATURE)->toPlainText(), QString());
+                clickButton(help, IDC_OK);
+                QVERIFY(!help->isVisible());
+            }));
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+    }
+
+    void aboutBoxClosesByItsButtonAndByEscape() {
+        for (const bool byEscape : {false, true}) {
+            const auto ran = whenModalOpens([byEscape](QWidget* about) {
+                QCOMPARE(about->windowTitle(), QString("О программе..."));
+                QCOMPARE(findControl<QLabel>(about, IDC_ABOUT_VERSION)->text(), QString("Версия 2.1"));
+                QVERIFY(!findControl<QLabel>(about, IDC_ABOUT_ICON)->pixmap().isNull());
+                QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint)); // no system menu
+                if (byEscape) {
+                    QTest::keyClick(about, Qt::Key_Escape);
+                } else {
+                    clickButton(about, IDC_OK);
+                }
+                QVERIFY(!about->isVisible());
+            });
+            chooseMenuItem(mainWindow().menuBar(), {"Справка", "О программе..."});
+            QVERIFY(*ran);
+            QVERIFY(mainWindow().isVisible());
+        }
+    }
+
+    // Every control of every template: its widget named by the id, the rectangle converted from dialog
+    // units, the disabled style, the default button, and the tab order of the template.
+    void dialogsAreBuiltFromTheirTemplates_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"AboutNerlo", "PhWater", "PhConfig", "PhHelp"}) {
+            QTest::newRow(name) << name;
+        }
+    }
+
+    void dialogsAreBuiltFromTheirTemplates() {
+        QFETCH(QString, name);
+        const DialogTemplate* dialogTemplate = findDialogTemplate(name.toStdString());
+        QVERIFY(dialogTemplate != nullptr);
+        RecordingHandler handler(program_->windowSystem);
+        handler.onInit = [&](Window dialogWindow) {
+            const auto end = qScopeGuard([&] { program_->windowSystem.endDialog(dialogWindow, 7); });
+            QWidget* dialog = toWidget(dialogWindow);
+            const DialogUnits units(dialogFont());
+            QCOMPARE(dialog->size(), units.toPixels(0, 0, dialogTemplate->cx, dialogTemplate->cy).size());
+            QWidget* firstTabStop = nullptr;
+            QList<QWidget*> tabStops;
+            QPushButton* defaultButton = nullptr;
+            int defaultButtons = 0;
+            for (const ControlTemplate& control : dialogTemplate->controls) {
+                QWidget* widget = findControl(dialog, control.id);
+                QVERIFY2(widget != nullptr, qPrintable(QString::number(control.id)));
+                QCOMPARE(widget->isEnabled(), (control.style & WS_DISABLED) == 0);
+                const QRect expected = units.toPixels(control.x, control.y, control.cx, control.cy);
+                const QRect placed(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
+                if (control.windowClass == "ComboBox" || (control.style & 0x1F) == SS_ICON) {
+                    QCOMPARE(placed.topLeft(), expected.topLeft()); // sized by the font or the icon
+                } else if (control.exStyle & WS_EX_STATICEDGE) {
+                    QCOMPARE(widget->parentWidget()->geometry(), expected); // the frame drawing the edge
+                } else {
+                    QCOMPARE(placed, expected);
+                }
+                if (control.style & WS_TABSTOP) {
+                    tabStops << widget;
+                    firstTabStop = firstTabStop != nullptr ? firstTabStop : widget;
+                } else {
+                    QVERIFY(!(widget->focusPolicy() & Qt::TabFocus));
+                }
+                if (control.windowClass == "Button" && (control.style & 0x0F) == BS_DEFPUSHBUTTON) {
+                    defaultButton = qobject_cast<QPushButton*>(widget);
+                }
+                if (const auto* button = qobject_cast<QPushButton*>(widget)) {
+                    defaultButtons += button->isDefault() ? 1 : 0;
+                }
+            }
+            // The focus chain visits the tab stops in template order.
+            QList<QWidget*> chain;
+            for (QWidget* next = firstTabStop->nextInFocusChain(); chain.size() < tabStops.size() - 1;
+                 next = next->nextInFocusChain()) {
+                if (tabStops.contains(next)) {
+                    chain << next;
+                }
+            }
+            QCOMPARE(QList<QWidget*>({firstTabStop}) + chain, tabStops);
+            // The last default push button of the template is the dialog's default.
+            QVERIFY(defaultButton != nullptr && defaultButton->isDefault());
+            QCOMPARE(defaultButtons, 1);
+        };
+        const std::intptr_t result = program_->windowSystem.runModalDialog(dialogTemplate->name.data(),
+                                                                           toWindow(&mainWindow()), handler);
+        QCOMPARE(handler.initialisations, 1);
+        QCOMPARE(result, std::intptr_t{7}); // ended during initialisation, never shown
+        QCOMPARE(program_->windowSystem.runModalDialog("NoSuchDialog", toWindow(&mainWindow()), handler),
+                 std::intptr_t{-1});
+    }
+
+    // The notifications a Windows dialog procedure receives, caused through the widgets.
+    void controlsNotifyAsWindowsControlsDo() {
+        QtWindowSystem& ws = program_->windowSystem;
+        RecordingHandler handler(ws);
+        handler.endingCommand = -1; // nothing ends the dialog but the default processing of command 2
+        const auto ran = whenModalOpens([&](QWidget* dialog) {
+            const Window dialogWindow = toWindow(dialog);
+            auto* combo = findControl<QComboBox>(dialog, IDC_SOUND_SPEED_METHOD);
+            ws.comboBoxAddString(toWindow(combo), "A");
+            ws.comboBoxAddString(toWindow(combo), "B");
+            QCOMPARE(ws.comboBoxCurrentSelection(toWindow(combo)), noSelection); // adding selects nothing
+            clickButton(dialog, IDC_OK);
+            chooseComboItem(combo, 1);
+            QCOMPARE(ws.comboBoxCurrentSelection(toWindow(combo)), 1);
+            findControl(dialog, IDC_EOS_METHOD)->setFocus(Qt::TabFocusReason);
+            QCOMPARE(handler.codesOf(IDC_OK), std::vector<int>{notification::buttonClicked});
+            QCOMPARE(handler.codesOf(IDC_SOUND_SPEED_METHOD),
+                     (std::vector<int>{notification::comboBoxSetFocus, notification::comboBoxDropDown,
+                                       notification::comboBoxCloseUp, notification::comboBoxSelectionChange,
+                                       notification::comboBoxKillFocus}));
+            QCOMPARE(handler.codesOf(IDC_EOS_METHOD), std::vector<int>{notification::comboBoxSetFocus});
+            ws.setDialogItemText(dialogWindow, IDC_EOS_GROUP, "x");
+            QTest::keyClick(dialog, Qt::Key_Escape); // not handled: the window system ends the dialog
+            QVERIFY(!dialog->isVisible());
+        });
+        QCOMPARE(ws.runModalDialog("PhConfig", toWindow(&mainWindow()), handler), std::intptr_t{2});
+        QVERIFY(*ran);
+        QVERIFY(handler.codesOf(IDC_CANCEL) == std::vector<int>{notification::buttonClicked});
+    }
+
+    void listBoxNotifiesSelectionChanges() {
+        QtWindowSystem& ws = program_->windowSystem;
+        RecordingHandler handler(ws);
+        handler.endingCommand = IDC_PROPERTIES_EXIT;
+        handler.onInit = [&](Window dialog) {
+            const Window list = ws.dialogItem(dialog, IDC_PROPERTY_LIST);
+            for (const char* item : {"a", "b", "c"}) {
+                ws.listBoxAddString(list, item);
+            }
+        };
+        const auto ran = whenModalOpens([&](QWidget* dialog) {
+            const Window list = toWindow(findControl(dialog, IDC_PROPERTY_LIST));
+            QCOMPARE(ws.listBoxCurrentSelection(list), noSelection);
+            findControl(dialog, IDC_PROPERTY_LIST)->setFocus(Qt::TabFocusReason); // focus is no selection
+            QCOMPARE(ws.listBoxCurrentSelection(list), noSelection);
+            selectListItem(findControl<QListWidget>(dialog, IDC_PROPERTY_LIST), 2);
+            QCOMPARE(ws.listBoxCurrentSelection(list), 2);
+            char text[controlTextBufferSize] = "junk";
+            ws.listBoxText(list, 2, text, sizeof text);
+            QCOMPARE(QByteArray(text), QByteArray("c"));
+            ws.listBoxText(list, 5, text, sizeof text);
+            QCOMPARE(QByteArray(text), QByteArray());
+            QCOMPARE(handler.codesOf(IDC_PROPERTY_LIST), std::vector<int>{listBoxSelectionChange});
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QCOMPARE(ws.runModalDialog("PhWater", toWindow(&mainWindow()), handler), std::intptr_t{1});
+        QVERIFY(*ran);
+    }
+
+    // Windows-1251 crosses the seam both ways unchanged, and reading gives at most 124 bytes and a NUL.
+    void textsCrossTheSeamInWindows1251() {
+        QtWindowSystem& ws = program_->windowSystem;
+        RecordingHandler handler(ws);
+        handler.onInit = [&](Window dialog) {
+            const auto end = qScopeGuard([&] { ws.endDialog(dialog, 1); });
+            std::string everyByte;
+            for (int byte = 0x20; byte <= 0xFF; ++byte) {
+                everyByte.push_back(static_cast<char>(byte));
+            }
+            for (const std::string& text : {everyByte.substr(0, 124), everyByte.substr(124)}) {
+                ws.setDialogItemText(dialog, IDC_PRESSURE, text.c_str());
+                char buffer[controlTextBufferSize];
+                QCOMPARE(ws.dialogItemText(dialog, IDC_PRESSURE, buffer, sizeof buffer), text.size());
+                QCOMPARE(std::string(buffer), text);
+            }
+            ws.setDialogItemText(dialog, IDC_PRESSURE, "\xC0\xFF\xA8\xB8\x88\xB9");
+            QCOMPARE(lineText(toWidget(dialog), IDC_PRESSURE), QString("АяЁё€№"));
+            ws.setDialogItemText(dialog, IDC_TEMPERATURE, std::string(200, '7').c_str());
+            char buffer[controlTextBufferSize + 10];
+            std::fill(std::begin(buffer), std::end(buffer), 'x');
+            QCOMPARE(ws.dialogItemText(dialog, IDC_TEMPERATURE, buffer, controlTextBufferSize),
+                     std::size_t{124});
+            QCOMPARE(std::string(buffer), std::string(124, '7'));
+            QCOMPARE(buffer[125], 'x'); // nothing written beyond the buffer
+            // A disabled field keeps its text and is still read.
+            QVERIFY(!findControl(toWidget(dialog), IDC_SALINITY)->isEnabled());
+            ws.setDialogItemText(dialog, IDC_SALINITY, "\xD1\xEE\xEB\xE5\xED\xEE\xF1\xF2\xFC");
+            QCOMPARE(lineText(toWidget(dialog), IDC_SALINITY), QString("Соленость"));
+            ws.setWindowText(dialog, "\xCD\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE0");
+            QCOMPARE(toWidget(dialog)->windowTitle(), QString("Настройка"));
+        };
+        QCOMPARE(ws.runModalDialog("PhWater", toWindow(&mainWindow()), handler), std::intptr_t{1});
+    }
+};
+
+QTEST_MAIN(QtShellTest)
+#include "test_qt_shell.moc"
