@@ -45,6 +45,9 @@ wine_session_start() {
         wineboot -i >/dev/null 2>&1
         wineserver -w
     fi
-    # One server for the whole session: each test program then starts in a fraction of a second.
+    # One server for the whole session: each test program then starts in a fraction of a second. Wine's
+    # own background processes (services, the desktop) start now, detached from the caller's output:
+    # started by a test they would keep its output pipe open and ctest would wait for them.
     wineserver -p
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1
 }

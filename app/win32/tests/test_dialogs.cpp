@@ -1,0 +1,213 @@
+// The dialogs from the real resources, with the real dialog logic, driven through their windows.
+#include "about_dialog.hpp"
+#include "properties_dialog.hpp"
+#include "recording_window_system.hpp"
+#include "result_format.hpp"
+#include "seawater.hpp"
+#include "ui_driver.hpp"
+#include "win32_resource_ids.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace nerlo::win32::test {
+namespace {
+
+constexpr const wchar_t* propertiesCaption = L"Физические свойства морской воды";
+constexpr const wchar_t* inputError = L"Ошибка ввода или превышение пределов";
+constexpr PropertyId soundSpeedId = 13;
+
+// The result field's text for a value of the library, as the user should see it.
+std::wstring resultText(double value) {
+    return wideText(formatResult(static_cast<float>(value)).c_str());
+}
+
+std::wstring catalogueText(const char* windows1251) {
+    return wideText(windows1251);
+}
+
+// Execute with a bad pressure field: one error box captioned "Давление", owned by the dialog.
+struct BadPressureCase {
+    PropertyId property;
+    const wchar_t* pressure; // typed only where the field is enabled
+    std::vector<int> fieldsRead;
+    bool computes; // the failed check is tolerated for this property
+};
+
+class DialogsTest : public ::testing::Test {
+protected:
+    // Opens the properties dialog and runs script on it from the driver thread.
+    void withPropertiesDialog(const std::function<void(HWND)>& script) {
+        runDriven([&] { windows.runModalDialog(NERLO_TEMPLATE_PROPERTIES, nullptr, properties); },
+                  [&] {
+                      const HWND dialog = waitForWindow(propertiesCaption);
+                      ASSERT_NE(dialog, nullptr) << "the properties dialog did not open";
+                      script(dialog);
+                      clickButtonLater(dialog, IDC_PROPERTIES_EXIT);
+                      EXPECT_TRUE(waitUntilClosed(dialog)) << "Выход did not close the dialog";
+                  });
+    }
+
+    static void select(HWND dialog, PropertyId property) {
+        const std::wstring name = catalogueText(propertyNames[property].data());
+        ASSERT_TRUE(clickListItem(dialog, IDC_PROPERTY_LIST, name));
+        ASSERT_TRUE(waitUntil([&] { return itemText(dialog, IDC_RESULT_GROUP) == name; }))
+            << "the group box does not show the selected property";
+    }
+
+    static void typeState(HWND dialog, const wchar_t* pressure, const wchar_t* temperature,
+                          const wchar_t* salinity) {
+        typeText(dialog, IDC_PRESSURE, pressure);
+        typeText(dialog, IDC_TEMPERATURE, temperature);
+        typeText(dialog, IDC_SALINITY, salinity);
+    }
+
+    void executeWithBadPressure(const BadPressureCase& test);
+
+    RecordingWindowSystem windows{GetModuleHandleW(nullptr)};
+    MethodSettings methods;
+    PropertiesDialog properties{windows, methods};
+};
+
+TEST_F(DialogsTest, SoundSpeedFromTypedFieldsAppearsInTheResultField) {
+    withPropertiesDialog([&](HWND dialog) {
+        std::vector<std::wstring> names;
+        for (const PropertyName& name : propertyNames) {
+            names.push_back(catalogueText(name.data()));
+        }
+        EXPECT_EQ(listBoxItems(dialog, IDC_PROPERTY_LIST), names);
+        for (const int control : {IDC_EXECUTE, IDC_HELP, IDC_PRESSURE, IDC_TEMPERATURE, IDC_SALINITY}) {
+            EXPECT_FALSE(isItemEnabled(dialog, control)) << "control " << control << " before a selection";
+        }
+        EXPECT_EQ(itemText(dialog, IDC_PRESSURE_LABEL), L"Давление");
+        EXPECT_EQ(itemText(dialog, IDC_TEMPERATURE_LABEL), L"Температура");
+        EXPECT_EQ(itemText(dialog, IDC_SALINITY_LABEL), L"Соленость");
+        EXPECT_EQ(itemText(dialog, IDC_EXECUTE), L"Выполнить");
+
+        select(dialog, soundSpeedId);
+        EXPECT_EQ(itemText(dialog, IDC_RESULT_GROUP), L"Скорость звука");
+        for (const int control : {IDC_EXECUTE, IDC_HELP, IDC_PRESSURE, IDC_TEMPERATURE, IDC_SALINITY}) {
+            EXPECT_TRUE(isItemEnabled(dialog, control)) << "control " << control << " after selecting";
+        }
+        EXPECT_EQ(itemText(dialog, IDC_RESULT), L" ");
+
+        typeState(dialog, L"1000", L"10", L"35");
+        clickButton(dialog, IDC_EXECUTE);
+        std::int32_t eos80 = 2;
+        EXPECT_EQ(itemText(dialog, IDC_RESULT), resultText(soundSpeed(35, 10, 1000, eos80)));
+    });
+}
+
+void DialogsTest::executeWithBadPressure(const BadPressureCase& test) {
+    withPropertiesDialog([&](HWND dialog) {
+        select(dialog, test.property);
+        if (isItemEnabled(dialog, IDC_PRESSURE)) {
+            typeText(dialog, IDC_PRESSURE, test.pressure);
+        }
+        typeText(dialog, IDC_TEMPERATURE, L"10");
+        typeText(dialog, IDC_SALINITY, L"35");
+        windows.takeFieldsRead();
+
+        clickButtonLater(dialog, IDC_EXECUTE);
+        const HWND box = waitForWindow(L"Давление");
+        ASSERT_NE(box, nullptr) << "no error box captioned with the pressure label";
+        EXPECT_EQ(messageBoxText(box), inputError);
+        EXPECT_EQ(GetWindow(box, GW_OWNER), dialog);
+        clickButtonLater(box, IDOK);
+        ASSERT_TRUE(waitUntilClosed(box));
+
+        if (test.computes) {
+            ASSERT_TRUE(waitUntil([&] { return itemText(dialog, IDC_RESULT) != L" "; }));
+            EXPECT_EQ(itemText(dialog, IDC_RESULT), resultText(surfaceTension(35, 10)));
+        } else {
+            waitForIdle(dialog);
+            EXPECT_EQ(itemText(dialog, IDC_RESULT), L" ");
+        }
+        EXPECT_EQ(windows.takeFieldsRead(), test.fieldsRead);
+        const std::vector<ShownMessageBox> boxes = windows.takeMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].flags, 0x1010u) << "a stop icon, system-modal";
+    });
+}
+
+TEST_F(DialogsTest, OutOfRangePressureStopsExecuteBeforeTheOtherFields) {
+    executeWithBadPressure({soundSpeedId, L"12000", {IDC_PRESSURE}, false});
+}
+
+TEST_F(DialogsTest, EmptyPressureIsReportedThenSurfaceTensionIsShown) {
+    // Surface tension needs no pressure: its disabled, empty field is reported, then the result shown.
+    executeWithBadPressure({11, L"", {IDC_PRESSURE, IDC_TEMPERATURE, IDC_SALINITY}, true});
+}
+
+TEST_F(DialogsTest, SettingsChoiceIsUsedByTheNextExecute) {
+    withPropertiesDialog([&](HWND dialog) {
+        clickButtonLater(dialog, IDC_SETTINGS);
+        const HWND settings = waitForWindow(L"Настройка");
+        ASSERT_NE(settings, nullptr) << "the settings dialog did not open";
+        EXPECT_FALSE(IsWindowEnabled(dialog)) << "the properties dialog takes input under its modal child";
+        for (const int combo :
+             {IDC_EOS_METHOD, IDC_LAPSE_RATE_METHOD, IDC_SOUND_SPEED_METHOD, IDC_MAX_DENSITY_METHOD}) {
+            EXPECT_EQ(itemText(settings, combo), L"УС-80") << "combo box " << combo;
+        }
+        EXPECT_EQ(itemText(settings, IDC_SOUND_SPEED_GROUP), L"Скорость звука");
+        EXPECT_EQ(comboBoxItems(settings, IDC_SOUND_SPEED_METHOD),
+                  (std::vector<std::wstring>{L"Вильсон", L"УС-80", L"Чен-Миллеро", L"Чен-Миллеро-Ли"}));
+        EXPECT_TRUE(chooseComboBoxItem(settings, IDC_SOUND_SPEED_METHOD, L"Чен-Миллеро"));
+        pressEscape(settings);
+        ASSERT_TRUE(waitUntilClosed(settings)) << "Escape did not close the settings dialog";
+        EXPECT_EQ(methods.soundSpeedMethod, 3);
+
+        select(dialog, soundSpeedId);
+        typeState(dialog, L"1000", L"10", L"35");
+        clickButton(dialog, IDC_EXECUTE);
+        std::int32_t chenMillero = 3;
+        std::int32_t eos80 = 2;
+        const std::wstring expected = resultText(soundSpeed(35, 10, 1000, chenMillero));
+        ASSERT_NE(expected, resultText(soundSpeed(35, 10, 1000, eos80)));
+        EXPECT_EQ(itemText(dialog, IDC_RESULT), expected);
+    });
+}
+
+TEST_F(DialogsTest, HelpShowsTheCatalogueTextsOfTheSelectedProperty) {
+    withPropertiesDialog([&](HWND dialog) {
+        select(dialog, soundSpeedId);
+        clickButtonLater(dialog, IDC_HELP);
+        const HWND help = waitForWindow(L"Скорость звука");
+        ASSERT_NE(help, nullptr) << "no help dialog captioned with the property name";
+        EXPECT_EQ(itemText(help, IDC_HELP_UNIT_LABEL), L"Размерность:");
+        EXPECT_EQ(itemText(help, IDC_HELP_UNIT), catalogueText(propertyUnits[soundSpeedId].data()));
+        EXPECT_EQ(itemText(help, IDC_HELP_DEFINITION_LABEL), L"Определение:");
+        EXPECT_EQ(itemText(help, IDC_HELP_DEFINITION),
+                  catalogueText(propertyDefinitions[soundSpeedId].data()));
+        EXPECT_EQ(itemText(help, IDC_HELP_LITERATURE_LABEL), L"Литература:");
+        EXPECT_EQ(itemText(help, IDC_HELP_LITERATURE), L"");
+        clickButtonLater(help, IDC_OK);
+        EXPECT_TRUE(waitUntilClosed(help)) << "OK did not close the help dialog";
+    });
+}
+
+TEST(AboutBoxTest, ShowsTheProgramAndClosesWithItsButton) {
+    Win32WindowSystem windows(GetModuleHandleW(nullptr));
+    AboutDialog about(windows);
+    std::intptr_t result = 0;
+    runDriven([&] { result = windows.runModalDialog(NERLO_TEMPLATE_ABOUT, nullptr, about); },
+              [&] {
+                  const HWND box = waitForWindow(L"О программе...");
+                  ASSERT_NE(box, nullptr) << "the About box did not open";
+                  EXPECT_EQ(itemText(box, IDC_ABOUT_TITLE), L"Nerlo");
+                  EXPECT_EQ(itemText(box, IDC_ABOUT_VERSION), L"Версия 2.1");
+                  EXPECT_EQ(itemText(box, IDC_OK), L"Выход");
+                  EXPECT_NE(SendMessageW(GetDlgItem(box, IDC_ABOUT_ICON), STM_GETICON, 0, 0), 0)
+                      << "the icon NerloIcon is not shown";
+                  clickButtonLater(box, IDC_OK);
+                  EXPECT_TRUE(waitUntilClosed(box));
+              });
+    EXPECT_EQ(result, 1);
+}
+
+} // namespace
+} // namespace nerlo::win32::test
