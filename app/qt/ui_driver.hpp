@@ -109,9 +109,16 @@ inline void selectListItem(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
-// Clears a field by keyboard and types the text.
+// Clicks where the widget is shown, through its window, so the click reaches whatever lies on top there.
+inline void clickThroughWindow(QWidget* widget) {
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                      widget->mapTo(window, widget->rect().center()));
+}
+
+// Clicks into a field, clears it by keyboard and types the text.
 inline void typeInto(QLineEdit* field, const QString& text) {
-    field->setFocus(Qt::MouseFocusReason);
+    clickThroughWindow(field);
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Delete);
     for (const QChar character : text) {

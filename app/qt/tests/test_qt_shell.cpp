@@ -108,9 +108,13 @@ private:
 
     static void fillFields(QWidget* dialog, const QString& pressure, const QString& temperature,
                            const QString& salinity) {
-        typeInto(findControl<QLineEdit>(dialog, IDC_PRESSURE), pressure);
-        typeInto(findControl<QLineEdit>(dialog, IDC_TEMPERATURE), temperature);
-        typeInto(findControl<QLineEdit>(dialog, IDC_SALINITY), salinity);
+        const std::pair<int, QString> fields[] = {
+            {IDC_PRESSURE, pressure}, {IDC_TEMPERATURE, temperature}, {IDC_SALINITY, salinity}};
+        for (const auto& [id, text] : fields) {
+            auto* field = findControl<QLineEdit>(dialog, id);
+            typeInto(field, text);
+            QVERIFY2(field->hasFocus(), "the click did not reach the field");
+        }
     }
 
 private Q_SLOTS:
@@ -279,7 +283,8 @@ private Q_SLOTS:
             QCOMPARE(resultWhileBoxShown, QString(" "));
             const float expected = static_cast<float>(surfaceTension(35.0f, 10.0f));
             QCOMPARE(lineText(dialog, IDC_RESULT), QString::fromStdString(formatResult(expected)));
-            clickButton(dialog, IDC_PROPERTIES_EXIT);
+            dialog->close(); // the close box
+            QVERIFY(!dialog->isVisible());
         });
         QVERIFY(ran);
     }
