@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -175,6 +176,31 @@ private Q_SLOTS:
                                       "О программе...=403",
                                       "<"};
         QCOMPARE(menu, expected);
+    }
+
+    // The title is centred in the whole client area, the strip under the status bar included, at any size.
+    void titleIsCentredInTheClientArea() {
+        for (const QSize size : {QSize(500, 300), QSize(700, 460)}) {
+            mainWindow().resize(size);
+            QTRY_COMPARE(mainWindow().size(), size);
+            QWidget* client = mainWindow().centralWidget();
+            const QStatusBar* status = mainWindow().statusBar();
+            QCOMPARE(status->geometry().bottom(), mainWindow().height() - 1);
+            const QImage image = client->grab().toImage();
+            QRect ink;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (qGray(image.pixel(x, y)) < 128) {
+                        ink |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            QVERIFY(!ink.isEmpty());
+            const QPointF expected(client->width() / 2.0, (client->height() + status->height()) / 2.0);
+            QVERIFY2(std::abs(ink.center().x() - expected.x()) <= 3 &&
+                         std::abs(ink.center().y() - expected.y()) <= 3,
+                     qPrintable(QString("title at %1,%2").arg(ink.center().x()).arg(ink.center().y())));
+        }
     }
 
     void commandsWithoutActionChangeNothing() {
