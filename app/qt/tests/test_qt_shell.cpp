@@ -574,5 +574,15 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(QtShellTest)
+int main(int argc, char* argv[]) {
+    // Offscreen unless a platform is chosen: on a desktop, a window manager would change the focus and
+    // activation the tests drive.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    QtShellTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "test_qt_shell.moc"
