@@ -2,6 +2,7 @@
 #include "shell.hpp"
 #include "ui_driver.hpp"
 #include "win32_resource_ids.hpp"
+#include "win32_window_system.hpp"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -45,6 +46,11 @@ TEST(ShellTest, MainWindowMenuAndCommands) {
                   const HWND mainWindow = waitForWindow(L"Nerlo", L"Nerlo");
                   ASSERT_NE(mainWindow, nullptr) << "no main window of class Nerlo captioned Nerlo";
                   EXPECT_EQ(GetWindowLongW(mainWindow, GWL_STYLE) & WS_OVERLAPPEDWINDOW, WS_OVERLAPPEDWINDOW);
+                  EXPECT_EQ(GetClassLongW(mainWindow, GCL_STYLE),
+                            static_cast<DWORD>(CS_HREDRAW | CS_VREDRAW));
+                  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(mainWindow, GCLP_HBRBACKGROUND)),
+                            GetStockObject(WHITE_BRUSH));
+                  EXPECT_NE(GetClassLongPtrW(mainWindow, GCLP_HICON), 0) << "no class icon NerloIcon";
                   EXPECT_EQ(statusBarText(mainWindow), L"Калькулятор. Версия 2.1");
 
                   std::vector<std::wstring> menu;
@@ -97,6 +103,42 @@ TEST(ShellTest, MainWindowMenuAndCommands) {
                   EXPECT_TRUE(waitUntilClosed(mainWindow)) << "Выход did not close the main window";
               });
     EXPECT_EQ(exitCode, 0);
+}
+
+TEST(ShellTest, FailedRegistrationShowsTheInitialisationErrorBox) {
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW taken{};
+    taken.lpfnWndProc = DefWindowProcW;
+    taken.hInstance = instance;
+    taken.lpszClassName = L"Nerlo";
+    ASSERT_NE(RegisterClassW(&taken), 0) << "the class name is to be taken before the shell starts";
+
+    int exitCode = -1;
+    runDriven([&] { exitCode = runShell(instance); },
+              [&] {
+                  const HWND box = waitForWindow(L"Ошибка");
+                  ASSERT_NE(box, nullptr) << "no initialisation error box";
+                  EXPECT_EQ(messageBoxText(box), L"Ошибка инициализации Nerlo");
+                  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+                  clickButtonLater(box, IDOK);
+                  EXPECT_TRUE(waitUntilClosed(box));
+              });
+    EXPECT_EQ(exitCode, 0);
+    UnregisterClassW(L"Nerlo", instance);
+}
+
+// Every resource is stored in the Russian language.
+TEST(ResourcesTest, AreRussian) {
+    const WORD russian = MAKELANGID(LANG_RUSSIAN, SUBLANG_DEFAULT);
+    const struct {
+        const wchar_t* type;
+        const wchar_t* name;
+    } resources[] = {{RT_MENU, L"NerloMenu"},  {RT_DIALOG, L"AboutNerlo"}, {RT_DIALOG, L"PhWater"},
+                     {RT_DIALOG, L"PhConfig"}, {RT_DIALOG, L"PhHelp"},     {RT_GROUP_ICON, L"NerloIcon"}};
+    for (const auto& resource : resources) {
+        EXPECT_NE(FindResourceExW(GetModuleHandleW(nullptr), resource.type, resource.name, russian), nullptr)
+            << "resource " << windows1251Text(resource.name);
+    }
 }
 
 // The real program, started as a user starts it, ends with code 0 through the menu command Exit.

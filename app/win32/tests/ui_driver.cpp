@@ -167,9 +167,14 @@ bool clickListItem(HWND dialog, int controlId, std::wstring_view text) {
     if (index < 0) {
         return false;
     }
-    SendMessageW(list, LB_SETTOPINDEX, index, 0);
     RECT item{};
+    RECT visible{};
+    GetClientRect(list, &visible);
     SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    if (item.top < visible.top || item.bottom > visible.bottom) { // scrolled out of sight: scroll it in
+        SendMessageW(list, LB_SETTOPINDEX, index, 0);
+        SendMessageW(list, LB_GETITEMRECT, index, reinterpret_cast<LPARAM>(&item));
+    }
     const LPARAM point = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
     PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
     PostMessageW(list, WM_LBUTTONUP, 0, point);

@@ -1,7 +1,10 @@
 # Sourced by scripts/test-windows.sh and scripts/screenshots-windows.sh: a virtual X display and a private
 # Wine prefix for running the Windows build, both stopped when the calling script exits.
 #
-# wine_session_start BUILD_DIR   sets DISPLAY and WINEPREFIX (BUILD_DIR/wineprefix, created on first use)
+# wine_session_start BUILD_DIR [PREFIX_NAME [DESKTOP_SIZE]]
+#   sets DISPLAY and WINEPREFIX (BUILD_DIR/PREFIX_NAME, default wineprefix, created on first use); with
+#   DESKTOP_SIZE (for example 800x600) the Windows programs run in a Wine virtual desktop of that size,
+#   where Wine draws the title bars itself.
 
 wine_session_stop() {
     if [ -n "${WINEPREFIX:-}" ]; then
@@ -15,7 +18,7 @@ wine_session_stop() {
 }
 
 wine_session_start() {
-    local build_dir
+    local build_dir prefix_name=${2:-wineprefix} desktop_size=${3:-}
     build_dir=$(cd "$1" && pwd)
     wine_session_dir=$(mktemp -d)
     trap wine_session_stop EXIT
@@ -39,10 +42,16 @@ wine_session_start() {
     # The Windows texts are shown through the wide-character API, so they must appear right in the
     # plain C locale too, where Wine's ANSI code page is 1252.
     export LANG=C LC_ALL=C
-    export WINEPREFIX="$build_dir/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    export WINEPREFIX="$build_dir/$prefix_name" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         echo "Creating the Wine prefix $WINEPREFIX"
         wineboot -i >/dev/null 2>&1
+        wineserver -w
+    fi
+    if [ -n "$desktop_size" ]; then
+        wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop_size" /f >/dev/null 2>&1
+        wineserver -k 2>/dev/null || true
         wineserver -w
     fi
     # One server for the whole session: each test program then starts in a fraction of a second. Wine's
