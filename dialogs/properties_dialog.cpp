@@ -49,7 +49,7 @@ EventReply PropertiesDialog::handleEvent(const DialogEvent& event) {
         case IDC_SETTINGS:
             openSettings(event.dialog);
             return EventReply::Handled;
-        case IDC_HELP:
+        case IDC_HELP_BUTTON:
             openHelp(event.dialog);
             return EventReply::Handled;
         case IDC_PROPERTIES_EXIT:
@@ -75,7 +75,7 @@ void PropertiesDialog::onInit(Window dialog) {
         }
     }
     enableControl(dialog, IDC_EXECUTE, false);
-    enableControl(dialog, IDC_HELP, false);
+    enableControl(dialog, IDC_HELP_BUTTON, false);
 }
 
 void PropertiesDialog::onPropertySelected(Window dialog) {
@@ -94,7 +94,7 @@ void PropertiesDialog::onPropertySelected(Window dialog) {
     itemText_.back() = '\0';
     ws_.setDialogItemText(dialog, IDC_RESULT_GROUP, itemText_.data());
     enableControl(dialog, IDC_EXECUTE, true);
-    enableControl(dialog, IDC_HELP, true);
+    enableControl(dialog, IDC_HELP_BUTTON, true);
     ws_.setDialogItemText(dialog, IDC_RESULT, " ");
     // A disabled field keeps its text and the SeaState keeps its value.
     for (const InputField& field : inputFields) {

@@ -2,8 +2,8 @@
 
 #include "about_dialog.hpp"
 #include "properties_dialog.hpp"
+#include "resource_ids.h"
 #include "shell_texts.hpp"
-#include "win32_resource_ids.hpp"
 #include "win32_window_system.hpp"
 
 #include <commctrl.h>

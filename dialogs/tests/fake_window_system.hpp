@@ -10,14 +10,8 @@
 #define NOMINMAX // window_styles.h brings in <windows.h> on Windows; keep std::min usable
 #endif
 
-#include "window_styles.h"
-#ifdef _WIN32
-// <windows.h> names the help cursor IDC_HELP; the Help button of the properties dialog takes the name
-// back, whichever of the two headers came first.
-#undef IDC_HELP
-#undef NERLO_RESOURCE_IDS_H
-#endif
 #include "resource_ids.h"
+#include "window_styles.h"
 #include "window_system.hpp"
 #include "windows1251.hpp"
 

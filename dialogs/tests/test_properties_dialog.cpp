@@ -67,7 +67,7 @@ TEST_F(PropertiesDialogTest, OpeningListsTheCatalogueWithExecuteAndHelpDisabled)
         EXPECT_EQ(toUtf8(items[11]), "Поверхностое натяжение");
         EXPECT_EQ(d.control(IDC_PROPERTY_LIST).selection, noSelection);
         EXPECT_FALSE(d.enabled(IDC_EXECUTE));
-        EXPECT_FALSE(d.enabled(IDC_HELP));
+        EXPECT_FALSE(d.enabled(IDC_HELP_BUTTON));
         EXPECT_TRUE(d.enabled(IDC_SETTINGS));
         for (const int field : {IDC_PRESSURE, IDC_TEMPERATURE, IDC_SALINITY}) {
             EXPECT_FALSE(d.enabled(field));
@@ -91,7 +91,7 @@ TEST_F(PropertiesDialogTest, SelectionShowsTheNameClearsTheResultAndEnablesTheIn
             EXPECT_EQ(d.control(IDC_RESULT_GROUP).text, propertyNames[static_cast<std::size_t>(id)].data());
             EXPECT_EQ(d.textUtf8(IDC_RESULT), " ");
             EXPECT_TRUE(d.enabled(IDC_EXECUTE));
-            EXPECT_TRUE(d.enabled(IDC_HELP));
+            EXPECT_TRUE(d.enabled(IDC_HELP_BUTTON));
             const bool withoutPressure = id == 11 || id == 20 || id == 21;
             const bool withoutTemperature = id == 15 || id == 16;
             EXPECT_EQ(d.enabled(IDC_PRESSURE), !withoutPressure);
@@ -274,7 +274,7 @@ TEST_F(PropertiesDialogTest, ReopeningKeepsTheStateButStartsWithoutSelection) {
     FakeDialog& reopened = open([](FakeUser& user) {
         FakeDialog& d = user.dialog();
         EXPECT_FALSE(d.enabled(IDC_EXECUTE));
-        EXPECT_FALSE(d.enabled(IDC_HELP));
+        EXPECT_FALSE(d.enabled(IDC_HELP_BUTTON));
         EXPECT_EQ(d.control(IDC_PROPERTY_LIST).selection, noSelection);
         EXPECT_EQ(d.control(IDC_PROPERTY_LIST).items.size(), static_cast<std::size_t>(propertyCount));
         EXPECT_EQ(d.textUtf8(IDC_RESULT_GROUP), "");
@@ -282,7 +282,7 @@ TEST_F(PropertiesDialogTest, ReopeningKeepsTheStateButStartsWithoutSelection) {
         EXPECT_EQ(d.textUtf8(IDC_PRESSURE), "");
         // Commands of the disabled buttons, should any arrive, do nothing before a selection.
         EXPECT_EQ(user.command(IDC_EXECUTE, testing::buttonClicked), EventReply::Handled);
-        EXPECT_EQ(user.command(IDC_HELP, testing::buttonClicked), EventReply::Handled);
+        EXPECT_EQ(user.command(IDC_HELP_BUTTON, testing::buttonClicked), EventReply::Handled);
         EXPECT_EQ(d.textUtf8(IDC_RESULT), "");
         user.escape();
     });
@@ -328,7 +328,7 @@ TEST_F(PropertiesDialogTest, HelpShowsTheSelectedPropertyAndChangesNothing) {
         for (const int id : controls) {
             textsBefore.push_back(d.textUtf8(id));
         }
-        EXPECT_EQ(user.press(IDC_HELP), EventReply::Handled);
+        EXPECT_EQ(user.press(IDC_HELP_BUTTON), EventReply::Handled);
         for (const int id : controls) {
             textsAfter.push_back(d.textUtf8(id));
         }

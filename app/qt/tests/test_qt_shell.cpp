@@ -375,7 +375,7 @@ private Q_SLOTS:
         QFETCH(QString, unit);
         const bool ran = inPropertiesDialog([&](QWidget* dialog) {
             selectListItem(findControl<QListWidget>(dialog, IDC_PROPERTY_LIST), property);
-            QVERIFY(inNestedDialog(dialog, IDC_HELP, [&](QWidget* help) {
+            QVERIFY(inNestedDialog(dialog, IDC_HELP_BUTTON, [&](QWidget* help) {
                 QCOMPARE(help->windowTitle(), utf8(propertyNames[property].data()));
                 QCOMPARE(lineText(help, IDC_HELP_UNIT), unit);
                 QCOMPARE(findControl<QPlainTextEdit>(help, IDC_HELP_DEFINITION)->toPlainText(),

@@ -69,7 +69,7 @@ int main(int argc, char* argv[]) {
         clickButton(dialog, IDC_EXECUTE);
         save(dialog, "qt-properties.png");
         grabNested(dialog, IDC_SETTINGS, "qt-settings.png");
-        grabNested(dialog, IDC_HELP, "qt-help.png");
+        grabNested(dialog, IDC_HELP_BUTTON, "qt-help.png");
 
         typeInto(findControl<QLineEdit>(dialog, IDC_PRESSURE), QStringLiteral("12000"));
         {

@@ -3,9 +3,9 @@
 //
 // For each picture it prints "SHOT name left top right bottom" (the window's screen rectangle) and waits
 // for a line on its input, so that the caller can take the screenshot (scripts/screenshots-windows.sh).
+#include "resource_ids.h"
 #include "shell.hpp"
 #include "ui_driver.hpp"
-#include "win32_resource_ids.hpp"
 
 #include <cstdio>
 #include <iostream>
@@ -115,7 +115,7 @@ bool tour() {
     pressEscape(settings);
     waitUntilClosed(settings);
 
-    clickButtonLater(properties, IDC_HELP);
+    clickButtonLater(properties, IDC_HELP_BUTTON);
     const HWND help = waitForWindow(L"Скорость звука");
     if (!screenshot("help", help)) {
         return false;

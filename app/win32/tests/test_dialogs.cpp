@@ -2,10 +2,10 @@
 #include "about_dialog.hpp"
 #include "properties_dialog.hpp"
 #include "recording_window_system.hpp"
+#include "resource_ids.h"
 #include "result_format.hpp"
 #include "seawater.hpp"
 #include "ui_driver.hpp"
-#include "win32_resource_ids.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,8 @@ TEST_F(DialogsTest, SoundSpeedFromTypedFieldsAppearsInTheResultField) {
             names.push_back(catalogueText(name.data()));
         }
         EXPECT_EQ(listBoxItems(dialog, IDC_PROPERTY_LIST), names);
-        for (const int control : {IDC_EXECUTE, IDC_HELP, IDC_PRESSURE, IDC_TEMPERATURE, IDC_SALINITY}) {
+        for (const int control :
+             {IDC_EXECUTE, IDC_HELP_BUTTON, IDC_PRESSURE, IDC_TEMPERATURE, IDC_SALINITY}) {
             EXPECT_FALSE(isItemEnabled(dialog, control)) << "control " << control << " before a selection";
         }
         EXPECT_EQ(itemText(dialog, IDC_PRESSURE_LABEL), L"Давление");
@@ -90,7 +91,8 @@ TEST_F(DialogsTest, SoundSpeedFromTypedFieldsAppearsInTheResultField) {
 
         select(dialog, soundSpeedId);
         EXPECT_EQ(itemText(dialog, IDC_RESULT_GROUP), L"Скорость звука");
-        for (const int control : {IDC_EXECUTE, IDC_HELP, IDC_PRESSURE, IDC_TEMPERATURE, IDC_SALINITY}) {
+        for (const int control :
+             {IDC_EXECUTE, IDC_HELP_BUTTON, IDC_PRESSURE, IDC_TEMPERATURE, IDC_SALINITY}) {
             EXPECT_TRUE(isItemEnabled(dialog, control)) << "control " << control << " after selecting";
         }
         EXPECT_EQ(itemText(dialog, IDC_RESULT), L" ");
@@ -175,7 +177,7 @@ TEST_F(DialogsTest, SettingsChoiceIsUsedByTheNextExecute) {
 TEST_F(DialogsTest, HelpShowsTheCatalogueTextsOfTheSelectedProperty) {
     withPropertiesDialog([&](HWND dialog) {
         select(dialog, soundSpeedId);
-        clickButtonLater(dialog, IDC_HELP);
+        clickButtonLater(dialog, IDC_HELP_BUTTON);
         const HWND help = waitForWindow(L"Скорость звука");
         ASSERT_NE(help, nullptr) << "no help dialog captioned with the property name";
         EXPECT_EQ(itemText(help, IDC_HELP_UNIT_LABEL), L"Размерность:");

@@ -1,7 +1,7 @@
 // The shell: the main window with its menu and status bar, its commands, and the real nerlo.exe.
+#include "resource_ids.h"
 #include "shell.hpp"
 #include "ui_driver.hpp"
-#include "win32_resource_ids.hpp"
 #include "win32_window_system.hpp"
 
 #include <commctrl.h>
