@@ -21,7 +21,6 @@ done
 
 if [ "$need_i386" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
-    rm -f /tmp/nerlo-apt-updated
 fi
 
 missing=()
