@@ -10,6 +10,7 @@ namespace nerlo {
 namespace {
 
 using detail::horner;
+using detail::inSituDensity;
 using detail::rounded;
 using detail::selectEquationOfState;
 
@@ -57,14 +58,6 @@ double eos80LapseRate(float S, float T, float P) {
     seaDensity(S, T, P, zeroPressure, rho);
     const double densitySquared = rounded(static_cast<double>(rho) * rho);
     return -numerator / (heatCapacityP(S, T, P) * densitySquared);
-}
-
-double inSituDensity(float S, float T, float P) {
-    selectEquationOfState();
-    float zeroPressure = 0;
-    float rho = 0;
-    seaDensity(S, T, P, zeroPressure, rho);
-    return rho;
 }
 
 } // namespace

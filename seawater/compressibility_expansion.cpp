@@ -9,26 +9,11 @@ namespace nerlo {
 
 namespace {
 
+using detail::inSituDensity;
 using detail::rounded;
+using detail::salinityDerivative;
 using detail::selectEquationOfState;
-
-double inSituDensity(float S, float T, float P) {
-    selectEquationOfState();
-    float zeroPressure = 0;
-    float rho = 0;
-    seaDensity(S, T, P, zeroPressure, rho);
-    return rho;
-}
-
-double temperatureDerivative(float S, float T, float P) {
-    selectEquationOfState();
-    return densityDerivativeT(S, T, P);
-}
-
-double salinityDerivative(float S, float T, float P) {
-    selectEquationOfState();
-    return densityDerivativeS(S, T, P);
-}
+using detail::temperatureDerivative;
 
 } // namespace
 

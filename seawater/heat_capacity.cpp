@@ -14,6 +14,7 @@ namespace {
 
 using detail::barsPerDecibar;
 using detail::horner;
+using detail::inSituDensity;
 using detail::rounded;
 using detail::selectEquationOfState;
 
@@ -37,14 +38,6 @@ constexpr float salinity15P3T = 1.43e-12f;
 
 constexpr float celsiusToKelvin = 273.15f;
 constexpr float pascalsPerDecibar = 10000.0f;
-
-double inSituDensity(float S, float T, float P) {
-    selectEquationOfState();
-    float zeroPressure = 0;
-    float rho = 0;
-    seaDensity(S, T, P, zeroPressure, rho);
-    return rho;
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // Helpers shared by the property routines: the equation-of-state selection, the normalisation of
-// method numbers, rounding to single precision and polynomial evaluation. Internal to the library.
+// method numbers, the in-situ density as the families use it, rounding to single precision and polynomial
+// evaluation. Internal to the library.
 #pragma once
 
 #include "seawater.hpp"
@@ -41,6 +42,26 @@ template <std::size_t N> constexpr double horner(double x, const float (&coeffic
         value = value * x + coefficients[k];
     }
     return value;
+}
+
+// The in-situ density and its T and S derivatives, each after the equation-of-state selection: the
+// forms in which the property families call the EOS-80 core.
+inline double inSituDensity(float S, float T, float P) {
+    selectEquationOfState();
+    float zeroPressure = 0;
+    float rho = 0;
+    seaDensity(S, T, P, zeroPressure, rho);
+    return rho;
+}
+
+inline double temperatureDerivative(float S, float T, float P) {
+    selectEquationOfState();
+    return densityDerivativeT(S, T, P);
+}
+
+inline double salinityDerivative(float S, float T, float P) {
+    selectEquationOfState();
+    return densityDerivativeS(S, T, P);
 }
 
 // Decibars to bars, the single-precision constant 0.1.

@@ -13,7 +13,9 @@ namespace nerlo {
 namespace {
 
 using detail::barsPerDecibar;
+using detail::inSituDensity;
 using detail::rounded;
+using detail::salinityDerivative;
 using detail::selectEquationOfState;
 
 // Standard ocean (S = 35, T = 0 °C): specific volume at zero sea pressure and the coefficients of its
@@ -25,19 +27,6 @@ constexpr float conventionalVolumeOffset = 0.0009f;
 constexpr float conventionalVolumeScale = 1000000.0f;
 
 constexpr float salinityPerMassFraction = 1000.0f;
-
-double inSituDensity(float S, float T, float P) {
-    selectEquationOfState();
-    float zeroPressure = 0;
-    float rho = 0;
-    seaDensity(S, T, P, zeroPressure, rho);
-    return rho;
-}
-
-double salinityDerivative(float S, float T, float P) {
-    selectEquationOfState();
-    return densityDerivativeS(S, T, P);
-}
 
 // (d rho / dS) / rho^2 with the density evaluated once more after the derivative.
 double salinityDerivativeOverDensitySquared(float S, float T, float P) {
