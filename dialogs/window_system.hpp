@@ -5,8 +5,11 @@
 // that records every call. Texts cross it as NUL-terminated Windows-1251 strings.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 namespace nerlo {
 
@@ -16,6 +19,18 @@ using Window = WindowObject*;
 
 // Buffer size of a control text read back: at most 124 characters and a NUL.
 inline constexpr std::size_t controlTextBufferSize = 125;
+
+// Copies a control's text into a caller's buffer of size characters the way the Windows text functions
+// do: at most size − 1 characters and a NUL. Returns the number of characters copied.
+inline std::size_t copyControlText(std::string_view text, char* buffer, std::size_t size) {
+    if (size == 0) {
+        return 0;
+    }
+    const std::size_t length = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return length;
+}
 
 // Notification code of a list box whose selection changed (LBN_SELCHANGE).
 inline constexpr int listBoxSelectionChange = 1;

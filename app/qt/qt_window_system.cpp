@@ -13,24 +13,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <algorithm>
-#include <cstring>
-
 namespace nerlo::qt {
 namespace {
 
 constexpr int idOk = 1; // IDOK
-
-// Copies at most size - 1 bytes and a NUL, as the Windows text functions do; returns the bytes copied.
-std::size_t copyText(const std::string& text, char* buffer, std::size_t size) {
-    if (size == 0) {
-        return 0;
-    }
-    const std::size_t length = std::min(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return length;
-}
 
 // Windows multi-line edits keep line breaks as CR LF; Qt keeps LF.
 QString toQtLineBreaks(QString text) {
@@ -109,7 +95,8 @@ void QtWindowSystem::setDialogItemText(Window dialog, int controlId, const char*
 
 std::size_t QtWindowSystem::dialogItemText(Window dialog, int controlId, char* buffer, std::size_t size) {
     const QWidget* control = toWidget(dialogItem(dialog, controlId));
-    return copyText(control != nullptr ? toWindows1251(windowText(control)) : std::string(), buffer, size);
+    return copyControlText(control != nullptr ? toWindows1251(windowText(control)) : std::string(), buffer,
+                           size);
 }
 
 void QtWindowSystem::setWindowText(Window window, const char* text) {
@@ -137,7 +124,7 @@ int QtWindowSystem::listBoxCurrentSelection(Window listBox) {
 void QtWindowSystem::listBoxText(Window listBox, int index, char* buffer, std::size_t size) {
     const auto* list = qobject_cast<QListWidget*>(toWidget(listBox));
     const QListWidgetItem* item = list != nullptr ? list->item(index) : nullptr;
-    copyText(item != nullptr ? toWindows1251(item->text()) : std::string(), buffer, size);
+    copyControlText(item != nullptr ? toWindows1251(item->text()) : std::string(), buffer, size);
 }
 
 void QtWindowSystem::comboBoxAddString(Window comboBox, const char* text) {

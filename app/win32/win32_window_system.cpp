@@ -2,9 +2,6 @@
 
 #include "windows1251.hpp"
 
-#include <algorithm>
-#include <cstring>
-
 namespace nerlo::win32 {
 
 std::wstring wideText(const char* windows1251Text) {
@@ -17,17 +14,6 @@ std::string windows1251Text(std::wstring_view text) {
 }
 
 namespace {
-
-// Copies text into a caller's buffer of size characters: at most size - 1 of them and a NUL.
-std::size_t copyToBuffer(std::string_view text, char* buffer, std::size_t size) {
-    if (size == 0) {
-        return 0;
-    }
-    const std::size_t length = std::min(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return length;
-}
 
 // Forwards the events of a modal dialog to its handler, which arrives with WM_INITDIALOG and is kept in
 // the dialog's user data. Messages before WM_INITDIALOG (WM_SETFONT) get the default processing.
@@ -77,7 +63,7 @@ std::size_t Win32WindowSystem::dialogItemText(Window dialog, int controlId, char
     std::wstring wide(size, L'\0');
     const UINT length = GetDlgItemTextW(toHandle(dialog), controlId, wide.data(), static_cast<int>(size));
     wide.resize(length);
-    return copyToBuffer(windows1251Text(wide), buffer, size);
+    return copyControlText(windows1251Text(wide), buffer, size);
 }
 
 void Win32WindowSystem::setWindowText(Window window, const char* text) {
@@ -101,7 +87,7 @@ void Win32WindowSystem::listBoxText(Window listBox, int index, char* buffer, std
         const LRESULT copied = SendMessageW(handle, LB_GETTEXT, index, reinterpret_cast<LPARAM>(wide.data()));
         wide.resize(copied == LB_ERR ? 0 : static_cast<std::size_t>(copied));
     }
-    copyToBuffer(windows1251Text(wide), buffer, size);
+    copyControlText(windows1251Text(wide), buffer, size);
 }
 
 void Win32WindowSystem::comboBoxAddString(Window comboBox, const char* text) {
