@@ -9,7 +9,6 @@
 namespace nerlo::qt {
 namespace {
 
-#define NERLO_TEXT(name, text)
 #define NERLO_MENU_BEGIN(name) constexpr MenuEntry name##Entries[] = {
 #define NERLO_MENU_END                                                                                       \
     }                                                                                                        \
@@ -25,20 +24,7 @@ namespace {
     }                                                                                                        \
     ;
 #include "ui.def"
-#undef NERLO_DIALOG_BEGIN
-#undef NERLO_CONTROL
-#undef NERLO_DIALOG_END
-#undef NERLO_MENU_BEGIN
-#undef NERLO_MENU_END
-#undef NERLO_POPUP_BEGIN
-#undef NERLO_POPUP_END
-#undef NERLO_MENU_ITEM
 
-#define NERLO_MENU_BEGIN(name)
-#define NERLO_MENU_END
-#define NERLO_POPUP_BEGIN(text)
-#define NERLO_POPUP_END
-#define NERLO_MENU_ITEM(text, command)
 #define NERLO_DIALOG_BEGIN(name, x, y, cx, cy, style, caption)                                               \
     DialogTemplate{#name,                                                                                    \
                    x,                                                                                        \
@@ -48,14 +34,9 @@ namespace {
                    static_cast<unsigned long>(style),                                                        \
                    windows1251<caption>.data(),                                                              \
                    name##Controls},
-#define NERLO_CONTROL(text, id, windowClass, style, x, y, cx, cy, exStyle)
-#define NERLO_DIALOG_END
 constexpr DialogTemplate dialogTemplates[] = {
 #include "ui.def"
 };
-#undef NERLO_TEXT
-#undef NERLO_DIALOG_BEGIN
-#undef NERLO_DIALOG_END
 
 } // namespace
 
@@ -74,8 +55,6 @@ std::span<const MenuEntry> nerloMenu() {
 
 namespace texts {
 #define NERLO_TEXT(name, text) extern const char* const name = windows1251<text>.data();
-#define NERLO_DIALOG_BEGIN(name, x, y, cx, cy, style, caption)
-#define NERLO_DIALOG_END
 #include "ui.def"
 } // namespace texts
 

@@ -63,12 +63,6 @@ struct DialogTemplate {
 
 // The dialog templates of resources/ui.def.
 inline const std::vector<DialogTemplate>& dialogTemplates() {
-#define NERLO_TEXT(name, text)
-#define NERLO_MENU_BEGIN(name)
-#define NERLO_MENU_END
-#define NERLO_POPUP_BEGIN(text)
-#define NERLO_POPUP_END
-#define NERLO_MENU_ITEM(text, command)
 #define NERLO_DIALOG_BEGIN(name, x, y, cx, cy, style, caption) {#name, caption, {
 #define NERLO_CONTROL(text, id, windowClass, style, x, y, cx, cy, exStyle) {text, id, windowClass, style},
 #define NERLO_DIALOG_END                                                                                     \
@@ -78,15 +72,6 @@ inline const std::vector<DialogTemplate>& dialogTemplates() {
     static const std::vector<DialogTemplate> templates = {
 #include "ui.def"
     };
-#undef NERLO_TEXT
-#undef NERLO_MENU_BEGIN
-#undef NERLO_MENU_END
-#undef NERLO_POPUP_BEGIN
-#undef NERLO_POPUP_END
-#undef NERLO_MENU_ITEM
-#undef NERLO_DIALOG_BEGIN
-#undef NERLO_CONTROL
-#undef NERLO_DIALOG_END
     return templates;
 }
 
