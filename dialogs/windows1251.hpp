@@ -154,7 +154,9 @@ inline std::string utf16ToWindows1251(std::u16string_view text) {
     result.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t codePoint = text[i];
-        if (codePoint >= 0xD800 && codePoint < 0xDC00 && i + 1 < text.size()) {
+        // A surrogate pair is one character; a lone surrogate becomes '?' and the unit after it stays.
+        if (codePoint >= 0xD800 && codePoint < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] < 0xE000) {
             codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (text[++i] - 0xDC00);
         }
         const int byte = unicodeToWindows1251(codePoint);
