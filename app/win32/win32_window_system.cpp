@@ -2,6 +2,9 @@
 
 #include "windows1251.hpp"
 
+#include <cstring>
+#include <vector>
+
 namespace nerlo::win32 {
 
 std::wstring wideText(const char* windows1251Text) {
@@ -15,11 +18,54 @@ std::string windows1251Text(std::wstring_view text) {
 
 namespace {
 
+// The template font of the given dialog in the Cyrillic character set. The templates ask for it, but
+// Wine's dialog manager creates the font in the default character set, which follows the ANSI code page:
+// on a Western system "MS Sans Serif" is then the raster font without Cyrillic letters, and the Russian
+// texts show as blocks. One font per face and size, kept for the life of the program.
+HFONT cyrillicTemplateFont(HWND dialog) {
+    struct CreatedFont {
+        LOGFONTW description;
+        HFONT font;
+    };
+    static std::vector<CreatedFont> created;
+
+    LOGFONTW description{};
+    const auto templateFont = reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
+    if (templateFont == nullptr || GetObjectW(templateFont, sizeof description, &description) == 0) {
+        return nullptr;
+    }
+    description.lfCharSet = RUSSIAN_CHARSET;
+    for (const CreatedFont& known : created) {
+        if (std::memcmp(&known.description, &description, sizeof description) == 0) {
+            return known.font;
+        }
+    }
+    const HFONT font = CreateFontIndirectW(&description);
+    if (font != nullptr) {
+        created.push_back({description, font});
+    }
+    return font;
+}
+
+BOOL CALLBACK setControlFont(HWND control, LPARAM font) {
+    SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(font), FALSE);
+    return TRUE;
+}
+
+// Gives every control of the dialog its template font in the Cyrillic character set. The dialog keeps
+// its own font (it deletes that one when it closes), and its layout stays that of the template font.
+void useCyrillicFont(HWND dialog) {
+    if (const HFONT font = cyrillicTemplateFont(dialog)) {
+        EnumChildWindows(dialog, setControlFont, reinterpret_cast<LPARAM>(font));
+    }
+}
+
 // Forwards the events of a modal dialog to its handler, which arrives with WM_INITDIALOG and is kept in
 // the dialog's user data. Messages before WM_INITDIALOG (WM_SETFONT) get the default processing.
 INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+        useCyrillicFont(dialog);
     }
     auto* handler = reinterpret_cast<DialogHandler*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (handler == nullptr) {

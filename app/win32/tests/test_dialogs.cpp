@@ -11,6 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <cwchar>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,91 @@ TEST(AboutBoxTest, ShowsTheProgramAndClosesWithItsButton) {
                   EXPECT_TRUE(waitUntilClosed(box));
               });
     EXPECT_EQ(result, 1);
+}
+
+// The character set of the font a control draws its text with.
+int drawnCharset(HWND control) {
+    const HDC context = GetDC(control);
+    const HGDIOBJ previous =
+        SelectObject(context, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+    const int charset = GetTextCharset(context);
+    SelectObject(context, previous);
+    ReleaseDC(control, context);
+    return charset;
+}
+
+// Notes the font of every control when the dialog opens, and ends it there.
+class FontInspector final : public DialogHandler {
+public:
+    explicit FontInspector(WindowSystem& windows) : windows_(windows) {}
+
+    EventReply handleEvent(const DialogEvent& event) override {
+        if (event.kind != DialogEvent::Kind::Initialisation) {
+            return EventReply::NotHandled;
+        }
+        const HWND dialog = toHandle(event.dialog);
+        for (HWND control = GetWindow(dialog, GW_CHILD); control != nullptr;
+             control = GetWindow(control, GW_HWNDNEXT)) {
+            // An icon draws no text and takes no font.
+            if (SendMessageW(control, WM_GETFONT, 0, 0) != 0) {
+                charsets[GetDlgCtrlID(control)] = drawnCharset(control);
+            }
+        }
+        windows_.endDialog(event.dialog, 1);
+        return EventReply::Handled;
+    }
+
+    std::map<int, int> charsets; // by control id
+
+private:
+    WindowSystem& windows_;
+};
+
+// The tests run with Wine's Western code page 1252, where the dialog manager's font comes in the Western
+// character set (for "MS Sans Serif", the raster font without Cyrillic letters): every control still
+// draws with a Cyrillic font.
+TEST(DialogFontsTest, EveryControlDrawsWithACyrillicFont) {
+    Win32WindowSystem windows(GetModuleHandleW(nullptr));
+    for (const char* templateName :
+         {NERLO_TEMPLATE_ABOUT, NERLO_TEMPLATE_PROPERTIES, NERLO_TEMPLATE_SETTINGS, NERLO_TEMPLATE_HELP}) {
+        FontInspector inspector(windows);
+        windows.runModalDialog(templateName, nullptr, inspector);
+        EXPECT_FALSE(inspector.charsets.empty()) << templateName;
+        for (const auto& [id, charset] : inspector.charsets) {
+            EXPECT_EQ(charset, RUSSIAN_CHARSET) << templateName << ", control " << id;
+        }
+    }
+}
+
+// The character set a dialog template asks for its font (DLGTEMPLATEEX), or -1 if it names no font.
+int templateFontCharset(const wchar_t* templateName) {
+    const HMODULE module = GetModuleHandleW(nullptr);
+    const HRSRC resource = FindResourceW(module, templateName, RT_DIALOG);
+    const auto* words = static_cast<const WORD*>(LockResource(LoadResource(module, resource)));
+    if (words == nullptr || words[0] != 1 || words[1] != 0xFFFF) {
+        return -1; // not an extended template
+    }
+    DWORD style = 0;
+    std::memcpy(&style, words + 6, sizeof style);
+    const WORD* next = words + 13;            // past the header and the coordinates: the menu
+    for (int field = 0; field < 2; ++field) { // menu and window class: none, an ordinal or a name
+        next += *next == 0        ? 1
+                : *next == 0xFFFF ? 2
+                                  : std::wcslen(reinterpret_cast<const wchar_t*>(next)) + 1;
+    }
+    next += std::wcslen(reinterpret_cast<const wchar_t*>(next)) + 1; // the caption
+    if ((style & DS_SETFONT) == 0) {
+        return -1;
+    }
+    return HIBYTE(next[2]); // after the point size and the weight: italic, then the character set
+}
+
+// Windows creates the dialog font in the character set of the template. Wine ignores it; there the window
+// system gives the controls a Cyrillic font itself (the test above).
+TEST(DialogFontsTest, TemplatesAskForTheCyrillicCharacterSet) {
+    for (const wchar_t* templateName : {L"AboutNerlo", L"PhWater", L"PhConfig", L"PhHelp"}) {
+        EXPECT_EQ(templateFontCharset(templateName), RUSSIAN_CHARSET) << windows1251Text(templateName);
+    }
 }
 
 } // namespace
