@@ -48,6 +48,12 @@ wine_session_start() {
         wineboot -i >/dev/null 2>&1
         wineserver -w
     fi
+    # Wine draws the title-bar buttons with its symbol font Marlett, which Debian's Wine does not find in
+    # /usr/share/wine/fonts (package fonts-wine) by itself: without it the buttons show as "0 1 r".
+    local marlett=/usr/share/wine/fonts/marlett.ttf
+    if [ -f "$marlett" ] && [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ]; then
+        cp "$marlett" "$WINEPREFIX/drive_c/windows/Fonts/"
+    fi
     if [ -n "$desktop_size" ]; then
         wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
         wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$desktop_size" /f >/dev/null 2>&1
