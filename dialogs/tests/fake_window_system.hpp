@@ -18,7 +18,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <deque>
 #include <functional>
 #include <map>
@@ -232,7 +231,7 @@ public:
         FakeDialog& owner = *fake(dialog).dialog;
         record("dialogItemText ", owner.templateName, " ", std::to_string(controlId));
         EXPECT_EQ(size, controlTextBufferSize) << "control texts are read with the 125-character buffer";
-        return copyText(owner.control(controlId).text, buffer, size);
+        return copyControlText(owner.control(controlId).text, buffer, size);
     }
 
     void setWindowText(Window window, const char* text) override {
@@ -260,7 +259,7 @@ public:
             ADD_FAILURE() << "list box text of a missing item " << index;
             return;
         }
-        copyText(target.items[static_cast<std::size_t>(index)], buffer, size);
+        copyControlText(target.items[static_cast<std::size_t>(index)], buffer, size);
     }
 
     void comboBoxAddString(Window comboBox, const char* text) override {
@@ -346,15 +345,6 @@ private:
         std::string result(1, '"');
         result.append(toUtf8(text)).push_back('"');
         return result;
-    }
-    static std::size_t copyText(const std::string& text, char* buffer, std::size_t size) {
-        if (size == 0) {
-            return 0;
-        }
-        const std::size_t copied = std::min(text.size(), size - 1);
-        std::memcpy(buffer, text.data(), copied);
-        buffer[copied] = '\0';
-        return copied;
     }
 
     // Builds the entry by appending, which also keeps GCC 12's -Wrestrict false alarm on
