@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps build test test-linux test-windows fuzz run windows bench format clean
+.PHONY: all deps build test test-linux configure-windows windows test-windows fuzz run bench format clean
 
 all: build
 
@@ -19,11 +19,15 @@ test: test-linux test-windows fuzz
 test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-windows: deps
+configure-windows: deps
 	cmake -S . -B $(BUILD_WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD_WIN) -j $(JOBS)
 
-test-windows: windows
+# Just the 32-bit program: $(BUILD_WIN)/app/win32/nerlo.exe
+windows: configure-windows
+	cmake --build $(BUILD_WIN) --target nerlo -j $(JOBS)
+
+test-windows: configure-windows
+	cmake --build $(BUILD_WIN) -j $(JOBS)
 	scripts/test-windows.sh $(BUILD_WIN)
 
 fuzz: deps

@@ -2,13 +2,14 @@
 # Screenshots of the Windows program under Wine on a virtual display: the main window and each dialog,
 # saved as docs/screenshots/win32-*.png. The windows run in a Wine virtual desktop, where Wine draws
 # their title bars (a bare X display has no window manager to do it).
-# Usage: scripts/screenshots-windows.sh [BUILD_DIR]   (default build-win, built by `make windows`)
+# Usage: scripts/screenshots-windows.sh [BUILD_DIR]   (default build-win, configured by `make windows`)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-$root/build-win}
 driver="$build_dir/app/win32/nerlo_screenshot_driver.exe"
 out_dir="$root/docs/screenshots"
-[ -f "$driver" ] || { echo "no $driver: run make windows first" >&2; exit 1; }
+[ -f "$build_dir/CMakeCache.txt" ] || { echo "no Windows build in $build_dir: run make windows first" >&2; exit 1; }
+cmake --build "$build_dir" --target nerlo_screenshot_driver -j 2
 source "$root/app/win32/tests/wine-session.sh"
 
 wine_session_start "$build_dir" wineprefix-screenshots 1024x768

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the tests of the Windows build under Wine on a virtual display: the cross-compiled unit tests of
 # the library and the dialog logic, the tests that drive the real windows, and the real nerlo.exe.
-# Usage: scripts/test-windows.sh BUILD_DIR   (the folder of `make windows`, normally build-win)
+# Usage: scripts/test-windows.sh BUILD_DIR   (the Windows build folder, normally build-win, built by `make test-windows`)
 set -euo pipefail
 build_dir=${1:?usage: $0 BUILD_DIR}
 source "$(dirname "$0")/../app/win32/tests/wine-session.sh"
