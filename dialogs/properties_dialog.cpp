@@ -39,7 +39,7 @@ EventReply PropertiesDialog::handleEvent(const DialogEvent& event) {
     case DialogEvent::Kind::Command:
         switch (event.commandId) {
         case IDC_PROPERTY_LIST:
-            if (event.notificationCode == listBoxSelectionChange) {
+            if (event.notificationCode == notification::listBoxSelectionChange) {
                 onPropertySelected(event.dialog);
             }
             return EventReply::Handled;

@@ -316,7 +316,7 @@ void TemplateDialog::connectNotifications(const Control& control) {
                 [this, id] { sendCommand(id, notification::buttonClicked); });
     } else if (auto* list = qobject_cast<QListWidget*>(control.widget)) {
         connect(list, &QListWidget::itemSelectionChanged, this,
-                [this, id] { sendCommand(id, listBoxSelectionChange); });
+                [this, id] { sendCommand(id, notification::listBoxSelectionChange); });
         connect(list, &QListWidget::itemDoubleClicked, this,
                 [this, id] { sendCommand(id, notification::listBoxDoubleClick); });
     } else if (auto* combo = qobject_cast<QComboBox*>(control.widget)) {

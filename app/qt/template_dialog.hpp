@@ -45,21 +45,6 @@ private:
     int baseY_;
 };
 
-// Notification codes of the Windows controls, sent with the commands a user causes.
-namespace notification {
-inline constexpr int buttonClicked = 0;           // BN_CLICKED
-inline constexpr int listBoxDoubleClick = 2;      // LBN_DBLCLK
-inline constexpr int editSetFocus = 0x100;        // EN_SETFOCUS
-inline constexpr int editKillFocus = 0x200;       // EN_KILLFOCUS
-inline constexpr int editChange = 0x300;          // EN_CHANGE
-inline constexpr int comboBoxSelectionChange = 1; // CBN_SELCHANGE
-inline constexpr int comboBoxSetFocus = 3;        // CBN_SETFOCUS
-inline constexpr int comboBoxKillFocus = 4;       // CBN_KILLFOCUS
-inline constexpr int comboBoxEditChange = 5;      // CBN_EDITCHANGE
-inline constexpr int comboBoxDropDown = 7;        // CBN_DROPDOWN
-inline constexpr int comboBoxCloseUp = 8;         // CBN_CLOSEUP
-} // namespace notification
-
 // The result of a dialog ended by the window system itself (IDCANCEL), and of a failed DialogBoxParam.
 inline constexpr std::intptr_t cancelledResult = 2;
 inline constexpr std::intptr_t failedResult = -1;

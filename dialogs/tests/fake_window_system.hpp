@@ -39,14 +39,6 @@ inline std::string toUtf8(std::string_view windows1251Text) {
     return windows1251ToUtf8(windows1251Text);
 }
 
-// Notification codes the fake sends with the commands a user causes.
-inline constexpr int buttonClicked = 0;           // BN_CLICKED
-inline constexpr int editChange = 0x300;          // EN_CHANGE
-inline constexpr int comboBoxSelectionChange = 1; // CBN_SELCHANGE
-inline constexpr int comboBoxSetFocus = 3;        // CBN_SETFOCUS
-inline constexpr int comboBoxKillFocus = 4;       // CBN_KILLFOCUS
-inline constexpr int comboBoxEditChange = 5;      // CBN_EDITCHANGE
-
 struct TemplateControl {
     const char* text; // UTF-8
     int id;
@@ -428,7 +420,7 @@ inline EventReply FakeUser::selectListItem(int listId, int index) {
         << "no list item " << index;
     system_.focus_ = &list;
     list.selection = index;
-    return system_.send(dialog_, listId, listBoxSelectionChange);
+    return system_.send(dialog_, listId, notification::listBoxSelectionChange);
 }
 
 inline EventReply FakeUser::type(int controlId, std::string_view utf8Text) {
@@ -436,7 +428,8 @@ inline EventReply FakeUser::type(int controlId, std::string_view utf8Text) {
     system_.focus_ = &control;
     control.text = toWindows1251(utf8Text);
     const bool comboBox = control.windowClass == "ComboBox";
-    return system_.send(dialog_, controlId, comboBox ? comboBoxEditChange : editChange);
+    return system_.send(dialog_, controlId,
+                        comboBox ? notification::comboBoxEditChange : notification::editChange);
 }
 
 inline EventReply FakeUser::chooseComboItem(int comboId, int index) {
@@ -446,22 +439,22 @@ inline EventReply FakeUser::chooseComboItem(int comboId, int index) {
     system_.focus_ = &combo;
     combo.selection = index;
     combo.text = combo.items.at(static_cast<std::size_t>(index));
-    return system_.send(dialog_, comboId, comboBoxSelectionChange);
+    return system_.send(dialog_, comboId, notification::comboBoxSelectionChange);
 }
 
 inline void FakeUser::tabThrough(int controlId) {
     FakeWindow& control = enabledControl(controlId, "tab into");
     system_.focus_ = &control;
     if (control.windowClass == "ComboBox") {
-        system_.send(dialog_, controlId, comboBoxSetFocus);
-        system_.send(dialog_, controlId, comboBoxKillFocus);
+        system_.send(dialog_, controlId, notification::comboBoxSetFocus);
+        system_.send(dialog_, controlId, notification::comboBoxKillFocus);
     }
 }
 
 inline EventReply FakeUser::press(int buttonId) {
     FakeWindow& button = enabledControl(buttonId, "press");
     system_.focus_ = &button;
-    return system_.send(dialog_, buttonId, buttonClicked);
+    return system_.send(dialog_, buttonId, notification::buttonClicked);
 }
 
 inline EventReply FakeUser::command(int id, int notificationCode) {

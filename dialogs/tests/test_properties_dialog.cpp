@@ -281,8 +281,8 @@ TEST_F(PropertiesDialogTest, ReopeningKeepsTheStateButStartsWithoutSelection) {
         EXPECT_EQ(d.textUtf8(IDC_RESULT), "");
         EXPECT_EQ(d.textUtf8(IDC_PRESSURE), "");
         // Commands of the disabled buttons, should any arrive, do nothing before a selection.
-        EXPECT_EQ(user.command(IDC_EXECUTE, testing::buttonClicked), EventReply::Handled);
-        EXPECT_EQ(user.command(IDC_HELP_BUTTON, testing::buttonClicked), EventReply::Handled);
+        EXPECT_EQ(user.command(IDC_EXECUTE, notification::buttonClicked), EventReply::Handled);
+        EXPECT_EQ(user.command(IDC_HELP_BUTTON, notification::buttonClicked), EventReply::Handled);
         EXPECT_EQ(d.textUtf8(IDC_RESULT), "");
         user.escape();
     });
@@ -353,7 +353,7 @@ TEST_F(PropertiesDialogTest, RepliesToEventsItDoesNotHandle) {
         EXPECT_EQ(toUtf8(user.dialog().control(IDC_RESULT_GROUP).text), "Плотность");
         // A selection-change notification while nothing is selected leaves everything as it was.
         user.dialog().control(IDC_PROPERTY_LIST).selection = noSelection;
-        EXPECT_EQ(user.command(IDC_PROPERTY_LIST, listBoxSelectionChange), EventReply::Handled);
+        EXPECT_EQ(user.command(IDC_PROPERTY_LIST, notification::listBoxSelectionChange), EventReply::Handled);
         EXPECT_EQ(toUtf8(user.dialog().control(IDC_RESULT_GROUP).text), "Плотность");
         EXPECT_FALSE(user.dialog().ended);
         user.escape();

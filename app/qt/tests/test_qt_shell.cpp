@@ -531,7 +531,8 @@ private Q_SLOTS:
             QCOMPARE(QByteArray(text), QByteArray("c"));
             ws.listBoxText(list, 5, text, sizeof text);
             QCOMPARE(QByteArray(text), QByteArray());
-            QCOMPARE(handler.codesOf(IDC_PROPERTY_LIST), std::vector<int>{listBoxSelectionChange});
+            QCOMPARE(handler.codesOf(IDC_PROPERTY_LIST),
+                     std::vector<int>{notification::listBoxSelectionChange});
             clickButton(dialog, IDC_PROPERTIES_EXIT);
         });
         QCOMPARE(ws.runModalDialog("PhWater", toWindow(&mainWindow()), handler), std::intptr_t{1});
