@@ -71,6 +71,7 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
                      : crlf             ? std::string_view("\r\n")
                                         : std::string_view("\n");
     record.firstLine = line_;
+    record.lastLine = line_;
     record.unclosedQuote = false;
     record.cells.clear();
     std::size_t cellBegin = 0;
@@ -131,6 +132,8 @@ CsvReader::Scan CsvReader::scanQuoted(CsvRecord& record) {
     record.text = std::string_view(start, length);
     record.lineEnd = !newline ? std::string_view{} : crlf ? std::string_view("\r\n") : std::string_view("\n");
     record.firstLine = line_;
+    // A line end inside an open quote at the very end of the input starts no line of its own.
+    record.lastLine = line_ + newlinesInQuotes - (record.text.ends_with('\n') ? 1 : 0);
     record.unclosedQuote = inQuotes;
     position_ += newline ? i + 1 : i;
     line_ += newlinesInQuotes + 1;

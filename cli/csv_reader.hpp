@@ -19,7 +19,8 @@ struct CsvRecord {
     std::string_view text;       // the record without its line end; valid until the next read
     std::string_view lineEnd;    // "\n", "\r\n", or empty for a last record without one
     std::vector<CsvCell> cells;  // at least one
-    std::uint64_t firstLine = 0; // 1-based line number of the record's first line
+    std::uint64_t firstLine = 0; // 1-based line numbers of the record's first and last lines
+    std::uint64_t lastLine = 0;
     bool unclosedQuote = false;  // a quoted cell ran to the end of the input
 
     std::string_view rawCell(std::size_t i) const {

@@ -114,9 +114,19 @@ void TableRun::writeOut() {
     }
 }
 
+std::string unclosedQuoteMessage(const CsvRecord& record) {
+    return fmt::format("quoted cell not closed: lines {} to {}, to the end of the input, are inside it",
+                       record.firstLine, record.lastLine);
+}
+
 bool TableRun::readHeader() {
     CsvRecord header;
     if (!reader_.next(header)) {
+        return false;
+    }
+    if (header.unclosedQuote) {
+        // Every row would be taken for part of the header.
+        report(header.firstLine, unclosedQuoteMessage(header));
         return false;
     }
     bool usable = true;
@@ -176,7 +186,7 @@ void TableRun::processRow(const CsvRecord& row) {
     SeaState state;
     unsigned goodInputs = 0;
     if (row.unclosedQuote) {
-        report(row.firstLine, "a quoted cell is not closed before the end of the input");
+        report(row.firstLine, unclosedQuoteMessage(row));
     } else if (row.cells.size() != headerCells) {
         report(row.firstLine,
                fmt::format("the row has {} cells, the header {}", row.cells.size(), headerCells));

@@ -59,6 +59,8 @@ const BadHeaderCase badHeaderCases[] = {
     {{"freezing-temperature"}, "P,S\n1,2\n", ""},    // needs no temperature: runs
     {{"surface-tension"}, "T,S,P,p\n1,2,3,4\n", ""}, // the pressure columns are not read
     {{"density"}, "", "stdin:1: the input is empty: a table starts with a header row"},
+    // The open quote would swallow every row into the header.
+    {{"density"}, "P,T,S,\"note\n1,2,3\n4,5,6\n", "stdin:1: quoted cell not closed: lines 1 to 3"},
 };
 
 TEST(CalcTable, NeedsExactlyOneColumnForEachInputItsPropertiesTake) {
@@ -170,7 +172,7 @@ TEST(CalcTable, KeepsBlankLinesAndReportsAQuoteLeftOpen) {
     EXPECT_EQ(run.exitStatus, 1);
     const std::string computed = shortestText(density, {.S = 35, .T = 10, .P = 0});
     EXPECT_EQ(run.out, "P,T,S,density\n0,10,35," + computed + "\n\n0,10,35,\"open\n0,10,35\n,\n");
-    EXPECT_NE(run.err.find("stdin:4: a quoted cell is not closed before the end of the input"),
+    EXPECT_NE(run.err.find("stdin:4: quoted cell not closed: lines 4 to 5, to the end of the input, are"),
               std::string::npos)
         << run.err;
 }
