@@ -37,7 +37,22 @@ CsvReader::CsvReader(int fd, std::size_t blockSize) : fd_(fd), blockSize_(blockS
     buffer_.resize(2 * blockSize);
 }
 
+void CsvReader::skipByteOrderMark() {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    while (filled_ - position_ < mark.size() && !endOfInput_ && refill()) {
+    }
+    atStart_ = false;
+    if (std::string_view(buffer_.data() + position_, filled_ - position_).starts_with(mark)) {
+        position_ += mark.size();
+        byteOrderMark_ = true;
+    }
+}
+
 bool CsvReader::next(CsvRecord& record) {
+    if (atStart_) {
+        // Before any splitting: the mark would keep a quote that opens the first cell from counting.
+        skipByteOrderMark();
+    }
     for (;;) {
         if (position_ < filled_ && scan(record) == Scan::Complete) {
             return true;

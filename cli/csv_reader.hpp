@@ -21,7 +21,7 @@ struct CsvRecord {
     std::vector<CsvCell> cells;  // at least one
     std::uint64_t firstLine = 0; // 1-based line numbers of the record's first and last lines
     std::uint64_t lastLine = 0;
-    bool unclosedQuote = false;  // a quoted cell ran to the end of the input
+    bool unclosedQuote = false; // a quoted cell ran to the end of the input
 
     std::string_view rawCell(std::size_t i) const {
         return text.substr(cells[i].begin, cells[i].end - cells[i].begin);
@@ -54,12 +54,15 @@ public:
     bool recordTooLong() const { return tooLong_; }
     std::uint64_t bytesConsumed() const { return consumedBefore_ + position_; }
     std::uint64_t nextLine() const { return line_; }
+    // True if the input starts with the UTF-8 byte order mark (which is not part of the first record).
+    bool byteOrderMark() const { return byteOrderMark_; }
 
 private:
     enum class Scan { Complete, NeedMore };
     Scan scan(CsvRecord& record);
     Scan scanQuoted(CsvRecord& record);
     bool refill();
+    void skipByteOrderMark();
 
     int fd_;
     std::size_t blockSize_;
@@ -68,6 +71,8 @@ private:
     std::size_t filled_ = 0;   // end of the data read
     std::uint64_t consumedBefore_ = 0;
     std::uint64_t line_ = 1;
+    bool atStart_ = true;
+    bool byteOrderMark_ = false;
     bool endOfInput_ = false;
     bool tooLong_ = false;
     int error_ = 0;

@@ -131,11 +131,7 @@ bool TableRun::readHeader() {
     }
     bool usable = true;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
-        std::string_view raw = header.rawCell(i);
-        if (i == 0 && raw.starts_with("\xEF\xBB\xBF")) { // the byte order mark some spreadsheets write
-            raw.remove_prefix(3);
-        }
-        const std::string_view name = trimBlanks(cellContent(raw, scratch_));
+        const std::string_view name = trimBlanks(cellContent(header.rawCell(i), scratch_));
         headerNames_.emplace_back(name);
         const std::size_t field = fieldNamedBy(name);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
@@ -163,6 +159,9 @@ bool TableRun::readHeader() {
     }
     if (!header.lineEnd.empty()) {
         defaultLineEnd_ = header.lineEnd;
+    }
+    if (reader_.byteOrderMark()) { // as some spreadsheets write it: kept for them
+        out_.append("\xEF\xBB\xBF");
     }
     out_.append(header.text);
     for (const PropertyId property : request_.properties) {

@@ -61,6 +61,9 @@ const ReaderCase readerCases[] = {
     {"a last record without a line end", "a,b\nc,\"d\"", {"1:[a][b] LF", "2:[c][\"d\"] none"}},
     {"a quote left open", "a\n\"open,\nrest", {"1:[a] LF", "2:[\"open,\nrest] none open"}},
     {"a lone CR is text", "a\rb,c\n", {"1:[a\rb][c] LF"}},
+    {"a byte order mark before a quote", "\xEF\xBB\xBF\"a,b\",c\n", {"1:[\"a,b\"][c] LF"}},
+    {"a byte order mark alone", "\xEF\xBB\xBF", {}},
+    {"the mark's bytes later are text", "a\n\xEF\xBB\xBF\"b,c\n", {"1:[a] LF", "2:[\xEF\xBB\xBF\"b][c] LF"}},
 };
 
 TEST(CsvReader, SplitsRecordsAndCellsWhereverTheReadBlocksEnd) {
