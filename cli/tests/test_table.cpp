@@ -32,7 +32,7 @@ const HeaderCase headerCases[] = {
     {"\"P\", T ,\"salinity\"", "10,18.25,35.5"},
     {"\xEF\xBB\xBF\"P\",T,S", "10,18.25,35.5"}, // with the byte order mark of some spreadsheets
     {"\xEF\xBB\xBF\"id, no\",P,T,S", "\"7, b\",10,18.25,35.5"},
-    {"P,T,S,density", "10,18.25,35.5,1.5"},     // a column named like a new one is only passed through
+    {"P,T,S,density", "10,18.25,35.5,1.5"}, // a column named like a new one is only passed through
 };
 
 TEST(CalcTable, FindsItsInputColumnsByAnyHeaderForm) {
