@@ -53,6 +53,7 @@ bool CsvReader::next(CsvRecord& record) {
         // Before any splitting: the mark would keep a quote that opens the first cell from counting.
         skipByteOrderMark();
     }
+    record.cells.clear();
     for (;;) {
         if (position_ < filled_ && scan(record) == Scan::Complete) {
             return true;
@@ -66,93 +67,68 @@ bool CsvReader::next(CsvRecord& record) {
 CsvReader::Scan CsvReader::scan(CsvRecord& record) {
     const char* start = buffer_.data() + position_;
     const std::size_t available = filled_ - position_;
-    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
-    if (newline == nullptr && !endOfInput_) {
+    ScanState& state = scan_;
+    std::size_t i = state.examined;
+    while (i < available) {
+        if (state.inQuotes) {
+            // Straight to the next quote, counting the line ends passed on the way.
+            const auto* quote = static_cast<const char*>(std::memchr(start + i, '"', available - i));
+            const std::size_t stop = quote != nullptr ? static_cast<std::size_t>(quote - start) : available;
+            state.newlinesInQuotes += static_cast<std::uint64_t>(std::count(start + i, start + stop, '\n'));
+            i = stop;
+            if (quote == nullptr) {
+                break;
+            }
+            if (i + 1 == available && !endOfInput_) {
+                break; // a doubled quote or the closing one: the next byte decides
+            }
+            if (i + 1 < available && start[i + 1] == '"') {
+                i += 2;
+            } else {
+                state.inQuotes = false;
+                ++i;
+            }
+            continue;
+        }
+        // Outside quotes, up to the next line end, a comma or a quote that opens a cell.
+        const char c = start[i];
+        if (c == '\n') {
+            completeRecord(record, i, true);
+            return Scan::Complete;
+        }
+        if (c == ',') {
+            record.cells.push_back({state.cellBegin, i});
+            state.cellBegin = i + 1;
+        } else if (c == '"' && i == state.cellBegin) {
+            state.inQuotes = true;
+        }
+        ++i;
+    }
+    if (!endOfInput_) {
+        state.examined = i;
         return Scan::NeedMore;
     }
-    std::size_t length = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
-    // A line without quotes is a whole record, by far the most common case: split it without a state
-    // machine. Otherwise the record may go on behind line ends inside quotes.
-    if (std::memchr(start, '"', length) != nullptr) {
-        return scanQuoted(record);
-    }
-    const std::size_t consumed = newline != nullptr ? length + 1 : length;
-    const bool crlf = newline != nullptr && length > 0 && start[length - 1] == '\r';
-    if (crlf) {
-        --length;
-    }
-    record.text = std::string_view(start, length);
-    record.lineEnd = newline == nullptr ? std::string_view{}
-                     : crlf             ? std::string_view("\r\n")
-                                        : std::string_view("\n");
-    record.firstLine = line_;
-    record.lastLine = line_;
-    record.unclosedQuote = false;
-    record.cells.clear();
-    std::size_t cellBegin = 0;
-    for (;;) {
-        const auto* comma = static_cast<const char*>(std::memchr(start + cellBegin, ',', length - cellBegin));
-        if (comma == nullptr) {
-            break;
-        }
-        const auto cellEnd = static_cast<std::size_t>(comma - start);
-        record.cells.push_back({cellBegin, cellEnd});
-        cellBegin = cellEnd + 1;
-    }
-    record.cells.push_back({cellBegin, length});
-    position_ += consumed;
-    ++line_;
+    completeRecord(record, available, false);
     return Scan::Complete;
 }
 
-CsvReader::Scan CsvReader::scanQuoted(CsvRecord& record) {
+void CsvReader::completeRecord(CsvRecord& record, std::size_t length, bool lineEnd) {
     const char* start = buffer_.data() + position_;
-    const std::size_t available = filled_ - position_;
-    record.cells.clear();
-    std::size_t cellBegin = 0;
-    std::uint64_t newlinesInQuotes = 0;
-    bool inQuotes = false;
-    std::size_t i = 0;
-    for (; i < available; ++i) {
-        const char c = start[i];
-        if (inQuotes) {
-            if (c == '"') {
-                if (i + 1 < available && start[i + 1] == '"') {
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
-            } else if (c == '\n') {
-                ++newlinesInQuotes;
-            }
-        } else if (c == '"' && i == cellBegin) {
-            inQuotes = true;
-        } else if (c == ',') {
-            record.cells.push_back({cellBegin, i});
-            cellBegin = i + 1;
-        } else if (c == '\n') {
-            break;
-        }
-    }
-    const bool newline = i < available;
-    if (!newline && !endOfInput_) {
-        return Scan::NeedMore;
-    }
-    std::size_t length = i;
-    const bool crlf = newline && length > cellBegin && start[length - 1] == '\r';
+    const std::size_t consumed = lineEnd ? length + 1 : length;
+    const bool crlf = lineEnd && length > 0 && start[length - 1] == '\r';
     if (crlf) {
         --length;
     }
-    record.cells.push_back({cellBegin, length});
+    record.cells.push_back({scan_.cellBegin, length});
     record.text = std::string_view(start, length);
-    record.lineEnd = !newline ? std::string_view{} : crlf ? std::string_view("\r\n") : std::string_view("\n");
+    record.lineEnd = !lineEnd ? std::string_view{} : crlf ? std::string_view("\r\n") : std::string_view("\n");
     record.firstLine = line_;
     // A line end inside an open quote at the very end of the input starts no line of its own.
-    record.lastLine = line_ + newlinesInQuotes - (record.text.ends_with('\n') ? 1 : 0);
-    record.unclosedQuote = inQuotes;
-    position_ += newline ? i + 1 : i;
-    line_ += newlinesInQuotes + 1;
-    return Scan::Complete;
+    record.lastLine = line_ + scan_.newlinesInQuotes - (record.text.ends_with('\n') ? 1 : 0);
+    record.unclosedQuote = scan_.inQuotes;
+    position_ += consumed;
+    line_ += scan_.newlinesInQuotes + 1;
+    scan_ = {};
 }
 
 bool CsvReader::refill() {

@@ -60,9 +60,19 @@ public:
 private:
     enum class Scan { Complete, NeedMore };
     Scan scan(CsvRecord& record);
-    Scan scanQuoted(CsvRecord& record);
+    void completeRecord(CsvRecord& record, std::size_t length, bool lineEnd);
     bool refill();
     void skipByteOrderMark();
+
+    // Where the scan of the current record stands, kept across reads so that no byte is examined
+    // twice however many blocks the record spans.
+    struct ScanState {
+        std::size_t examined = 0;  // bytes of the record (from position_) looked at so far
+        std::size_t cellBegin = 0; // start of the cell being scanned
+        std::uint64_t newlinesInQuotes = 0;
+        bool inQuotes = false;
+    };
+    ScanState scan_;
 
     int fd_;
     std::size_t blockSize_;

@@ -76,6 +76,19 @@ TEST(CsvReader, SplitsRecordsAndCellsWhereverTheReadBlocksEnd) {
     }
 }
 
+// A record that spans thousands of read blocks is scanned once, not again after every read (which took
+// seconds here, and minutes for the largest records).
+TEST(CsvReader, ScansARecordOverManyBlocksOnlyOnce) {
+    const std::string longText(std::size_t{4} << 20, 'x');
+    const std::string unclosedQuote = "a,\"" + longText + "\n" + longText + "\nb\n";
+    const auto quoted = readAll(unclosedQuote, 1024);
+    ASSERT_EQ(quoted.size(), 1u);
+    EXPECT_EQ(quoted.front(), "1:[a][" + unclosedQuote.substr(2) + "] none open");
+    const auto plain = readAll("a," + longText + "\nb\n", 1024);
+    ASSERT_EQ(plain.size(), 2u);
+    EXPECT_EQ(plain.front(), "1:[a][" + longText + "] LF");
+}
+
 TEST(CsvReader, UnquotesCellContent) {
     std::string scratch;
     EXPECT_EQ(cellContent("plain", scratch), "plain");
