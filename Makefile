@@ -2,6 +2,11 @@
 BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings are errors in `make test` (and so in CI); elsewhere the build folder keeps what it was configured
+# with (off in a new one). `make build WERROR=ON` turns them on by hand.
+WERROR ?=
+werror_option = $(if $(WERROR),-DNERLO_WERROR=$(WERROR))
+test: WERROR = ON
 
 .PHONY: all deps build test test-linux configure-windows windows test-windows fuzz run bench format clean
 
@@ -11,7 +16,7 @@ deps:
 	scripts/install-deps.sh
 
 build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror_option)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: test-linux test-windows fuzz
@@ -20,7 +25,7 @@ test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 configure-windows: deps
-	cmake -S . -B $(BUILD_WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release $(werror_option)
 
 # Just the 32-bit program: $(BUILD_WIN)/app/win32/nerlo.exe
 windows: configure-windows
@@ -31,7 +36,7 @@ test-windows: configure-windows
 	scripts/test-windows.sh $(BUILD_WIN)
 
 fuzz: deps
-	scripts/fuzz.sh
+	NERLO_WERROR=$(WERROR) scripts/fuzz.sh
 
 run: build
 	scripts/run-desktop.sh $(BUILD)

@@ -3,13 +3,15 @@
 # undefined-behaviour sanitizers, and runs each for a bounded time. Fails on any crash, sanitizer
 # finding, broken property, leak or timeout.
 #   NERLO_FUZZ_SECONDS  time per target (default 20)
+#   NERLO_WERROR        ON: warnings are errors (`make test` sets it)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${NERLO_FUZZ_SECONDS:-20}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNERLO_FUZZ=ON -DNERLO_BUILD_TESTS=OFF -DNERLO_BUILD_QT=OFF >/dev/null
+    -DNERLO_FUZZ=ON -DNERLO_BUILD_TESTS=OFF -DNERLO_BUILD_QT=OFF \
+    ${NERLO_WERROR:+-DNERLO_WERROR=$NERLO_WERROR} >/dev/null
 cmake --build "$build" --target fuzz_read_field_value fuzz_format_result -j 2
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

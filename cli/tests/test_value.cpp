@@ -86,7 +86,7 @@ TEST_P(CalcEachProperty, ShowsTheDialogsTextAndTheRawValueOfTheLibrary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CalcEachProperty, ::testing::ValuesIn(propertyCases),
-                         [](const auto& info) { return "id" + std::to_string(info.param.id); });
+                         [](const auto& instance) { return "id" + std::to_string(instance.param.id); });
 
 TEST(CalcValue, InputsThePropertyDoesNotTakeAreIgnoredEvenWhenBad) {
     const SeaState state{.S = 35, .T = 10, .P = 0};
