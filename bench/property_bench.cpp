@@ -1,6 +1,6 @@
 // Throughput of the pieces of one table row: reading an input cell, computing a property, writing the
 // shortest text of the result (and, for comparison, the dialog's result text).
-#include "field_validation.hpp"
+#include "field_reader.hpp"
 #include "property_catalogue.hpp"
 #include "property_dispatch.hpp"
 #include "result_format.hpp"

@@ -1,4 +1,4 @@
-#include "field_validation.hpp"
+#include "field_reader.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -265,16 +265,6 @@ bool checkFieldValue(std::string_view text, float lower, float upper, float& val
     }
     // Written so that a NaN, which no field text can give, would fail too.
     return value >= lower && value <= upper;
-}
-
-bool validateField(WindowSystem& ws, std::string_view text, float lower, float upper, float& value,
-                   const char* label) {
-    if (checkFieldValue(text, lower, upper, value)) {
-        return true;
-    }
-    const Window owner = ws.focusWindow();
-    ws.messageBox(owner, inputErrorMessage, label, errorBoxFlags);
-    return false;
 }
 
 } // namespace nerlo

@@ -1,15 +1,10 @@
-// Reading and checking the numbers typed into the input fields of the properties dialog.
+// Reading and checking the numbers typed into the input fields of the properties dialog (and given to
+// nerlo-calc), without any window: the dialogs add the error box.
 #pragma once
-
-#include "window_system.hpp"
-#include "windows1251.hpp"
 
 #include <string_view>
 
 namespace nerlo {
-
-// The text of the box that reports a bad field (Windows-1251, NUL-terminated).
-inline constexpr const char* inputErrorMessage = windows1251<"Ошибка ввода или превышение пределов">.data();
 
 enum class FieldRead { ValueRead, NoValue, Error };
 
@@ -31,10 +26,5 @@ FieldRead readFieldValue(std::string_view text, float& value);
 // the value (new, or kept on NoValue) lies outside [lower, upper]. A value read is stored into value
 // even when it is out of range.
 bool checkFieldValue(std::string_view text, float lower, float upper, float& value);
-
-// checkFieldValue, and on failure the error box "Ошибка ввода или превышение пределов" captioned with the
-// label, owned by the window that has the focus; returns after the user has dismissed it.
-bool validateField(WindowSystem& ws, std::string_view text, float lower, float upper, float& value,
-                   const char* label);
 
 } // namespace nerlo

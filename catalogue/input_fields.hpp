@@ -3,7 +3,6 @@
 #pragma once
 
 #include "property_catalogue.hpp"
-#include "resource_ids.h"
 #include "seawater.hpp"
 #include "windows1251.hpp"
 
@@ -12,8 +11,7 @@
 namespace nerlo {
 
 struct InputField {
-    int controlId; // the edit control of the properties dialog
-    float lower;   // inclusive limits of the admitted values
+    float lower; // inclusive limits of the admitted values
     float upper;
     const char* label;         // Windows-1251, NUL-terminated; also the caption of the field's error box
     float SeaState::*value;    // the SeaState value the field's check stores
@@ -25,10 +23,9 @@ struct InputField {
 };
 
 inline constexpr std::array<InputField, 3> inputFields = {{
-    {IDC_PRESSURE, 0.0f, 11000.0f, windows1251<"Давление">.data(), &SeaState::P, &PropertyInputs::pressure},
-    {IDC_TEMPERATURE, -3.0f, 40.0f, windows1251<"Температура">.data(), &SeaState::T,
-     &PropertyInputs::temperature},
-    {IDC_SALINITY, 0.0f, 42.0f, windows1251<"Соленость">.data(), &SeaState::S, &PropertyInputs::salinity},
+    {0.0f, 11000.0f, windows1251<"Давление">.data(), &SeaState::P, &PropertyInputs::pressure},
+    {-3.0f, 40.0f, windows1251<"Температура">.data(), &SeaState::T, &PropertyInputs::temperature},
+    {0.0f, 42.0f, windows1251<"Соленость">.data(), &SeaState::S, &PropertyInputs::salinity},
 }};
 
 } // namespace nerlo

@@ -1,6 +1,6 @@
 #include "input_check.hpp"
 
-#include "field_validation.hpp"
+#include "field_reader.hpp"
 
 #include <fmt/format.h>
 

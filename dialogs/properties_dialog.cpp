@@ -1,12 +1,12 @@
 #include "properties_dialog.hpp"
 
-#include "field_validation.hpp"
 #include "help_dialog.hpp"
 #include "input_fields.hpp"
 #include "property_dispatch.hpp"
 #include "resource_ids.h"
 #include "result_format.hpp"
 #include "settings_dialog.hpp"
+#include "validate_field.hpp"
 
 #include <algorithm>
 #include <string>
@@ -15,6 +15,10 @@
 namespace nerlo {
 
 namespace {
+
+// The edit controls of inputFields, in the same order.
+constexpr std::array<int, inputFields.size()> inputFieldControls = {IDC_PRESSURE, IDC_TEMPERATURE,
+                                                                    IDC_SALINITY};
 
 // The text a control delivered, up to its NUL (and never beyond the buffer).
 std::string_view bufferText(const std::array<char, controlTextBufferSize>& buffer) {
@@ -97,8 +101,8 @@ void PropertiesDialog::onPropertySelected(Window dialog) {
     enableControl(dialog, IDC_HELP_BUTTON, true);
     ws_.setDialogItemText(dialog, IDC_RESULT, " ");
     // A disabled field keeps its text and the SeaState keeps its value.
-    for (const InputField& field : inputFields) {
-        enableControl(dialog, field.controlId, propertyInputs(selectedProperty_).*field.use);
+    for (std::size_t i = 0; i < inputFields.size(); ++i) {
+        enableControl(dialog, inputFieldControls[i], propertyInputs(selectedProperty_).*inputFields[i].use);
     }
 }
 
@@ -113,7 +117,7 @@ void PropertiesDialog::onExecute(Window dialog) {
         const InputField& field = inputFields[i];
         TextBuffer& text = fieldTexts_[i];
         text.fill('\0');
-        ws_.dialogItemText(dialog, field.controlId, text.data(), text.size());
+        ws_.dialogItemText(dialog, inputFieldControls[i], text.data(), text.size());
         text.back() = '\0';
         const bool valid =
             validateField(ws_, bufferText(text), field.lower, field.upper, state_.*field.value, field.label);

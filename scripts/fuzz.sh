@@ -21,8 +21,8 @@ for name in read_field_value format_result; do
     artifacts="$build/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"
     echo "fuzz_$name: ${seconds} s"
-    "$build/dialogs/fuzz/fuzz_$name" -max_len=200 -max_total_time="$seconds" -timeout=5 \
-        -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "$root/dialogs/fuzz/corpus/$name" \
+    "$build/catalogue/fuzz/fuzz_$name" -max_len=200 -max_total_time="$seconds" -timeout=5 \
+        -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "$root/catalogue/fuzz/corpus/$name" \
         2>"$build/fuzz_$name.log" || {
         tail -n 60 "$build/fuzz_$name.log"
         echo "fuzz_$name failed; the input is in $artifacts" >&2

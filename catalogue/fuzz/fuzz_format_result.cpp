@@ -1,6 +1,6 @@
 // Fuzzes the result text with arbitrary float bit patterns: every text is non-empty, printable ASCII
 // without blanks, at most 14 characters, and a finite value's text reads back as nearly that value.
-#include "field_validation.hpp"
+#include "field_reader.hpp"
 #include "result_format.hpp"
 
 #include <cmath>

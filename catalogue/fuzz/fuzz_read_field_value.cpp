@@ -1,6 +1,7 @@
 // Fuzzes the field reader with arbitrary bytes: it must never crash, hang or read past the text, and
 // what it reports must hold: a value read is a finite float, otherwise the variable is untouched.
-#include "field_validation.hpp"
+#include "field_reader.hpp"
+#include "window_system.hpp" // the size of a dialog field's text buffer
 
 #include <algorithm>
 #include <bit>

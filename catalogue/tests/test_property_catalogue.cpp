@@ -1,6 +1,6 @@
 #include "property_catalogue.hpp"
 
-#include "fake_window_system.hpp"
+#include "text_conversion.hpp"
 
 #include <gtest/gtest.h>
 

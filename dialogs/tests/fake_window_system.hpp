@@ -11,6 +11,7 @@
 #endif
 
 #include "resource_ids.h"
+#include "text_conversion.hpp"
 #include "window_styles.h"
 #include "window_system.hpp"
 #include "windows1251.hpp"
@@ -27,17 +28,6 @@
 #include <vector>
 
 namespace nerlo::testing {
-
-// Runtime UTF-8 to Windows-1251, for texts the tests build in tables.
-inline std::string toWindows1251(std::string_view utf8) {
-    std::string bytes(utf8.size(), '\0');
-    bytes.resize(detail::encodeWindows1251(utf8, bytes.data()));
-    return bytes;
-}
-
-inline std::string toUtf8(std::string_view windows1251Text) {
-    return windows1251ToUtf8(windows1251Text);
-}
 
 struct TemplateControl {
     const char* text; // UTF-8
