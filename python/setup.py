@@ -1,0 +1,60 @@
+"""Builds the compiled module with the project's own CMake build, so that the wheel's numbers come from
+the same sources and the same compiler options as the calculator's."""
+
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+PACKAGE_DIR = pathlib.Path(__file__).resolve().parent
+PROJECT_DIR = PACKAGE_DIR.parent
+
+
+def project_version():
+    version_file = PROJECT_DIR / "VERSION"
+    if version_file.is_file():
+        return version_file.read_text(encoding="utf-8").strip()
+    found = re.search(r"project\(nerlo VERSION ([0-9.]+)", (PROJECT_DIR / "CMakeLists.txt").read_text(encoding="utf-8"))
+    return found.group(1)
+
+
+class CMakeBuild(build_ext):
+    def build_extension(self, ext):
+        build_dir = pathlib.Path(self.build_temp).resolve() / "cmake"
+        configure = [
+            "cmake",
+            "-S",
+            str(PROJECT_DIR),
+            "-B",
+            str(build_dir),
+            "-DCMAKE_BUILD_TYPE=Release",
+            "-DNERLO_PYTHON_MODULE_ONLY=ON",
+            "-DNERLO_BUILD_TESTS=OFF",
+            "-DNERLO_WERROR=OFF",
+            f"-DPython3_EXECUTABLE={sys.executable}",
+        ]
+        try:
+            import pybind11
+
+            configure.append(f"-Dpybind11_DIR={pybind11.get_cmake_dir()}")
+        except ImportError:
+            pass  # CMake finds a system-wide pybind11 by itself
+        jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(min(os.cpu_count() or 1, 8))
+        subprocess.run(configure, check=True)
+        subprocess.run(["cmake", "--build", str(build_dir), "--target", "nerlo_python", "-j", jobs], check=True)
+        built = next((build_dir / "python" / "nerlo").glob("_nerlo*.so"))
+        target = pathlib.Path(self.get_ext_fullpath(ext.name))
+        target.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(built, target)
+
+
+setup(
+    version=project_version(),
+    ext_modules=[Extension("nerlo._nerlo", sources=[])],
+    cmdclass={"build_ext": CMakeBuild},
+)

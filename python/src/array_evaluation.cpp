@@ -1,0 +1,170 @@
+#include "array_evaluation.hpp"
+
+#include "input_fields.hpp"
+#include "property_dispatch.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <span>
+
+namespace nerlo::python {
+
+namespace {
+
+// Elements gathered from the strided inputs per call of the computation: small enough to stay in the
+// first-level cache, large enough to make the gathering cheap.
+constexpr std::size_t blockSize = 512;
+
+// The inputs with the axes of length 1 dropped and the axes that follow one another in memory in every
+// operand merged, so that a reshaped or sliced array is walked with as long inner rows as possible.
+struct CoalescedInputs {
+    std::vector<std::ptrdiff_t> shape; // outermost first; at least one axis
+    std::array<std::vector<std::ptrdiff_t>, 3> strides;
+    std::array<const std::byte*, 3> data{};
+};
+
+CoalescedInputs coalesce(const BroadcastInputs& inputs) {
+    CoalescedInputs result;
+    for (std::size_t k = 0; k < 3; ++k) {
+        result.data[k] = inputs.operands[k].data;
+    }
+    for (std::size_t axis = 0; axis < inputs.shape.size(); ++axis) {
+        const std::ptrdiff_t length = inputs.shape[axis];
+        if (length == 1) {
+            continue;
+        }
+        const bool mergesWithPrevious =
+            !result.shape.empty() && std::ranges::all_of(std::array{0, 1, 2}, [&](int k) {
+                return result.strides[k].back() == inputs.operands[k].strides[axis] * length;
+            });
+        if (mergesWithPrevious) {
+            result.shape.back() *= length;
+            for (std::size_t k = 0; k < 3; ++k) {
+                result.strides[k].back() = inputs.operands[k].strides[axis];
+            }
+            continue;
+        }
+        result.shape.push_back(length);
+        for (std::size_t k = 0; k < 3; ++k) {
+            result.strides[k].push_back(inputs.operands[k].strides[axis]);
+        }
+    }
+    if (result.shape.empty()) { // a single element
+        result.shape.push_back(1);
+        for (auto& strides : result.strides) {
+            strides.push_back(0);
+        }
+    }
+    return result;
+}
+
+bool hasNoElements(const BroadcastInputs& inputs) {
+    return std::ranges::any_of(inputs.shape, [](std::ptrdiff_t length) { return length == 0; });
+}
+
+float floatAt(const std::byte* address) {
+    float value;
+    std::memcpy(&value, address, sizeof value);
+    return value;
+}
+
+// Calls consume(S, T, P, count, offset) for consecutive blocks of the elements in C order, each
+// input gathered into a contiguous buffer; offset counts the elements before the block.
+template <typename Consume> void forEachBlock(const BroadcastInputs& inputs, Consume&& consume) {
+    if (hasNoElements(inputs)) {
+        return;
+    }
+    const CoalescedInputs walk = coalesce(inputs);
+    const std::size_t innerAxis = walk.shape.size() - 1;
+    const std::ptrdiff_t rowLength = walk.shape[innerAxis];
+    std::array<float, blockSize> S, T, P;
+    std::array<float*, 3> buffers = {S.data(), T.data(), P.data()};
+
+    std::vector<std::ptrdiff_t> index(walk.shape.size(), 0);
+    std::array<const std::byte*, 3> row = walk.data;
+    std::size_t offset = 0;
+    for (;;) {
+        for (std::ptrdiff_t start = 0; start < rowLength; start += blockSize) {
+            const std::size_t count = static_cast<std::size_t>(std::min<std::ptrdiff_t>(blockSize, rowLength - start));
+            for (std::size_t k = 0; k < 3; ++k) {
+                const std::ptrdiff_t stride = walk.strides[k][innerAxis];
+                const std::byte* element = row[k] + start * stride;
+                for (std::size_t i = 0; i < count; ++i, element += stride) {
+                    buffers[k][i] = floatAt(element);
+                }
+            }
+            consume(S.data(), T.data(), P.data(), count, offset);
+            offset += count;
+        }
+        // The next row: advance the outer index like an odometer.
+        std::size_t axis = innerAxis;
+        for (;;) {
+            if (axis == 0) {
+                return;
+            }
+            --axis;
+            for (std::size_t k = 0; k < 3; ++k) {
+                row[k] += walk.strides[k][axis];
+            }
+            if (++index[axis] < walk.shape[axis]) {
+                break;
+            }
+            for (std::size_t k = 0; k < 3; ++k) {
+                row[k] -= walk.strides[k][axis] * walk.shape[axis];
+            }
+            index[axis] = 0;
+        }
+    }
+}
+
+// The property over contiguous inputs, each element as the properties dialog computes it.
+void computeBlock(PropertyId property, const MethodSettings& methods, std::span<const float> S,
+                  std::span<const float> T, std::span<const float> P, std::span<float> out) {
+    MethodSettings callMethods = methods; // the routines may normalise what they are given
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        out[i] = computeProperty(property, SeaState{S[i], T[i], P[i]}, callMethods);
+    }
+}
+
+} // namespace
+
+bool withinFieldLimits(PropertyId property, const SeaState& state) {
+    const PropertyInputs uses = propertyInputs(property);
+    return std::ranges::all_of(inputFields, [&](const InputField& field) {
+        const float value = state.*field.value;
+        return !(uses.*field.use) || (value >= field.lower && value <= field.upper);
+    });
+}
+
+void evaluateProperty(PropertyId property, const MethodSettings& methods, const BroadcastInputs& inputs,
+                      float* out) {
+    forEachBlock(inputs, [&](float* S, float* T, float* P, std::size_t count, std::size_t offset) {
+        std::array<bool, blockSize> admitted;
+        for (std::size_t i = 0; i < count; ++i) {
+            admitted[i] = withinFieldLimits(property, SeaState{S[i], T[i], P[i]});
+            if (!admitted[i]) {
+                // The routines are never run outside the limits: a state inside them stands in.
+                S[i] = T[i] = P[i] = 0.0f;
+            }
+        }
+        const std::span<float> results(out + offset, count);
+        computeBlock(property, methods, {S, count}, {T, count}, {P, count}, results);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!admitted[i]) {
+                results[i] = std::numeric_limits<float>::quiet_NaN();
+            }
+        }
+    });
+}
+
+void evaluateFieldLimits(PropertyId property, const BroadcastInputs& inputs, bool* out) {
+    forEachBlock(inputs, [&](const float* S, const float* T, const float* P, std::size_t count,
+                             std::size_t offset) {
+        for (std::size_t i = 0; i < count; ++i) {
+            out[offset + i] = withinFieldLimits(property, SeaState{S[i], T[i], P[i]});
+        }
+    });
+}
+
+} // namespace nerlo::python

@@ -1,0 +1,218 @@
+// nerlo._nerlo: the catalogue and the property computation for the Python package. The package's
+// __init__.py broadcasts and converts the arguments; this module checks what it receives, lets go of
+// the interpreter lock and computes.
+#include "array_evaluation.hpp"
+
+#include "input_fields.hpp"
+#include "property_dispatch.hpp"
+#include "property_names.hpp"
+#include "windows1251.hpp"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace nerlo::python {
+
+namespace {
+
+// The method choices of the settings dialog, under the words of nerlo-calc's options.
+struct MethodWord {
+    std::string_view word;
+    std::int32_t method;
+};
+struct MethodChoice {
+    std::string_view keyword; // the Python keyword and the nerlo-calc option without "--"
+    std::int32_t MethodSettings::*field;
+    std::vector<MethodWord> words;
+    std::vector<PropertyId> properties; // the properties whose routine reads the field
+};
+
+const std::vector<MethodChoice>& methodChoices() {
+    static const std::vector<MethodChoice> choices = {
+        {"lapse_rate", &MethodSettings::lapseRateMethod, {{"bryden", 1}, {"eos80", 2}}, {0, 12}},
+        {"sound_speed",
+         &MethodSettings::soundSpeedMethod,
+         {{"wilson", 1}, {"eos80", 2}, {"chen-millero", 3}, {"chen-millero-li", 4}},
+         {13}},
+        {"max_density", &MethodSettings::maxDensityMethod, {{"caldwell", 1}, {"eos80", 2}}, {16}},
+    };
+    return choices;
+}
+
+// The visible UTF-8 text of a catalogue element: up to its NUL, empty for the single blank.
+template <std::size_t Width> std::string visibleText(const std::array<char, Width>& element) {
+    std::string_view text(element.data(), Width);
+    text = text.substr(0, text.find('\0'));
+    return text == " " ? std::string{} : windows1251ToUtf8(text);
+}
+
+// The catalogue as (id, short name, Russian name, unit, definition, inputs in S, T, P order).
+py::list catalogue() {
+    py::list entries;
+    for (PropertyId id = 0; id < propertyCount; ++id) {
+        const PropertyInputs uses = propertyInputs(id);
+        std::string inputs;
+        for (const auto& [letter, use] : {std::pair{"S", &PropertyInputs::salinity},
+                                          std::pair{"T", &PropertyInputs::temperature},
+                                          std::pair{"P", &PropertyInputs::pressure}}) {
+            if (uses.*use) {
+                inputs += letter;
+            }
+        }
+        entries.append(py::make_tuple(id, std::string(cli::shortName(id)), visibleText(propertyNames[id]),
+                                      visibleText(propertyUnits[id]), visibleText(propertyDefinitions[id]),
+                                      inputs));
+    }
+    return entries;
+}
+
+// {"S": (lower, upper), "T": ..., "P": ...}: the inclusive limits of the dialog's fields.
+py::dict fieldLimits() {
+    py::dict limits;
+    for (const InputField& field : inputFields) {
+        const char* letter = field.value == &SeaState::S ? "S" : field.value == &SeaState::T ? "T" : "P";
+        limits[letter] = py::make_tuple(field.lower, field.upper);
+    }
+    return limits;
+}
+
+// [(keyword, [(word, number)...], [property ids], default word)] of the method choices.
+py::list methodTable() {
+    py::list table;
+    const MethodSettings defaults;
+    for (const MethodChoice& choice : methodChoices()) {
+        py::list words;
+        std::string defaultWord;
+        for (const MethodWord& word : choice.words) {
+            words.append(py::make_tuple(std::string(word.word), word.method));
+            if (word.method == defaults.*choice.field) {
+                defaultWord = word.word;
+            }
+        }
+        table.append(py::make_tuple(std::string(choice.keyword), words, choice.properties, defaultWord));
+    }
+    return table;
+}
+
+MethodSettings methodSettingsFrom(std::int32_t lapseRate, std::int32_t soundSpeed, std::int32_t maxDensity) {
+    MethodSettings methods;
+    methods.lapseRateMethod = lapseRate;
+    methods.soundSpeedMethod = soundSpeed;
+    methods.maxDensityMethod = maxDensity;
+    return methods;
+}
+
+PropertyId checkedProperty(int property) {
+    if (!isPropertyId(property)) {
+        throw py::value_error("property id " + std::to_string(property) + " is not 0 to 25");
+    }
+    return property;
+}
+
+// The arrays as the evaluation takes them, after checking what __init__.py promises: float32, aligned,
+// all of the output's shape.
+BroadcastInputs broadcastInputs(const std::array<py::array, 3>& arrays, const py::array& out) {
+    BroadcastInputs inputs;
+    inputs.shape.assign(out.shape(), out.shape() + out.ndim());
+    for (std::size_t k = 0; k < 3; ++k) {
+        const py::array& array = arrays[k];
+        if (!py::isinstance<py::array_t<float>>(array)) {
+            throw py::type_error("inputs must be float32 arrays");
+        }
+        if (!(array.flags() & py::detail::npy_api::NPY_ARRAY_ALIGNED_)) {
+            throw py::value_error("inputs must be aligned");
+        }
+        if (array.ndim() != out.ndim() || !std::equal(out.shape(), out.shape() + out.ndim(), array.shape())) {
+            throw py::value_error("inputs must have the shape of the output");
+        }
+        inputs.operands[k].data = static_cast<const std::byte*>(array.data());
+        inputs.operands[k].strides.assign(array.strides(), array.strides() + array.ndim());
+    }
+    return inputs;
+}
+
+template <typename Element> Element* checkedOutput(py::array& out) {
+    if (!py::isinstance<py::array_t<Element>>(out) || !(out.flags() & py::array::c_style) ||
+        !out.writeable()) {
+        throw py::type_error("the output must be a writeable C-contiguous array of the result type");
+    }
+    return static_cast<Element*>(out.mutable_data());
+}
+
+void compute(int property, py::array S, py::array T, py::array P, py::array out, std::int32_t lapseRate,
+             std::int32_t soundSpeed, std::int32_t maxDensity) {
+    const PropertyId id = checkedProperty(property);
+    const BroadcastInputs inputs = broadcastInputs({S, T, P}, out);
+    float* results = checkedOutput<float>(out);
+    const MethodSettings methods = methodSettingsFrom(lapseRate, soundSpeed, maxDensity);
+    py::gil_scoped_release computing;
+    evaluateProperty(id, methods, inputs, results);
+}
+
+void inLimits(int property, py::array S, py::array T, py::array P, py::array out) {
+    const PropertyId id = checkedProperty(property);
+    const BroadcastInputs inputs = broadcastInputs({S, T, P}, out);
+    bool* results = checkedOutput<bool>(out);
+    py::gil_scoped_release computing;
+    evaluateFieldLimits(id, inputs, results);
+}
+
+// One value straight from the dialog's dispatch, with no limits applied: the reference of the tests.
+float computeOne(int property, float S, float T, float P, std::int32_t lapseRate, std::int32_t soundSpeed,
+                 std::int32_t maxDensity) {
+    MethodSettings methods = methodSettingsFrom(lapseRate, soundSpeed, maxDensity);
+    return computeProperty(checkedProperty(property), SeaState{S, T, P}, methods);
+}
+
+// The library's own loop over contiguous arrays, one computeProperty call per element: the yardstick
+// of the benchmark.
+void computeByScalarLoop(int property, py::array_t<float, py::array::c_style> S,
+                         py::array_t<float, py::array::c_style> T, py::array_t<float, py::array::c_style> P,
+                         py::array_t<float, py::array::c_style> out, std::int32_t lapseRate,
+                         std::int32_t soundSpeed, std::int32_t maxDensity) {
+    const PropertyId id = checkedProperty(property);
+    const py::ssize_t count = out.size();
+    if (S.size() != count || T.size() != count || P.size() != count) {
+        throw py::value_error("arrays of one size are needed");
+    }
+    const float* s = S.data();
+    const float* t = T.data();
+    const float* p = P.data();
+    float* results = out.mutable_data();
+    MethodSettings methods = methodSettingsFrom(lapseRate, soundSpeed, maxDensity);
+    py::gil_scoped_release computing;
+    for (py::ssize_t i = 0; i < count; ++i) {
+        results[i] = computeProperty(id, SeaState{s[i], t[i], p[i]}, methods);
+    }
+}
+
+} // namespace
+
+} // namespace nerlo::python
+
+PYBIND11_MODULE(_nerlo, module) {
+    using namespace nerlo::python;
+    module.doc() = "The compiled part of nerlo: use the functions of the nerlo package.";
+    module.attr("version") = NERLO_VERSION;
+    module.def("catalogue", &catalogue);
+    module.def("field_limits", &fieldLimits);
+    module.def("method_table", &methodTable);
+    module.def("compute", &compute, py::arg("property"), py::arg("S").noconvert(), py::arg("T").noconvert(),
+               py::arg("P").noconvert(), py::arg("out").noconvert(), py::arg("lapse_rate"),
+               py::arg("sound_speed"), py::arg("max_density"));
+    module.def("in_limits", &inLimits, py::arg("property"), py::arg("S").noconvert(), py::arg("T").noconvert(),
+               py::arg("P").noconvert(), py::arg("out").noconvert());
+    module.def("compute_one", &computeOne, py::arg("property"), py::arg("S"), py::arg("T"), py::arg("P"),
+               py::arg("lapse_rate"), py::arg("sound_speed"), py::arg("max_density"));
+    module.def("compute_by_scalar_loop", &computeByScalarLoop, py::arg("property"), py::arg("S").noconvert(),
+               py::arg("T").noconvert(), py::arg("P").noconvert(), py::arg("out").noconvert(),
+               py::arg("lapse_rate"), py::arg("sound_speed"), py::arg("max_density"));
+}
