@@ -8,7 +8,7 @@ WERROR ?=
 werror_option = $(if $(WERROR),-DNERLO_WERROR=$(WERROR))
 test: WERROR = ON
 
-.PHONY: all deps build test test-linux configure-windows windows test-windows fuzz run bench format clean
+.PHONY: all deps build python test test-linux configure-windows windows test-windows fuzz run bench format clean
 
 all: build
 
@@ -18,6 +18,11 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror_option)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# Just the Python package, in $(BUILD)/python: PYTHONPATH=$(BUILD)/python /usr/bin/python3 -c "import nerlo"
+python: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror_option)
+	cmake --build $(BUILD) --target nerlo_python -j $(JOBS)
 
 test: test-linux test-windows fuzz
 

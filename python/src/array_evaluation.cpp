@@ -86,7 +86,8 @@ template <typename Consume> void forEachBlock(const BroadcastInputs& inputs, Con
     std::size_t offset = 0;
     for (;;) {
         for (std::ptrdiff_t start = 0; start < rowLength; start += blockSize) {
-            const std::size_t count = static_cast<std::size_t>(std::min<std::ptrdiff_t>(blockSize, rowLength - start));
+            const std::size_t count =
+                static_cast<std::size_t>(std::min<std::ptrdiff_t>(blockSize, rowLength - start));
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::ptrdiff_t stride = walk.strides[k][innerAxis];
                 const std::byte* element = row[k] + start * stride;
@@ -159,12 +160,12 @@ void evaluateProperty(PropertyId property, const MethodSettings& methods, const 
 }
 
 void evaluateFieldLimits(PropertyId property, const BroadcastInputs& inputs, bool* out) {
-    forEachBlock(inputs, [&](const float* S, const float* T, const float* P, std::size_t count,
-                             std::size_t offset) {
-        for (std::size_t i = 0; i < count; ++i) {
-            out[offset + i] = withinFieldLimits(property, SeaState{S[i], T[i], P[i]});
-        }
-    });
+    forEachBlock(inputs,
+                 [&](const float* S, const float* T, const float* P, std::size_t count, std::size_t offset) {
+                     for (std::size_t i = 0; i < count; ++i) {
+                         out[offset + i] = withinFieldLimits(property, SeaState{S[i], T[i], P[i]});
+                     }
+                 });
 }
 
 } // namespace nerlo::python

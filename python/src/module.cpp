@@ -60,9 +60,9 @@ py::list catalogue() {
     for (PropertyId id = 0; id < propertyCount; ++id) {
         const PropertyInputs uses = propertyInputs(id);
         std::string inputs;
-        for (const auto& [letter, use] : {std::pair{"S", &PropertyInputs::salinity},
-                                          std::pair{"T", &PropertyInputs::temperature},
-                                          std::pair{"P", &PropertyInputs::pressure}}) {
+        for (const auto& [letter, use] :
+             {std::pair{"S", &PropertyInputs::salinity}, std::pair{"T", &PropertyInputs::temperature},
+              std::pair{"P", &PropertyInputs::pressure}}) {
             if (uses.*use) {
                 inputs += letter;
             }
@@ -208,8 +208,8 @@ PYBIND11_MODULE(_nerlo, module) {
     module.def("compute", &compute, py::arg("property"), py::arg("S").noconvert(), py::arg("T").noconvert(),
                py::arg("P").noconvert(), py::arg("out").noconvert(), py::arg("lapse_rate"),
                py::arg("sound_speed"), py::arg("max_density"));
-    module.def("in_limits", &inLimits, py::arg("property"), py::arg("S").noconvert(), py::arg("T").noconvert(),
-               py::arg("P").noconvert(), py::arg("out").noconvert());
+    module.def("in_limits", &inLimits, py::arg("property"), py::arg("S").noconvert(),
+               py::arg("T").noconvert(), py::arg("P").noconvert(), py::arg("out").noconvert());
     module.def("compute_one", &computeOne, py::arg("property"), py::arg("S"), py::arg("T"), py::arg("P"),
                py::arg("lapse_rate"), py::arg("sound_speed"), py::arg("max_density"));
     module.def("compute_by_scalar_loop", &computeByScalarLoop, py::arg("property"), py::arg("S").noconvert(),
