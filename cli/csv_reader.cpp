@@ -33,7 +33,8 @@ std::string_view cellContent(std::string_view rawCell, std::string& scratch) {
     return scratch;
 }
 
-CsvReader::CsvReader(int fd, std::size_t blockSize) : fd_(fd), blockSize_(blockSize) {
+CsvReader::CsvReader(int fd, std::size_t blockSize, std::size_t recordLimit)
+    : fd_(fd), blockSize_(blockSize), recordLimit_(recordLimit) {
     buffer_.resize(2 * blockSize);
 }
 
@@ -55,7 +56,7 @@ bool CsvReader::next(CsvRecord& record) {
     }
     record.cells.clear();
     for (;;) {
-        if (position_ < filled_ && scan(record) == Scan::Complete) {
+        if ((position_ < filled_ || scan_.skipping) && scan(record) == Scan::Complete) {
             return true;
         }
         if (endOfInput_ || !refill()) {
@@ -75,6 +76,9 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
             const auto* quote = static_cast<const char*>(std::memchr(start + i, '"', available - i));
             const std::size_t stop = quote != nullptr ? static_cast<std::size_t>(quote - start) : available;
             state.newlinesInQuotes += static_cast<std::uint64_t>(std::count(start + i, start + stop, '\n'));
+            if (stop > i) {
+                state.quotedTextEndsWithNewline = start[stop - 1] == '\n';
+            }
             i = stop;
             if (quote == nullptr) {
                 break;
@@ -106,10 +110,26 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
     }
     if (!endOfInput_) {
         state.examined = i;
+        // One byte more than the limit may be the CR of a CRLF.
+        if (state.skipping || i > recordLimit_ + 1) {
+            dropExamined(record);
+        }
         return Scan::NeedMore;
     }
     completeRecord(record, available, false);
     return Scan::Complete;
+}
+
+void CsvReader::dropExamined(CsvRecord& record) {
+    // A CR last is kept: with an LF after it, it is part of the line end.
+    const bool crLast = scan_.examined > 0 && buffer_[position_ + scan_.examined - 1] == '\r';
+    const std::size_t dropped = scan_.examined - (crLast ? 1 : 0);
+    position_ += dropped;
+    scan_.examined -= dropped;
+    // A quote only opens a cell at its start; a start already dropped is never reached again.
+    scan_.cellBegin = scan_.cellBegin >= dropped ? scan_.cellBegin - dropped : static_cast<std::size_t>(-1);
+    scan_.skipping = true;
+    record.cells.clear();
 }
 
 void CsvReader::completeRecord(CsvRecord& record, std::size_t length, bool lineEnd) {
@@ -119,12 +139,19 @@ void CsvReader::completeRecord(CsvRecord& record, std::size_t length, bool lineE
     if (crlf) {
         --length;
     }
-    record.cells.push_back({scan_.cellBegin, length});
+    record.tooLong = scan_.skipping || length > recordLimit_;
+    if (record.tooLong) {
+        record.cells.clear();
+        length = 0;
+    } else {
+        record.cells.push_back({scan_.cellBegin, length});
+    }
     record.text = std::string_view(start, length);
     record.lineEnd = !lineEnd ? std::string_view{} : crlf ? std::string_view("\r\n") : std::string_view("\n");
     record.firstLine = line_;
     // A line end inside an open quote at the very end of the input starts no line of its own.
-    record.lastLine = line_ + scan_.newlinesInQuotes - (record.text.ends_with('\n') ? 1 : 0);
+    record.lastLine =
+        line_ + scan_.newlinesInQuotes - (scan_.inQuotes && scan_.quotedTextEndsWithNewline ? 1 : 0);
     record.unclosedQuote = scan_.inQuotes;
     position_ += consumed;
     line_ += scan_.newlinesInQuotes + 1;
@@ -141,11 +168,9 @@ bool CsvReader::refill() {
         filled_ = kept;
     }
     if (buffer_.size() - filled_ < blockSize_) {
-        if (kept >= maxRecordSize) {
-            tooLong_ = true;
-            return false;
-        }
-        buffer_.resize(std::max(buffer_.size() * 2, filled_ + blockSize_));
+        // A record kept is at most two bytes over the limit (a CR, a quote that the next byte decides).
+        const std::size_t largest = recordLimit_ + 2 + blockSize_;
+        buffer_.resize(std::max(std::min(buffer_.size() * 2, largest), filled_ + blockSize_));
     }
     if (beforeRead_) {
         beforeRead_();

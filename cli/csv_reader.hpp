@@ -18,10 +18,12 @@ struct CsvCell {
 struct CsvRecord {
     std::string_view text;       // the record without its line end; valid until the next read
     std::string_view lineEnd;    // "\n", "\r\n", or empty for a last record without one
-    std::vector<CsvCell> cells;  // at least one
+    std::vector<CsvCell> cells;  // at least one, unless the record is too long
     std::uint64_t firstLine = 0; // 1-based line numbers of the record's first and last lines
     std::uint64_t lastLine = 0;
     bool unclosedQuote = false; // a quoted cell ran to the end of the input
+    // Longer than the reader's record limit: skipped over without being kept, so text and cells are empty.
+    bool tooLong = false;
 
     std::string_view rawCell(std::size_t i) const {
         return text.substr(cells[i].begin, cells[i].end - cells[i].begin);
@@ -35,12 +37,14 @@ struct CsvRecord {
 std::string_view cellContent(std::string_view rawCell, std::string& scratch);
 
 // Reads records from a file descriptor block by block, holding at most two blocks or one block and the
-// longest record.
+// longest record admitted; a longer record is skipped over (to its end, quotes respected) and handed
+// out as too long.
 class CsvReader {
 public:
-    static constexpr std::size_t maxRecordSize = std::size_t{64} << 20;
+    static constexpr std::size_t maxRecordSize = std::size_t{64} << 20; // without the line end
 
-    explicit CsvReader(int fd, std::size_t blockSize = std::size_t{1} << 20);
+    explicit CsvReader(int fd, std::size_t blockSize = std::size_t{1} << 20,
+                       std::size_t recordLimit = maxRecordSize);
 
     // Called before each read that may wait for input (to write out what has been computed so far).
     void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
@@ -50,8 +54,6 @@ public:
 
     // An errno value of a failed read, or 0.
     int error() const { return error_; }
-    // True if reading stopped at a record longer than maxRecordSize.
-    bool recordTooLong() const { return tooLong_; }
     std::uint64_t bytesConsumed() const { return consumedBefore_ + position_; }
     std::uint64_t nextLine() const { return line_; }
     // True if the input starts with the UTF-8 byte order mark (which is not part of the first record).
@@ -61,6 +63,7 @@ private:
     enum class Scan { Complete, NeedMore };
     Scan scan(CsvRecord& record);
     void completeRecord(CsvRecord& record, std::size_t length, bool lineEnd);
+    void dropExamined(CsvRecord& record);
     bool refill();
     void skipByteOrderMark();
 
@@ -71,11 +74,14 @@ private:
         std::size_t cellBegin = 0; // start of the cell being scanned
         std::uint64_t newlinesInQuotes = 0;
         bool inQuotes = false;
+        bool quotedTextEndsWithNewline = false; // of the quoted text scanned last
+        bool skipping = false;                  // too long: bytes examined are dropped, cells not kept
     };
     ScanState scan_;
 
     int fd_;
     std::size_t blockSize_;
+    std::size_t recordLimit_;
     std::vector<char> buffer_;
     std::size_t position_ = 0; // start of the unread part
     std::size_t filled_ = 0;   // end of the data read
@@ -84,7 +90,6 @@ private:
     bool atStart_ = true;
     bool byteOrderMark_ = false;
     bool endOfInput_ = false;
-    bool tooLong_ = false;
     int error_ = 0;
     std::function<void()> beforeRead_;
 };

@@ -93,6 +93,7 @@ private:
     std::string scratch_;
     std::uint64_t rows_ = 0;
     std::uint64_t badRows_ = 0;
+    std::uint64_t leftOut_ = 0;
 };
 
 void TableRun::report(std::uint64_t line, std::string_view message) {
@@ -122,6 +123,11 @@ std::string unclosedQuoteMessage(const CsvRecord& record) {
 bool TableRun::readHeader() {
     CsvRecord header;
     if (!reader_.next(header)) {
+        return false;
+    }
+    if (header.tooLong) {
+        report(header.firstLine,
+               fmt::format("the header row is longer than {} MiB", CsvReader::maxRecordSize >> 20));
         return false;
     }
     if (header.unclosedQuote) {
@@ -181,6 +187,17 @@ void TableRun::processRow(const CsvRecord& row) {
         return;
     }
     ++rows_;
+    if (row.tooLong) {
+        // It was never held in memory: nothing of it can be written.
+        ++leftOut_;
+        report(row.firstLine,
+               fmt::format("a record longer than {} MiB (lines {} to {}) is left out of the output{}",
+                           CsvReader::maxRecordSize >> 20, row.firstLine, row.lastLine,
+                           row.unclosedQuote
+                               ? ": a quoted cell in it is not closed before the end of the input"
+                               : ""));
+        return;
+    }
     const std::size_t headerCells = headerNames_.size();
     SeaState state;
     unsigned goodInputs = 0;
@@ -247,9 +264,7 @@ int TableRun::run() {
             printError(fmt::format("cannot read {}: {}", inputName_, std::strerror(reader_.error())));
             return finish(exitInputOutput);
         }
-        if (reader_.recordTooLong()) {
-            report(1, fmt::format("the header row is longer than {} MiB", CsvReader::maxRecordSize >> 20));
-        } else if (!errors_.hasPending()) {
+        if (!errors_.hasPending()) {
             report(1, "the input is empty: a table starts with a header row naming its P, T and S columns");
         }
         return finish(exitBadUsage);
@@ -266,15 +281,15 @@ int TableRun::run() {
                fmt::format("stopped: cannot read on: {}", std::strerror(reader_.error())));
         return finish(exitInputOutput);
     }
-    if (reader_.recordTooLong()) {
-        report(reader_.nextLine(),
-               fmt::format("stopped: a record longer than {} MiB (is a quote not closed?)",
-                           CsvReader::maxRecordSize >> 20));
-        return finish(exitBadData);
-    }
     if (badRows_ > 0) {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
                                    programName, inputName_, badRows_, rows_));
+    }
+    if (leftOut_ > 0) {
+        errors_.append(fmt::format("{}: {}: records longer than {} MiB left out of the output: {} of {}\n",
+                                   programName, inputName_, CsvReader::maxRecordSize >> 20, leftOut_, rows_));
+    }
+    if (badRows_ > 0 || leftOut_ > 0) {
         return finish(exitBadData);
     }
     return finish(exitSuccess);

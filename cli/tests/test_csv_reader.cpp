@@ -20,16 +20,20 @@ std::string describe(const CsvRecord& record) {
         text += "[" + std::string(record.rawCell(i)) + "]";
     }
     text += record.lineEnd == "\r\n" ? " CRLF" : record.lineEnd == "\n" ? " LF" : " none";
+    if (record.tooLong) {
+        text += " too long, to line " + std::to_string(record.lastLine);
+    }
     return text + (record.unclosedQuote ? " open" : "");
 }
 
-std::vector<std::string> readAll(const std::string& input, std::size_t blockSize) {
+std::vector<std::string> readAll(const std::string& input, std::size_t blockSize,
+                                 std::size_t recordLimit = CsvReader::maxRecordSize) {
     const std::string path = ::testing::TempDir() + "nerlo-csv-reader-" + std::to_string(::getpid());
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(input.data(), 1, input.size(), file);
     std::fclose(file);
     const int fd = ::open(path.c_str(), O_RDONLY);
-    CsvReader reader(fd, blockSize);
+    CsvReader reader(fd, blockSize, recordLimit);
     std::vector<std::string> records;
     CsvRecord record;
     while (reader.next(record)) {
@@ -87,6 +91,30 @@ TEST(CsvReader, ScansARecordOverManyBlocksOnlyOnce) {
     const auto plain = readAll("a," + longText + "\nb\n", 1024);
     ASSERT_EQ(plain.size(), 2u);
     EXPECT_EQ(plain.front(), "1:[a][" + longText + "] LF");
+}
+
+// With a limit of 8 bytes: longer records are skipped to their true end, quotes respected.
+TEST(CsvReader, SkipsRecordsOverTheLimitWhereverTheReadBlocksEnd) {
+    const ReaderCase cases[] = {
+        {"at and over the limit",
+         "12345678\n123456789\r\n1234567\r\nabcdefghijk,l\nend\n",
+         {"1:[12345678] LF", "2: CRLF too long, to line 2", "3:[1234567] CRLF", "4: LF too long, to line 4",
+          "5:[end] LF"}},
+        {"quoted line ends and commas in a skipped record",
+         "a,\"b,\n\"\"c\n\",defghij\nx,\"y\"\n",
+         {"1: LF too long, to line 3", "4:[x][\"y\"] LF"}},
+        {"a quote that opens only after the limit",
+         "abcdefghij,\"k\nl\"\nm\n",
+         {"1: LF too long, to line 2", "3:[m] LF"}},
+        {"a quote left open", "a,\"bcdefghijk\nl\nm\n", {"1: none too long, to line 3 open"}},
+        {"the last record without a line end", "a\nbcdefghijk", {"1:[a] LF", "2: none too long, to line 2"}},
+    };
+    for (const ReaderCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        for (const std::size_t blockSize : {1, 2, 3, 5, 64}) {
+            EXPECT_EQ(readAll(test.input, blockSize, 8), test.records) << "block size " << blockSize;
+        }
+    }
 }
 
 TEST(CsvReader, UnquotesCellContent) {

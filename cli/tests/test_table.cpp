@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
+#include <sys/statvfs.h>
 
 namespace nerlo::testing {
 namespace {
@@ -222,6 +223,46 @@ TEST(CalcTable, StreamsALargeTableWithoutLosingOrBreakingARow) {
     EXPECT_EQ(run.exitStatus, 0) << run.err.substr(0, 1000);
     EXPECT_EQ(run.out.size(), expected.size());
     EXPECT_TRUE(run.out == expected);
+}
+
+bool diskHasRoom(std::uint64_t bytes) {
+    struct statvfs disk {};
+    return ::statvfs(::testing::TempDir().c_str(), &disk) == 0 &&
+           static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize >= bytes;
+}
+
+// Records at and over the 64 MiB limit, generated here (about 200 MiB on disk and in memory).
+TEST(CalcTable, LeavesOutARecordOverTheLimitAndGoesOnWithTheRest) {
+    if (!diskHasRoom(std::uint64_t{1} << 30)) {
+        GTEST_SKIP() << "needs 1 GiB of free disk in " << ::testing::TempDir();
+    }
+    constexpr std::size_t limit = std::size_t{64} << 20;
+    const std::string good = "0,10,35,x", cells = "," + shortestText(density, {.S = 35, .T = 10, .P = 0});
+    const std::string atLimit = "0,10,35," + std::string(limit - 8, 'a');                     // its CR aside
+    const std::string overLimit = "0,10,35,\"a\nb\"" + std::string(limit - 12, 'b');          // lines 4 and 5
+    const std::string unclosed = "0,10,35,\"" + std::string(limit, 'c') + "\n" + good + "\n"; // 8 and 9
+    const std::string input = "P,T,S,note\n" + good + "\n" + atLimit + "\r\n" + overLimit + "\n" +
+                              "0,10,99,x\n" + good + "\n" + unclosed;
+    const CalcRun run = runCalc({"table", "density"}, input);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(run.out == "P,T,S,note,density\n" + good + cells + "\n" + atLimit + cells + "\r\n" +
+                               "0,10,99,x,\n" + good + cells + "\n")
+        << run.out.size();
+    EXPECT_EQ(
+        splitLines(run.err),
+        (std::vector<std::string>{
+            "nerlo-calc: stdin:4: a record longer than 64 MiB (lines 4 to 5) is left out of the output",
+            "nerlo-calc: stdin:6: column 3 (S): \"99\" is out of range 0 to 42",
+            "nerlo-calc: stdin:8: a record longer than 64 MiB (lines 8 to 9) is left out of the output: a "
+            "quoted cell in it is not closed before the end of the input",
+            "nerlo-calc: stdin: rows with bad values: 1 of 6; their new cells are empty",
+            "nerlo-calc: stdin: records longer than 64 MiB left out of the output: 2 of 6",
+        }));
+
+    const CalcRun header =
+        runCalc({"table", "density"}, "P,T,S," + std::string(limit - 5, 'h') + "\n" + good);
+    EXPECT_EQ(header.exitStatus, 2);
+    EXPECT_EQ(header.err, "nerlo-calc: stdin:1: the header row is longer than 64 MiB\n");
 }
 
 TEST(CalcTable, StopsWithAnErrorWhenTheOutputIsClosed) {
