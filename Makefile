@@ -8,7 +8,7 @@ WERROR ?=
 werror_option = $(if $(WERROR),-DNERLO_WERROR=$(WERROR))
 test: WERROR = ON
 
-.PHONY: all deps build python test test-linux configure-windows windows test-windows fuzz run bench format clean
+.PHONY: all deps build python test test-linux configure-windows windows test-windows fuzz run bench release release-check format clean
 
 all: build
 
@@ -24,7 +24,7 @@ python: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror_option)
 	cmake --build $(BUILD) --target nerlo_python -j $(JOBS)
 
-test: test-linux test-windows fuzz
+test: test-linux test-windows fuzz release-check
 
 test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -49,8 +49,16 @@ run: build
 bench: build
 	scripts/bench.sh $(BUILD)
 
+# What users download, into dist/: scripts/release/release.sh
+release: deps
+	JOBS=$(JOBS) scripts/release/release.sh
+
+# Two release builds in clean clones of HEAD compared byte for byte, then the files tested as a user gets them
+release-check: deps
+	JOBS=$(JOBS) scripts/release/check-reproducible.sh
+
 format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN) build-fuzz
+	rm -rf $(BUILD) $(BUILD_WIN) build-fuzz build-release dist

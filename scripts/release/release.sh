@@ -1,0 +1,138 @@
+#!/usr/bin/env bash
+# make release: builds what users download into dist/, reproducibly, with SHA256SUMS over it.
+#
+# Usage: scripts/release/release.sh [PIECE...]
+#   PIECE: source, windows, deb (default: all of them). Each piece named must be built; any failure, or a
+#   piece whose file does not come out, stops the release with an error.
+#
+# Environment: NERLO_DIST (output folder, default dist/), NERLO_RELEASE_BUILD (build folders, default
+# build-release/), JOBS (parallel build jobs).
+#
+# Reproducible: the same commit gives the same bytes on any machine with the same Debian packages.
+# Every timestamp is the last commit's (SOURCE_DATE_EPOCH), the build folder's path is mapped away
+# (-ffile-prefix-map), the Windows programs carry no link time (--no-insert-timestamp), and the zip
+# archives are written with sorted members and fixed modes and times (deterministic_zip.py).
+set -euo pipefail
+release_dir=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$release_dir/../.." && pwd)
+cd "$root"
+
+all_pieces=(source windows deb)
+pieces=("$@")
+[ ${#pieces[@]} -gt 0 ] || pieces=("${all_pieces[@]}")
+for piece in "${pieces[@]}"; do
+    case " ${all_pieces[*]} " in
+        *" $piece "*) ;;
+        *) echo "release: unknown piece '$piece' (pieces: ${all_pieces[*]})" >&2; exit 2 ;;
+    esac
+done
+
+dist=${NERLO_DIST:-$root/dist}
+work=${NERLO_RELEASE_BUILD:-$root/build-release}
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+python=/usr/bin/python3
+
+# The one version source; until the VERSION file exists, the CMake project's version.
+if [ -f VERSION ]; then
+    version=$(tr -d '[:space:]' <VERSION)
+else
+    version=$(sed -n 's/^project(nerlo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+fi
+if ! [[ "$version" =~ ^[0-9]+(\.[0-9]+)+$ ]]; then
+    echo "release: no version found (VERSION file or project(nerlo VERSION ...) in CMakeLists.txt)" >&2
+    exit 1
+fi
+
+if ! git rev-parse --verify -q HEAD >/dev/null; then
+    echo "release: $root is not a git checkout with a commit: the release is made from one" >&2
+    exit 1
+fi
+if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+    echo "release: warning: uncommitted changes; the programs are built from them, the source archive from HEAD" >&2
+fi
+
+# Everything that could differ between two machines or two runs is fixed here.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
+umask 022
+prefix_map="-ffile-prefix-map=$root/=  -ffile-prefix-map=$work/=build/"
+
+rm -rf "$dist"
+mkdir -p "$dist" "$work"
+made=()
+
+step() { echo "== release $version: $*"; }
+
+# Configures a fresh build folder: compiler and linker flags from the environment are read only then.
+configure_fresh() {
+    local build=$1
+    shift
+    rm -rf "$build"
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNERLO_BUILD_TESTS=OFF "$@" >"$build.configure.log" 2>&1 ||
+        { cat "$build.configure.log" >&2; return 1; }
+}
+
+# The file a step promised; missing, it ends the release.
+expect() {
+    if [ ! -s "$1" ]; then
+        echo "release: $1 was not made" >&2
+        exit 1
+    fi
+    made+=("$(basename "$1")")
+}
+
+build_source() {
+    step "source archive"
+    local name=nerlo-$version
+    git archive --format=tar --prefix="$name/" HEAD | gzip -n -9 >"$dist/$name.tar.gz"
+    expect "$dist/$name.tar.gz"
+}
+
+build_windows() {
+    step "Windows programs (32-bit, MinGW)"
+    local build=$work/windows
+    # -s strips at the link: strip(1) would stamp the file with the time it ran.
+    CXXFLAGS="$prefix_map" LDFLAGS="-s -Wl,--no-insert-timestamp" \
+        configure_fresh "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+    cmake --build "$build" --target nerlo -j "$jobs"
+
+    local name=nerlo-$version-windows-x86
+    local stage=$work/stage/$name
+    rm -rf "$work/stage"
+    mkdir -p "$stage"
+    cp "$build/app/win32/nerlo.exe" "$stage/"
+    # Notepad on every Windows reads UTF-8 with a byte order mark and CRLF line ends.
+    { printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$release_dir/windows-README.txt"; } \
+        >"$stage/README.txt"
+    sed -e 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
+    chmod 644 "$stage"/*
+    "$python" "$release_dir/deterministic_zip.py" "$dist/$name.zip" "$stage"
+    expect "$dist/$name.zip"
+}
+
+build_deb() {
+    step "Debian package"
+    local build=$work/linux
+    CXXFLAGS="$prefix_map" configure_fresh "$build"
+    cmake --build "$build" -j "$jobs"
+    rm -f "$build"/*.deb
+    (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log" >&2; return 1; }
+    local deb=nerlo_${version}_amd64.deb
+    if [ ! -f "$build/$deb" ]; then
+        echo "release: cpack made no $deb:" >&2
+        ls "$build"/*.deb >&2 2>/dev/null || true
+        exit 1
+    fi
+    cp "$build/$deb" "$dist/$deb"
+    expect "$dist/$deb"
+}
+
+for piece in "${pieces[@]}"; do
+    "build_$piece"
+done
+
+step "checksums"
+(cd "$dist" && printf '%s\n' "${made[@]}" | LC_ALL=C sort | xargs sha256sum >SHA256SUMS)
+echo
+echo "Release $version in $dist (commit $(git rev-parse --short HEAD), SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH):"
+cat "$dist/SHA256SUMS"

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Tests the files of a release as a user gets them: the checksums, what each archive holds, and that the
+# programs in them start (the Windows ones under Wine on a virtual display).
+# Usage: scripts/release/test-release.sh DIST   (the folder `make release` filled)
+# Each file in DIST is tested; SHA256SUMS must name exactly those files.
+set -euo pipefail
+release_dir=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$release_dir/../.." && pwd)
+dist=$(cd "${1:?usage: $0 DIST}" && pwd)
+
+scratch=$(mktemp -d)
+cleanup() { rm -rf "$scratch"; }
+trap cleanup EXIT
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+pass() { echo "ok:   $*"; }
+
+# The version is read back from the names of the files, so that every file must agree with the others.
+sums=$dist/SHA256SUMS
+[ -s "$sums" ] || { echo "FAIL: $sums is missing" >&2; exit 1; }
+if (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS); then pass "SHA256SUMS"; else fail "SHA256SUMS does not match the files"; fi
+listed=$(awk '{print $2}' "$sums" | sort)
+present=$(cd "$dist" && ls | grep -vx SHA256SUMS | sort)
+[ "$listed" = "$present" ] || fail "SHA256SUMS lists [$listed], the folder holds [$present]"
+version=$(sed -n 's/^nerlo-\([0-9][0-9.]*[0-9]\)\.tar\.gz$/\1/p;s/^nerlo-\([0-9][0-9.]*[0-9]\)-windows-x86\.zip$/\1/p;s/^nerlo_\([0-9][0-9.]*[0-9]\)_amd64\.deb$/\1/p' <<<"$present" | sort -u)
+[ "$(wc -l <<<"$version")" -eq 1 ] || { echo "FAIL: the files name no single version: $version" >&2; exit 1; }
+
+# The dialog's text of the sound speed at 1000 dbar, 10 degC, salinity 35.
+calc_args=(sound-speed -p 1000 -t 10 -s 35)
+calc_expected=1506.292
+
+test_source() {
+    local archive=$dist/nerlo-$version.tar.gz
+    local names
+    names=$(tar -tzf "$archive") || { fail "$archive is no tar.gz"; return; }
+    if grep -qv "^nerlo-$version/" <<<"$names"; then fail "$archive: members outside nerlo-$version/"; fi
+    for needed in CMakeLists.txt LICENSE README.md Makefile scripts/release/release.sh; do
+        grep -qx "nerlo-$version/$needed" <<<"$names" || fail "$archive lacks $needed"
+    done
+    # What a user unpacks is a source tree that configures.
+    tar -xzf "$archive" -C "$scratch"
+    if cmake -S "$scratch/nerlo-$version" -B "$scratch/source-build" -DNERLO_BUILD_QT=OFF -DNERLO_BUILD_TESTS=OFF \
+        >"$scratch/source-configure.log" 2>&1; then
+        pass "source archive: nerlo-$version/, configures"
+    else
+        fail "the unpacked source archive does not configure:"
+        tail -n 20 "$scratch/source-configure.log" >&2
+    fi
+}
+
+test_windows() {
+    local archive=$dist/nerlo-$version-windows-x86.zip top=nerlo-$version-windows-x86
+    local expected_names
+    expected_names=$(printf '%s\n' "$top/" "$top/LICENSE.txt" "$top/README.txt" "$top/nerlo.exe")
+    local names
+    names=$(unzip -Z1 "$archive" | sort)
+    [ "$names" = "$expected_names" ] || fail "$archive holds [$names], expected [$expected_names]"
+    unzip -q "$archive" -d "$scratch/windows"
+    local readme=$scratch/windows/$top/README.txt
+    # Notepad's forms: a byte order mark, CRLF line ends; both languages and this version.
+    [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "README.txt has no UTF-8 byte order mark"
+    grep -q $'[^\r]$' "$readme" && fail "README.txt has lines without CRLF"
+    grep -q "Nerlo $version для Windows" "$readme" || fail "README.txt does not name version $version in Russian"
+    grep -q "Nerlo $version for Windows" "$readme" || fail "README.txt does not name version $version in English"
+    grep -q "11000 дбар" "$readme" && grep -q "11000 dbar" "$readme" || fail "README.txt lacks the limits of the fields"
+    cmp -s <(tr -d '\r' <"$scratch/windows/$top/LICENSE.txt") "$root/LICENSE" || fail "LICENSE.txt is not LICENSE"
+
+    (
+        source "$root/app/win32/tests/wine-session.sh"
+        wine_session_start "$scratch" wineprefix >/dev/null
+        cd "$scratch/windows/$top"
+        # The main window, captioned "Nerlo", appears.
+        wine nerlo.exe >/dev/null 2>&1 &
+        local program=$! window="" tries=0
+        while [ -z "$window" ] && [ $((tries += 1)) -le 100 ] && kill -0 "$program" 2>/dev/null; do
+            window=$(xdotool search --name '^Nerlo$' 2>/dev/null | head -n 1) || true
+            [ -n "$window" ] || sleep 0.2
+        done
+        kill "$program" 2>/dev/null || true
+        wait "$program" 2>/dev/null || true
+        if [ -n "$window" ]; then echo "ok:   nerlo.exe from the zip opens its main window under Wine"; else
+            echo "FAIL: nerlo.exe from the zip showed no main window under Wine" >&2
+            exit 1
+        fi
+    ) || failures=$((failures + 1))
+}
+
+test_deb() {
+    local deb=$dist/nerlo_${version}_amd64.deb before=$failures
+    local field
+    for field in "Package: nerlo" "Version: $version" "Architecture: amd64"; do
+        dpkg-deb -f "$deb" | grep -qx "$field" || fail "$deb: control has no '$field'"
+    done
+    dpkg-deb -x "$deb" "$scratch/deb"
+    for program in usr/bin/nerlo usr/bin/nerlo-calc; do
+        [ -x "$scratch/deb/$program" ] || fail "$deb lacks $program"
+    done
+    local value
+    value=$("$scratch/deb/usr/bin/nerlo-calc" "${calc_args[@]}" 2>&1) || true
+    [ "$value" = "$calc_expected" ] || fail "nerlo-calc from the .deb printed '$value', expected $calc_expected"
+    [ "$failures" -gt "$before" ] || pass "Debian package: control, programs, nerlo-calc computes"
+}
+
+for file in $present; do
+    case "$file" in
+        nerlo-"$version".tar.gz) test_source ;;
+        nerlo-"$version"-windows-x86.zip) test_windows ;;
+        nerlo_"$version"_amd64.deb) test_deb ;;
+        *) fail "$file: not a file of the release" ;;
+    esac
+done
+
+if [ "$failures" -gt 0 ]; then
+    echo "test-release: $failures failure(s) in $dist" >&2
+    exit 1
+fi
+echo "test-release: every file of release $version in $dist passed"
