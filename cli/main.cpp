@@ -1,6 +1,7 @@
 // nerlo-calc: the sea-water properties of the desktop calculator, from the command line.
 #include "commands.hpp"
 #include "exit_status.hpp"
+#include "nerlo_version.h"
 #include "property_names.hpp"
 
 #include <CLI/CLI.hpp>

@@ -1,6 +1,7 @@
 // One value from the command line: every property against the library, the methods, the dialog's
 // number syntax, and the failures a user can cause.
 #include "calc_runner.hpp"
+#include "nerlo_version.h"
 
 #include <gtest/gtest.h>
 
@@ -230,7 +231,7 @@ TEST(CalcValue, HelpAndVersionSucceed) {
     EXPECT_NE(tableHelp.out.find("pressure, temperature, salinity"), std::string::npos);
     const CalcRun version = runCalc({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_TRUE(version.out.starts_with("nerlo-calc ")) << version.out;
+    EXPECT_EQ(version.out, "nerlo-calc " NERLO_VERSION "\n");
 }
 
 TEST(CalcValue, AClosedOutputIsAnErrorNotACrash) {

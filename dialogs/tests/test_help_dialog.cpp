@@ -2,6 +2,7 @@
 
 #include "about_dialog.hpp"
 #include "fake_window_system.hpp"
+#include "nerlo_version.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(AboutDialog, ClosesByItsButtonOrEscapeAndHandlesNothingElse) {
         ws.onNextOpening(NERLO_TEMPLATE_ABOUT, [&](FakeUser& user) {
             FakeDialog& d = user.dialog();
             EXPECT_EQ(d.initialisationReply, EventReply::Handled);
-            EXPECT_EQ(d.textUtf8(IDC_ABOUT_VERSION), "Версия 2.1"); // texts come from the template
+            EXPECT_EQ(d.textUtf8(IDC_ABOUT_VERSION), "Версия " NERLO_VERSION); // texts come from the template
             EXPECT_EQ(user.otherMessage(), EventReply::NotHandled);
             EXPECT_EQ(user.command(IDM_PROPERTIES, 0), EventReply::NotHandled);
             EXPECT_FALSE(d.ended);

@@ -1,6 +1,7 @@
 // The Qt desktop program through its real widgets: the menu, the dialogs built from the templates, the
 // events the dialog logic receives, and the texts crossing the seam.
 #include "desktop_program.hpp"
+#include "nerlo_version.h"
 #include "property_catalogue.hpp"
 #include "resource_ids.h"
 #include "result_format.hpp"
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(mainWindow().windowTitle(), QString("Nerlo"));
         const auto* status = mainWindow().statusBar()->findChild<QLabel*>();
         QVERIFY(status != nullptr);
-        QCOMPARE(status->text(), QString("Калькулятор. Версия 2.1"));
+        QCOMPARE(status->text(), QString("Калькулятор. Версия " NERLO_VERSION));
 
         // The whole menu, in order: popups as "title>", their ends as "<", items as "text=command".
         QStringList menu;
@@ -393,7 +394,7 @@ private Q_SLOTS:
         for (const bool byEscape : {false, true}) {
             const auto ran = whenModalOpens([byEscape](QWidget* about) {
                 QCOMPARE(about->windowTitle(), QString("О программе..."));
-                QCOMPARE(findControl<QLabel>(about, IDC_ABOUT_VERSION)->text(), QString("Версия 2.1"));
+                QCOMPARE(findControl<QLabel>(about, IDC_ABOUT_VERSION)->text(), QString("Версия " NERLO_VERSION));
                 QVERIFY(!findControl<QLabel>(about, IDC_ABOUT_ICON)->pixmap().isNull());
                 QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint)); // no system menu
                 if (byEscape) {

@@ -1,5 +1,6 @@
 // The dialogs from the real resources, with the real dialog logic, driven through their windows.
 #include "about_dialog.hpp"
+#include "nerlo_version.h"
 #include "properties_dialog.hpp"
 #include "recording_window_system.hpp"
 #include "resource_ids.h"
@@ -204,7 +205,7 @@ TEST(AboutBoxTest, ShowsTheProgramAndClosesWithItsButton) {
                   const HWND box = waitForWindow(L"О программе...");
                   ASSERT_NE(box, nullptr) << "the About box did not open";
                   EXPECT_EQ(itemText(box, IDC_ABOUT_TITLE), L"Nerlo");
-                  EXPECT_EQ(itemText(box, IDC_ABOUT_VERSION), L"Версия 2.1");
+                  EXPECT_EQ(itemText(box, IDC_ABOUT_VERSION), L"Версия " NERLO_VERSION);
                   EXPECT_EQ(itemText(box, IDC_OK), L"Выход");
                   EXPECT_NE(SendMessageW(GetDlgItem(box, IDC_ABOUT_ICON), STM_GETICON, 0, 0), 0)
                       << "the icon NerloIcon is not shown";

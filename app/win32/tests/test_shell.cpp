@@ -1,4 +1,5 @@
 // The shell: the main window with its menu and status bar, its commands, and the real nerlo.exe.
+#include "nerlo_version.h"
 #include "resource_ids.h"
 #include "shell.hpp"
 #include "ui_driver.hpp"
@@ -51,7 +52,7 @@ TEST(ShellTest, MainWindowMenuAndCommands) {
                   EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(mainWindow, GCLP_HBRBACKGROUND)),
                             GetStockObject(WHITE_BRUSH));
                   EXPECT_NE(GetClassLongPtrW(mainWindow, GCLP_HICON), 0) << "no class icon NerloIcon";
-                  EXPECT_EQ(statusBarText(mainWindow), L"Калькулятор. Версия 2.1");
+                  EXPECT_EQ(statusBarText(mainWindow), L"Калькулятор. Версия " NERLO_VERSION);
 
                   std::vector<std::wstring> menu;
                   describeMenu(GetMenu(mainWindow), L"", menu);
@@ -158,7 +159,7 @@ TEST(ProgramTest, StartsWithItsMainWindowAndExitsWithCodeZero) {
     const HWND mainWindow = waitForWindow(L"Nerlo", L"Nerlo", process.dwProcessId);
     EXPECT_NE(mainWindow, nullptr) << "the main window did not appear";
     if (mainWindow != nullptr) {
-        EXPECT_EQ(statusBarText(mainWindow), L"Калькулятор. Версия 2.1");
+        EXPECT_EQ(statusBarText(mainWindow), L"Калькулятор. Версия " NERLO_VERSION);
         PostMessageW(mainWindow, WM_COMMAND, IDM_EXIT, 0);
     }
     const bool ended = WaitForSingleObject(process.hProcess, 10000) == WAIT_OBJECT_0;
