@@ -33,8 +33,8 @@ std::string_view cellContent(std::string_view rawCell, std::string& scratch) {
     return scratch;
 }
 
-CsvReader::CsvReader(int fd, std::size_t blockSize, std::size_t recordLimit)
-    : fd_(fd), blockSize_(blockSize), recordLimit_(recordLimit) {
+CsvReader::CsvReader(int fd, std::size_t blockSize, std::size_t recordLimit, std::size_t cellLimit)
+    : fd_(fd), blockSize_(blockSize), recordLimit_(recordLimit), cellLimit_(cellLimit) {
     buffer_.resize(2 * blockSize);
 }
 
@@ -55,6 +55,7 @@ bool CsvReader::next(CsvRecord& record) {
         skipByteOrderMark();
     }
     record.cells.clear();
+    record.cellCount = 0;
     for (;;) {
         if ((position_ < filled_ || scan_.skipping) && scan(record) == Scan::Complete) {
             return true;
@@ -101,7 +102,7 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
             return Scan::Complete;
         }
         if (c == ',') {
-            record.cells.push_back({state.cellBegin, i});
+            addCell(record, i);
             state.cellBegin = i + 1;
         } else if (c == '"' && i == state.cellBegin) {
             state.inQuotes = true;
@@ -118,6 +119,13 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
     }
     completeRecord(record, available, false);
     return Scan::Complete;
+}
+
+void CsvReader::addCell(CsvRecord& record, std::size_t end) {
+    if (!scan_.skipping && record.cells.size() < cellLimit_) {
+        record.cells.push_back({scan_.cellBegin, end});
+    }
+    ++record.cellCount;
 }
 
 void CsvReader::dropExamined(CsvRecord& record) {
@@ -142,9 +150,10 @@ void CsvReader::completeRecord(CsvRecord& record, std::size_t length, bool lineE
     record.tooLong = scan_.skipping || length > recordLimit_;
     if (record.tooLong) {
         record.cells.clear();
+        record.cellCount = 0;
         length = 0;
     } else {
-        record.cells.push_back({scan_.cellBegin, length});
+        addCell(record, length);
     }
     record.text = std::string_view(start, length);
     record.lineEnd = !lineEnd ? std::string_view{} : crlf ? std::string_view("\r\n") : std::string_view("\n");

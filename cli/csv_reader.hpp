@@ -18,7 +18,8 @@ struct CsvCell {
 struct CsvRecord {
     std::string_view text;       // the record without its line end; valid until the next read
     std::string_view lineEnd;    // "\n", "\r\n", or empty for a last record without one
-    std::vector<CsvCell> cells;  // at least one, unless the record is too long
+    std::vector<CsvCell> cells;  // the first cellCount ones, at most the reader's cell limit
+    std::uint64_t cellCount = 0; // at least one, unless the record is too long
     std::uint64_t firstLine = 0; // 1-based line numbers of the record's first and last lines
     std::uint64_t lastLine = 0;
     bool unclosedQuote = false; // a quoted cell ran to the end of the input
@@ -42,9 +43,11 @@ std::string_view cellContent(std::string_view rawCell, std::string& scratch);
 class CsvReader {
 public:
     static constexpr std::size_t maxRecordSize = std::size_t{64} << 20; // without the line end
+    // Cells beyond it are counted, not kept: memory stays bounded however many commas a record holds.
+    static constexpr std::size_t maxCells = std::size_t{1} << 20;
 
     explicit CsvReader(int fd, std::size_t blockSize = std::size_t{1} << 20,
-                       std::size_t recordLimit = maxRecordSize);
+                       std::size_t recordLimit = maxRecordSize, std::size_t cellLimit = maxCells);
 
     // Called before each read that may wait for input (to write out what has been computed so far).
     void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
@@ -64,6 +67,7 @@ private:
     Scan scan(CsvRecord& record);
     void completeRecord(CsvRecord& record, std::size_t length, bool lineEnd);
     void dropExamined(CsvRecord& record);
+    void addCell(CsvRecord& record, std::size_t end);
     bool refill();
     void skipByteOrderMark();
 
@@ -82,6 +86,7 @@ private:
     int fd_;
     std::size_t blockSize_;
     std::size_t recordLimit_;
+    std::size_t cellLimit_;
     std::vector<char> buffer_;
     std::size_t position_ = 0; // start of the unread part
     std::size_t filled_ = 0;   // end of the data read

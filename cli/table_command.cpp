@@ -130,6 +130,11 @@ bool TableRun::readHeader() {
                fmt::format("the header row is longer than {} MiB", CsvReader::maxRecordSize >> 20));
         return false;
     }
+    if (header.cellCount > header.cells.size()) {
+        report(header.firstLine, fmt::format("the header has {} cells, more than the {} a table may have",
+                                             header.cellCount, CsvReader::maxCells));
+        return false;
+    }
     if (header.unclosedQuote) {
         // Every row would be taken for part of the header.
         report(header.firstLine, unclosedQuoteMessage(header));
@@ -180,7 +185,7 @@ bool TableRun::readHeader() {
 
 void TableRun::processRow(const CsvRecord& row) {
     const std::string_view lineEnd = row.lineEnd.empty() ? defaultLineEnd_ : row.lineEnd;
-    if (row.cells.size() == 1 && row.text.empty()) {
+    if (row.cellCount == 1 && row.text.empty()) {
         // A blank line is no row; it is kept where it was.
         out_.append(lineEnd);
         out_.lineDone();
@@ -203,9 +208,8 @@ void TableRun::processRow(const CsvRecord& row) {
     unsigned goodInputs = 0;
     if (row.unclosedQuote) {
         report(row.firstLine, unclosedQuoteMessage(row));
-    } else if (row.cells.size() != headerCells) {
-        report(row.firstLine,
-               fmt::format("the row has {} cells, the header {}", row.cells.size(), headerCells));
+    } else if (row.cellCount != headerCells) {
+        report(row.firstLine, fmt::format("the row has {} cells, the header {}", row.cellCount, headerCells));
     } else {
         for (std::size_t field = 0; field < inputFields.size(); ++field) {
             const std::size_t column = columnOf_[field];
@@ -228,7 +232,7 @@ void TableRun::processRow(const CsvRecord& row) {
     }
 
     // A short row is padded to the header's width, so that the new cells stand in their columns.
-    const std::size_t padding = row.cells.size() < headerCells ? headerCells - row.cells.size() : 0;
+    const std::size_t padding = row.cellCount < headerCells ? headerCells - row.cellCount : 0;
     char* out = out_.reserve(row.text.size() + padding +
                              request_.properties.size() * (1 + shortestTextMaxLength) + lineEnd.size());
     out = std::copy(row.text.begin(), row.text.end(), out);

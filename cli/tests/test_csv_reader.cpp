@@ -20,6 +20,9 @@ std::string describe(const CsvRecord& record) {
         text += "[" + std::string(record.rawCell(i)) + "]";
     }
     text += record.lineEnd == "\r\n" ? " CRLF" : record.lineEnd == "\n" ? " LF" : " none";
+    if (record.cellCount != record.cells.size()) {
+        text += " of " + std::to_string(record.cellCount) + " cells";
+    }
     if (record.tooLong) {
         text += " too long, to line " + std::to_string(record.lastLine);
     }
@@ -27,13 +30,14 @@ std::string describe(const CsvRecord& record) {
 }
 
 std::vector<std::string> readAll(const std::string& input, std::size_t blockSize,
-                                 std::size_t recordLimit = CsvReader::maxRecordSize) {
+                                 std::size_t recordLimit = CsvReader::maxRecordSize,
+                                 std::size_t cellLimit = CsvReader::maxCells) {
     const std::string path = ::testing::TempDir() + "nerlo-csv-reader-" + std::to_string(::getpid());
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(input.data(), 1, input.size(), file);
     std::fclose(file);
     const int fd = ::open(path.c_str(), O_RDONLY);
-    CsvReader reader(fd, blockSize, recordLimit);
+    CsvReader reader(fd, blockSize, recordLimit, cellLimit);
     std::vector<std::string> records;
     CsvRecord record;
     while (reader.next(record)) {
@@ -115,6 +119,12 @@ TEST(CsvReader, SkipsRecordsOverTheLimitWhereverTheReadBlocksEnd) {
             EXPECT_EQ(readAll(test.input, blockSize, 8), test.records) << "block size " << blockSize;
         }
     }
+}
+
+TEST(CsvReader, KeepsCellsUpToTheLimitAndCountsTheRest) {
+    EXPECT_EQ(
+        readAll("a,b\n1,\"2,3\",4,5\n,,,,,\n", 3, CsvReader::maxRecordSize, 2),
+        (std::vector<std::string>{"1:[a][b] LF", "2:[1][\"2,3\"] LF of 4 cells", "3:[][] LF of 6 cells"}));
 }
 
 TEST(CsvReader, UnquotesCellContent) {

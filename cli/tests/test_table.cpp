@@ -126,6 +126,22 @@ TEST(CalcTable, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
               }));
 }
 
+// Each cell of a record costs memory: a table is held to about a million of them.
+TEST(CalcTable, RefusesAHeaderOfTooManyCellsAndReportsSuchARow) {
+    std::string commas(std::size_t{1} << 20, ',');
+    const CalcRun wide = runCalc({"table", "density"}, "P,T,S" + commas + "\n0,10,35\n");
+    EXPECT_EQ(wide.exitStatus, 2);
+    EXPECT_EQ(wide.err,
+              "nerlo-calc: stdin:1: the header has 1048579 cells, more than the 1048576 a table may have\n");
+
+    commas.resize(std::size_t{3} << 20, ',');
+    const CalcRun row = runCalc({"table", "density"}, "P,T,S\n0,10,35\n0,10,35" + commas + "\n");
+    EXPECT_EQ(row.exitStatus, 1);
+    EXPECT_EQ(row.out, "P,T,S,density\n0,10,35," + shortestText(density, {.S = 35, .T = 10, .P = 0}) +
+                           "\n0,10,35" + commas + ",\n");
+    EXPECT_EQ(splitLines(row.err).front(), "nerlo-calc: stdin:3: the row has 3145731 cells, the header 3");
+}
+
 TEST(CalcTable, APropertyIsComputedWhenTheInputsItTakesAreGood) {
     // Surface tension takes no pressure and the freezing point no temperature.
     const CalcRun run =
