@@ -18,7 +18,7 @@ struct InputField {
     bool PropertyInputs::*use; // whether a property's routine takes this input
 
     // A property whose routine does not take this input goes on computing when the field's check fails
-    // (the error box is shown all the same): pressure for 11, 20, 21; temperature for 15, 16.
+    // (the error box is shown all the same): the catalogue's inputs column decides both.
     constexpr bool failureTolerated(PropertyId property) const { return !(propertyInputs(property).*use); }
 };
 

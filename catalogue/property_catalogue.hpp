@@ -1,9 +1,11 @@
-// The catalogue of the 26 sea-water properties: names, units and definitions as the dialogs show them,
-// and the inputs each property's routine takes.
+// The catalogue of the 26 sea-water properties, expanded from the one table in properties.def: names,
+// units and definitions as the dialogs show them (Windows-1251) and as UTF-8, nerlo-calc's short
+// names, and the inputs each property's routine takes. The routines themselves are in
+// property_dispatch.hpp.
 //
-// Each text is a fixed-width Windows-1251 element: the text, one NUL, then blanks to the width. The
-// dialogs hand an element to the window system as a NUL-terminated string. A property without a unit
-// or definition holds a single blank, so its help field looks empty.
+// Each dialog text is a fixed-width Windows-1251 element: the text, one NUL, then blanks to the width.
+// The dialogs hand an element to the window system as a NUL-terminated string. A property without a
+// unit or definition holds a single blank, so its help field looks empty.
 #pragma once
 
 #include "windows1251.hpp"
@@ -11,12 +13,70 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace nerlo {
 
 // Position of a property in the catalogue and in the properties dialog's list.
 using PropertyId = std::int32_t;
-inline constexpr PropertyId propertyCount = 26;
+
+namespace detail {
+enum class PropertyPosition : PropertyId {
+#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine) id,
+#include "properties.def"
+    propertyPositionCount
+};
+} // namespace detail
+
+inline constexpr PropertyId propertyCount =
+    static_cast<PropertyId>(detail::PropertyPosition::propertyPositionCount);
+
+// The PropertyId of each property by name, for the code that refers to one: property::soundSpeed.
+namespace property {
+#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+    inline constexpr PropertyId id = static_cast<PropertyId>(detail::PropertyPosition::id);
+#include "properties.def"
+} // namespace property
+
+constexpr bool isPropertyId(PropertyId id) {
+    return id >= 0 && id < propertyCount;
+}
+
+// The SeaState values a property's routine takes; the properties dialog enables exactly these fields.
+struct PropertyInputs {
+    bool pressure;
+    bool temperature;
+    bool salinity;
+};
+
+inline constexpr PropertyInputs inputsPTS{true, true, true};
+inline constexpr PropertyInputs inputsPS{true, false, true};
+inline constexpr PropertyInputs inputsTS{false, true, true};
+
+// One property as every front end sees it; the texts are UTF-8, a single blank where there is none.
+struct PropertyEntry {
+    std::string_view shortName; // nerlo-calc's kebab-case English name
+    std::string_view name;      // as the properties dialog lists it
+    std::string_view unit;
+    std::string_view definition;
+    PropertyInputs inputs;
+};
+
+inline constexpr std::array<PropertyEntry, propertyCount> propertyTable = {{
+#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+    {shortName, name, unit, definition, inputs},
+#include "properties.def"
+}};
+
+// The entry of a property; id must satisfy isPropertyId.
+constexpr const PropertyEntry& propertyEntry(PropertyId id) {
+    return propertyTable[static_cast<std::size_t>(id)];
+}
+
+// The inputs of a catalogue entry; id must satisfy isPropertyId.
+constexpr PropertyInputs propertyInputs(PropertyId id) {
+    return propertyEntry(id).inputs;
+}
 
 inline constexpr std::size_t propertyNameWidth = 25;
 inline constexpr std::size_t propertyUnitWidth = 25;
@@ -26,143 +86,23 @@ using PropertyName = std::array<char, propertyNameWidth>;
 using PropertyUnit = std::array<char, propertyUnitWidth>;
 using PropertyDefinition = std::array<char, propertyDefinitionWidth>;
 
-constexpr bool isPropertyId(PropertyId id) {
-    return id >= 0 && id < propertyCount;
-}
-
-// Names 18 and 19 spell "p=const" and "v=const" in Latin letters.
+// The dialogs' texts, converted at compile time; a text too long for its element does not build.
 inline constexpr std::array<PropertyName, propertyCount> propertyNames = {
-    fixedWidthText<propertyNameWidth>("Адиабат. градиент тем-ры"),
-    fixedWidthText<propertyNameWidth>("Коэфф. адиаб. сжимаем."),
-    fixedWidthText<propertyNameWidth>("Аном. удельного объема"),
-    fixedWidthText<propertyNameWidth>("Коэфф. барической сжим."),
-    fixedWidthText<propertyNameWidth>("Термохалин. производная"),
-    fixedWidthText<propertyNameWidth>("Объем. модуль упругости"),
-    fixedWidthText<propertyNameWidth>("Коэфф. молекул. вязкости"),
-    fixedWidthText<propertyNameWidth>("Осмотическое давление"),
-    fixedWidthText<propertyNameWidth>("Плотность морской соли"),
-    fixedWidthText<propertyNameWidth>("Плотность чистой воды"),
-    fixedWidthText<propertyNameWidth>("Плотность"),
-    fixedWidthText<propertyNameWidth>("Поверхностое натяжение"),
-    fixedWidthText<propertyNameWidth>("Потенциальная тем-ра"),
-    fixedWidthText<propertyNameWidth>("Скорость звука"),
-    fixedWidthText<propertyNameWidth>("Коэфф. соленост. сжатия"),
-    fixedWidthText<propertyNameWidth>("Температура замерзания"),
-    fixedWidthText<propertyNameWidth>("Тем-ра наиб. плотности"),
-    fixedWidthText<propertyNameWidth>("Коэфф. термич. расшир."),
-    fixedWidthText<propertyNameWidth>("Теплоемкость, p=const"),
-    fixedWidthText<propertyNameWidth>("Теплоемкость, v=const"),
-    fixedWidthText<propertyNameWidth>("Удельная энтальпия"),
-    fixedWidthText<propertyNameWidth>("Удельная энтропия"),
-    fixedWidthText<propertyNameWidth>("Уд. объем морской соли"),
-    fixedWidthText<propertyNameWidth>("Уд. объем чистой воды"),
-    fixedWidthText<propertyNameWidth>("Удельный объем"),
-    fixedWidthText<propertyNameWidth>("Условный уд. объем"),
+#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+    fixedWidthText<propertyNameWidth>(name),
+#include "properties.def"
 };
 
-// After the degree sign, units 0 and 4 carry the Latin capital C, units 12 and 15 to 19 the Cyrillic
-// capital Es; both are kept as they have always been shown.
 inline constexpr std::array<PropertyUnit, propertyCount> propertyUnits = {
-    fixedWidthText<propertyUnitWidth>("°C/дцб"), // Latin C
-    fixedWidthText<propertyUnitWidth>("1/дцб"),      fixedWidthText<propertyUnitWidth>("м^3/кг"),
-    fixedWidthText<propertyUnitWidth>("1/дцб"),
-    fixedWidthText<propertyUnitWidth>("епс/°C"), // Latin C
-    fixedWidthText<propertyUnitWidth>("дцб"),        fixedWidthText<propertyUnitWidth>("н*с/м^-2"),
-    fixedWidthText<propertyUnitWidth>("бар"),        fixedWidthText<propertyUnitWidth>("кг/м^3"),
-    fixedWidthText<propertyUnitWidth>("кг/м^3"),     fixedWidthText<propertyUnitWidth>("кг/м^3"),
-    fixedWidthText<propertyUnitWidth>(" "),
-    fixedWidthText<propertyUnitWidth>("°С"), // Cyrillic Es
-    fixedWidthText<propertyUnitWidth>("м/с"),        fixedWidthText<propertyUnitWidth>("1/епс"),
-    fixedWidthText<propertyUnitWidth>("°С"),         // Cyrillic Es
-    fixedWidthText<propertyUnitWidth>("°С"),         // Cyrillic Es
-    fixedWidthText<propertyUnitWidth>("1/°С"),       // Cyrillic Es
-    fixedWidthText<propertyUnitWidth>("Дж/(кг*°С)"), // Cyrillic Es
-    fixedWidthText<propertyUnitWidth>("Дж/(кг*°С)"), // Cyrillic Es
-    fixedWidthText<propertyUnitWidth>(" "),          fixedWidthText<propertyUnitWidth>(" "),
-    fixedWidthText<propertyUnitWidth>("м^3/кг"),     fixedWidthText<propertyUnitWidth>("м^3/кг"),
-    fixedWidthText<propertyUnitWidth>("м^3/кг"),     fixedWidthText<propertyUnitWidth>("безразм."),
+#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+    fixedWidthText<propertyUnitWidth>(unit),
+#include "properties.def"
 };
 
-// Definition 1 has two blanks between "объема" and "морской"; definition 4 writes S and T in Latin.
 inline constexpr std::array<PropertyDefinition, propertyCount> propertyDefinitions = {
-    fixedWidthText<propertyDefinitionWidth>(
-        "Изменение температуры воды при адиабатическом изменении давления на единицу"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Величина характеризующая относительное изменение объема  морской воды при адиабатическом "
-        "изменении ее давления на единицу"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Разность между реальной величиной удельного объема и удельным объемом стандартного океана"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Величина характеризующая относительное изменение объема морской воды при изотермоизохалинном "
-        "изменении ее давления на единицу"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Величина характеризующая отношение термического расширения к соленостному сжатию. Она равна "
-        "котангенсу угла наклона изопикны (изостеры) в точке с координатами S,T к оси абцисс на S,T - "
-        "диаграмме"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Величина обратная коэффициенту барической сжимаемости. Она характеризует давление "
-        "(напряжение), которое возникает при относительном изменении объема (деформации) морской воды на "
-        "единицу"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Коэффициент динамической вязкости численно равен напряжению трения "
-        "при градиенте скорости, равном единице"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Осмотическое давление - это разность давлений, при котором наступает равновесие химических "
-        "потенциалов чистой воды по обе стороны полупроницаемой мембраны"),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Плотностью морской воды называется отношение массы воды к ее объему "
-        "при условии ее однородности по объему"),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Скорость звука - эта скорость распространения звуковых продольных "
-        "упругих колебаний в морской воде"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Коэффициентом соленостного сжатия называется величина, характеризующая относительное изменение "
-        "объема морской воды при изобаро-изотермическом увеличении ее солености на единицу"),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Коэффициентом термического расширения называется величина, характеризующая относительное "
-        "изменение объема морской воды при изобаро-изохалинном увеличении ее температуры на градус"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Удельная теплоемкость при постоянном давлении - это количество теплоты, необходимое для "
-        "нагревания единицы массы морской воды на один градус при постоянном давлении"),
-    fixedWidthText<propertyDefinitionWidth>(
-        "Удельная теплоемкость при постоянном объеме - это количество теплоты, необходимое для нагревания "
-        "единицы массы морской воды на один градус при постоянном объеме"),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>(" "),
-    fixedWidthText<propertyDefinitionWidth>("Удельный объем - эта величина обратная плотности"),
-    fixedWidthText<propertyDefinitionWidth>(" "),
+#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+    fixedWidthText<propertyDefinitionWidth>(definition),
+#include "properties.def"
 };
-
-// The SeaState values a property's routine takes; the properties dialog enables exactly these fields.
-struct PropertyInputs {
-    bool pressure;
-    bool temperature;
-    bool salinity;
-};
-
-inline constexpr std::array<PropertyInputs, propertyCount> propertyInputTable = [] {
-    std::array<PropertyInputs, propertyCount> table{};
-    table.fill({true, true, true});
-    for (const PropertyId temperatureAndSalinityOnly : {11, 20, 21}) { // surface tension, enthalpy, entropy
-        table[temperatureAndSalinityOnly] = {false, true, true};
-    }
-    for (const PropertyId pressureAndSalinityOnly : {15, 16}) { // freezing point, maximum density
-        table[pressureAndSalinityOnly] = {true, false, true};
-    }
-    return table;
-}();
-
-// The inputs of a catalogue entry; id must satisfy isPropertyId.
-constexpr PropertyInputs propertyInputs(PropertyId id) {
-    return propertyInputTable[static_cast<std::size_t>(id)];
-}
 
 } // namespace nerlo

@@ -15,17 +15,17 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 } // namespace
 
 std::optional<PropertyId> findProperty(std::string_view idOrName) {
-    int id = -1;
-    const auto [end, error] = std::from_chars(idOrName.data(), idOrName.data() + idOrName.size(), id);
+    PropertyId number = -1;
+    const auto [end, error] = std::from_chars(idOrName.data(), idOrName.data() + idOrName.size(), number);
     if (error == std::errc{} && end == idOrName.data() + idOrName.size()) {
-        if (id >= 0 && id < static_cast<int>(propertyShortNames.size())) {
-            return static_cast<PropertyId>(id);
+        if (isPropertyId(number)) {
+            return number;
         }
         return std::nullopt;
     }
-    for (std::size_t i = 0; i < propertyShortNames.size(); ++i) {
-        if (equalIgnoringCase(idOrName, propertyShortNames[i])) {
-            return static_cast<PropertyId>(i);
+    for (PropertyId id = 0; id < propertyCount; ++id) {
+        if (equalIgnoringCase(idOrName, shortName(id))) {
+            return id;
         }
     }
     return std::nullopt;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -94,6 +95,30 @@ TEST(PropertyCatalogue, ElementsHoldTheTextOneNulAndBlankFill) {
         expectElement(propertyUnits[id], entry.unit, "unit", id);
         expectElement(propertyDefinitions[id], entry.definition, "definition", id);
     }
+}
+
+// The UTF-8 view that nerlo-calc, the Python package and the web page show is the dialogs' text.
+TEST(PropertyCatalogue, TheUtf8ViewHoldsTheSameTexts) {
+    for (PropertyId id = 0; id < propertyCount; ++id) {
+        SCOPED_TRACE(id);
+        const CatalogueEntry& entry = expectedCatalogue[id];
+        EXPECT_EQ(propertyEntry(id).name, entry.name);
+        EXPECT_EQ(propertyEntry(id).unit, entry.unit);
+        EXPECT_EQ(propertyEntry(id).definition, entry.definition);
+    }
+}
+
+TEST(PropertyCatalogue, ShortNamesAreDistinctLowerCaseWords) {
+    std::set<std::string_view> seen;
+    for (const PropertyEntry& entry : propertyTable) {
+        SCOPED_TRACE(entry.shortName);
+        EXPECT_TRUE(seen.insert(entry.shortName).second);
+        EXPECT_FALSE(entry.shortName.empty());
+        EXPECT_TRUE(
+            std::ranges::all_of(entry.shortName, [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; }));
+    }
+    EXPECT_EQ(propertyEntry(property::soundSpeed).shortName, "sound-speed");
+    EXPECT_EQ(propertyEntry(property::conventionalSpecificVolume).shortName, "conventional-specific-volume");
 }
 
 TEST(PropertyCatalogue, WidthsAndLongestTexts) {

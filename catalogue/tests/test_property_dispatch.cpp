@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace nerlo {
 namespace {
@@ -21,67 +24,107 @@ namespace {
 
 using DirectCall = std::function<double(float S, float T, float P, MethodSettings& m)>;
 
-// Each catalogue property as a direct library call, in catalogue order.
-const DirectCall directCalls[propertyCount] = {
-    [](float S, float T, float P, MethodSettings& m) {
-        return adiabaticLapseRate(S, T, P, m.lapseRateMethod);
-    },
-    [](float S, float T, float P, MethodSettings&) { return adiabaticCompressibility(S, T, P); },
-    [](float S, float T, float P, MethodSettings&) {
-        float zeroPressureVolume;
-        const float v = static_cast<float>(specificVolume(S, T, P, zeroPressureVolume));
-        return specificVolumeAnomaly(v, P);
-    },
-    [](float S, float T, float P, MethodSettings&) { return isothermalCompressibility(S, T, P); },
-    [](float S, float T, float P, MethodSettings&) { return thermohalineDerivative(S, T, P); },
-    [](float S, float T, float P, MethodSettings&) { return bulkModulus(S, T, P); },
-    [](float S, float T, float P, MethodSettings&) { return dynamicViscosity(S, T, P); },
-    [](float S, float T, float P, MethodSettings&) { return osmoticPressure(S, T, P); },
-    [](float S, float T, float P, MethodSettings&) {
-        float partial;
-        return seaSaltDensity(S, T, P, partial);
-    },
-    [](float S, float T, float P, MethodSettings&) {
-        float partial;
-        return pureWaterDensity(S, T, P, partial);
-    },
-    [](float S, float T, float P, MethodSettings&) {
-        float rho0;
-        return density(S, T, P, rho0);
-    },
-    [](float S, float T, float, MethodSettings&) { return surfaceTension(S, T); },
-    [](float S, float T, float P, MethodSettings& m) {
-        return potentialTemperature(S, T, P, 0.0f, m.lapseRateMethod);
-    },
-    [](float S, float T, float P, MethodSettings& m) { return soundSpeed(S, T, P, m.soundSpeedMethod); },
-    [](float S, float T, float P, MethodSettings&) { return halineContraction(S, T, P); },
-    [](float S, float, float P, MethodSettings&) { return freezingTemperature(S, P); },
-    [](float S, float, float P, MethodSettings& m) {
-        return maxDensityTemperature(S, P, m.maxDensityMethod);
-    },
-    [](float S, float T, float P, MethodSettings&) { return thermalExpansion(S, T, P); },
-    [](float S, float T, float P, MethodSettings&) { return heatCapacityP(S, T, P); },
-    [](float S, float T, float P, MethodSettings&) { return heatCapacityV(S, T, P); },
-    [](float S, float T, float, MethodSettings&) { return specificEnthalpy(S, T); },
-    [](float S, float T, float, MethodSettings&) { return specificEntropy(S, T); },
-    [](float S, float T, float P, MethodSettings&) {
-        float partial;
-        return seaSaltSpecificVolume(S, T, P, partial);
-    },
-    [](float S, float T, float P, MethodSettings&) {
-        float partial;
-        return pureWaterSpecificVolume(S, T, P, partial);
-    },
-    [](float S, float T, float P, MethodSettings&) {
-        float zeroPressureVolume;
-        return specificVolume(S, T, P, zeroPressureVolume);
-    },
-    [](float S, float T, float P, MethodSettings&) {
-        float zeroPressureVolume;
-        const float v = static_cast<float>(specificVolume(S, T, P, zeroPressureVolume));
-        return conventionalSpecificVolume(v);
-    },
+struct NamedCall {
+    std::string_view shortName;
+    DirectCall call;
 };
+
+// Each property as a direct library call, found by the name a caller knows it by (not by position,
+// so that two rows swapped in the catalogue would show).
+const NamedCall namedCalls[] = {
+    {"adiabatic-lapse-rate",
+     [](float S, float T, float P, MethodSettings& m) {
+         return adiabaticLapseRate(S, T, P, m.lapseRateMethod);
+     }},
+    {"adiabatic-compressibility",
+     [](float S, float T, float P, MethodSettings&) { return adiabaticCompressibility(S, T, P); }},
+    {"specific-volume-anomaly",
+     [](float S, float T, float P, MethodSettings&) {
+         float zeroPressureVolume;
+         const float v = static_cast<float>(specificVolume(S, T, P, zeroPressureVolume));
+         return specificVolumeAnomaly(v, P);
+     }},
+    {"isothermal-compressibility",
+     [](float S, float T, float P, MethodSettings&) { return isothermalCompressibility(S, T, P); }},
+    {"thermohaline-derivative",
+     [](float S, float T, float P, MethodSettings&) { return thermohalineDerivative(S, T, P); }},
+    {"bulk-modulus", [](float S, float T, float P, MethodSettings&) { return bulkModulus(S, T, P); }},
+    {"dynamic-viscosity",
+     [](float S, float T, float P, MethodSettings&) { return dynamicViscosity(S, T, P); }},
+    {"osmotic-pressure", [](float S, float T, float P, MethodSettings&) { return osmoticPressure(S, T, P); }},
+    {"sea-salt-density",
+     [](float S, float T, float P, MethodSettings&) {
+         float partial;
+         return seaSaltDensity(S, T, P, partial);
+     }},
+    {"pure-water-density",
+     [](float S, float T, float P, MethodSettings&) {
+         float partial;
+         return pureWaterDensity(S, T, P, partial);
+     }},
+    {"density",
+     [](float S, float T, float P, MethodSettings&) {
+         float rho0;
+         return density(S, T, P, rho0);
+     }},
+    {"surface-tension", [](float S, float T, float, MethodSettings&) { return surfaceTension(S, T); }},
+    {"potential-temperature",
+     [](float S, float T, float P, MethodSettings& m) {
+         return potentialTemperature(S, T, P, 0.0f, m.lapseRateMethod);
+     }},
+    {"sound-speed",
+     [](float S, float T, float P, MethodSettings& m) { return soundSpeed(S, T, P, m.soundSpeedMethod); }},
+    {"haline-contraction",
+     [](float S, float T, float P, MethodSettings&) { return halineContraction(S, T, P); }},
+    {"freezing-temperature",
+     [](float S, float, float P, MethodSettings&) { return freezingTemperature(S, P); }},
+    {"max-density-temperature",
+     [](float S, float, float P, MethodSettings& m) {
+         return maxDensityTemperature(S, P, m.maxDensityMethod);
+     }},
+    {"thermal-expansion",
+     [](float S, float T, float P, MethodSettings&) { return thermalExpansion(S, T, P); }},
+    {"heat-capacity-p", [](float S, float T, float P, MethodSettings&) { return heatCapacityP(S, T, P); }},
+    {"heat-capacity-v", [](float S, float T, float P, MethodSettings&) { return heatCapacityV(S, T, P); }},
+    {"specific-enthalpy", [](float S, float T, float, MethodSettings&) { return specificEnthalpy(S, T); }},
+    {"specific-entropy", [](float S, float T, float, MethodSettings&) { return specificEntropy(S, T); }},
+    {"sea-salt-specific-volume",
+     [](float S, float T, float P, MethodSettings&) {
+         float partial;
+         return seaSaltSpecificVolume(S, T, P, partial);
+     }},
+    {"pure-water-specific-volume",
+     [](float S, float T, float P, MethodSettings&) {
+         float partial;
+         return pureWaterSpecificVolume(S, T, P, partial);
+     }},
+    {"specific-volume",
+     [](float S, float T, float P, MethodSettings&) {
+         float zeroPressureVolume;
+         return specificVolume(S, T, P, zeroPressureVolume);
+     }},
+    {"conventional-specific-volume",
+     [](float S, float T, float P, MethodSettings&) {
+         float zeroPressureVolume;
+         const float v = static_cast<float>(specificVolume(S, T, P, zeroPressureVolume));
+         return conventionalSpecificVolume(v);
+     }},
+};
+
+const DirectCall& directCall(PropertyId property) {
+    const std::string_view name = propertyEntry(property).shortName;
+    const auto found = std::ranges::find(namedCalls, name, &NamedCall::shortName);
+    EXPECT_NE(found, std::end(namedCalls)) << name;
+    return found->call;
+}
+
+TEST(PropertyDispatch, EveryPropertyHasOneDirectCall) {
+    ASSERT_EQ(std::size(namedCalls), static_cast<std::size_t>(propertyCount));
+    for (PropertyId property = 0; property < propertyCount; ++property) {
+        EXPECT_EQ(std::ranges::count(namedCalls, propertyEntry(property).shortName, &NamedCall::shortName), 1)
+            << property;
+    }
+}
 
 // The corners of the admitted inputs, the surface (the routines' P = 0 paths) and typical ocean water.
 const SeaState states[] = {
@@ -97,7 +140,7 @@ TEST(PropertyDispatch, EveryPropertyIsItsRoutineRoundedToSinglePrecision) {
             MethodSettings dispatched;
             MethodSettings direct;
             const float expected =
-                static_cast<float>(directCalls[property](state.S, state.T, state.P, direct));
+                static_cast<float>(directCall(property)(state.S, state.T, state.P, direct));
             EXPECT_TRUE(sameFloat(computeProperty(property, state, dispatched), expected));
         }
     }
@@ -112,10 +155,10 @@ TEST(PropertyDispatch, MethodArgumentsAreTheSettingsFields) {
         std::int32_t methodCount;
     };
     const Case cases[] = {
-        {0, &MethodSettings::lapseRateMethod, 2},
-        {12, &MethodSettings::lapseRateMethod, 2},
-        {13, &MethodSettings::soundSpeedMethod, 4},
-        {16, &MethodSettings::maxDensityMethod, 2},
+        {property::adiabaticLapseRate, &MethodSettings::lapseRateMethod, 2},
+        {property::potentialTemperature, &MethodSettings::lapseRateMethod, 2},
+        {property::soundSpeed, &MethodSettings::soundSpeedMethod, 4},
+        {property::maxDensityTemperature, &MethodSettings::maxDensityMethod, 2},
     };
     const SeaState state{35.0f, 10.0f, 4000.0f};
     for (const Case& c : cases) {
@@ -127,7 +170,7 @@ TEST(PropertyDispatch, MethodArgumentsAreTheSettingsFields) {
             MethodSettings direct;
             direct.*c.method = known ? method : 2;
             const float expected =
-                static_cast<float>(directCalls[c.property](state.S, state.T, state.P, direct));
+                static_cast<float>(directCall(c.property)(state.S, state.T, state.P, direct));
             EXPECT_TRUE(sameFloat(computeProperty(c.property, state, dispatched), expected));
             EXPECT_EQ(dispatched.*c.method, known ? method : 2);
         }
@@ -136,8 +179,33 @@ TEST(PropertyDispatch, MethodArgumentsAreTheSettingsFields) {
 
 TEST(PropertyDispatch, PotentialTemperatureIsReferredToTheSurface) {
     MethodSettings methods;
-    EXPECT_EQ(computeProperty(12, {35.0f, 10.0f, 0.0f}, methods), 10.0f);
-    EXPECT_LT(computeProperty(12, {35.0f, 10.0f, 5000.0f}, methods), 10.0f);
+    EXPECT_EQ(computeProperty(property::potentialTemperature, {35.0f, 10.0f, 0.0f}, methods), 10.0f);
+    EXPECT_LT(computeProperty(property::potentialTemperature, {35.0f, 10.0f, 5000.0f}, methods), 10.0f);
+}
+
+// What the properties dialog enables is what the routine reads: an input a property does not take
+// never changes its value, and each one it takes does somewhere in the admitted box.
+TEST(PropertyDispatch, TheRoutineReadsExactlyTheInputsTheCatalogueNames) {
+    const SeaState base{35.0f, 10.0f, 1000.0f};
+    struct Input {
+        float SeaState::*value;
+        bool PropertyInputs::*use;
+        float other;
+    };
+    const Input inputs[] = {{&SeaState::P, &PropertyInputs::pressure, 5000.0f},
+                            {&SeaState::T, &PropertyInputs::temperature, 25.0f},
+                            {&SeaState::S, &PropertyInputs::salinity, 20.0f}};
+    for (PropertyId property = 0; property < propertyCount; ++property) {
+        for (const Input& input : inputs) {
+            SCOPED_TRACE(::testing::Message() << propertyEntry(property).shortName);
+            SeaState changed = base;
+            changed.*input.value = input.other;
+            MethodSettings methods;
+            const bool differs = !sameFloat(computeProperty(property, base, methods),
+                                            computeProperty(property, changed, methods));
+            EXPECT_EQ(differs, propertyInputs(property).*input.use);
+        }
+    }
 }
 
 TEST(PropertyDispatch, AnIdOutsideTheCatalogueGivesNaN) {
