@@ -2,7 +2,7 @@
 # make release: builds what users download into dist/, reproducibly, with SHA256SUMS over it.
 #
 # Usage: scripts/release/release.sh [PIECE...]
-#   PIECE: source, windows, deb (default: all of them). Each piece named must be built; any failure, or a
+#   PIECE: source, windows, deb, wheel (default: all of them). Each piece named must be built; any failure, or a
 #   piece whose file does not come out, stops the release with an error.
 #
 # Environment: NERLO_DIST (output folder, default dist/), NERLO_RELEASE_BUILD (build folders, default
@@ -17,7 +17,7 @@ release_dir=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$release_dir/../.." && pwd)
 cd "$root"
 
-all_pieces=(source windows deb)
+all_pieces=(source windows deb wheel)
 pieces=("$@")
 [ ${#pieces[@]} -gt 0 ] || pieces=("${all_pieces[@]}")
 for piece in "${pieces[@]}"; do
@@ -125,6 +125,27 @@ build_deb() {
     fi
     cp "$build/$deb" "$dist/$deb"
     expect "$dist/$deb"
+}
+
+build_wheel() {
+    step "Python wheel"
+    local out=$work/wheel
+    # setuptools builds inside python/: a fresh build there reads the compiler flags anew.
+    rm -rf "$out" python/build python/*.egg-info
+    # Offline: the build dependencies are Debian's (numpy, pybind11, setuptools, wheel), never downloaded.
+    CXXFLAGS="$prefix_map" CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$python" -m pip wheel --no-build-isolation --no-deps --no-index --disable-pip-version-check \
+        -w "$out" ./python >"$work/wheel.log" 2>&1 || { cat "$work/wheel.log" >&2; return 1; }
+    rm -rf python/build python/*.egg-info
+    local tag wheel
+    tag=$("$python" -c 'import sys; print(f"cp{sys.version_info[0]}{sys.version_info[1]}")')
+    wheel=$(cd "$out" && ls nerlo-"$version"-"$tag"-"$tag"-*linux_x86_64.whl 2>/dev/null) || true
+    if [ "$(wc -w <<<"$wheel")" -ne 1 ]; then
+        echo "release: pip made no single nerlo-$version-$tag-...-linux_x86_64.whl:" >&2
+        ls "$out" >&2
+        exit 1
+    fi
+    cp "$out/$wheel" "$dist/"
+    expect "$dist/$wheel"
 }
 
 for piece in "${pieces[@]}"; do
