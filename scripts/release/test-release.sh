@@ -26,7 +26,7 @@ if (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS); then pass "SHA256SU
 listed=$(awk '{print $2}' "$sums" | sort)
 present=$(cd "$dist" && ls | grep -vx SHA256SUMS | sort)
 [ "$listed" = "$present" ] || fail "SHA256SUMS lists [$listed], the folder holds [$present]"
-version=$(sed -n 's/^nerlo-\([0-9][0-9.]*[0-9]\)\.tar\.gz$/\1/p;s/^nerlo-\([0-9][0-9.]*[0-9]\)-windows-x86\.zip$/\1/p;s/^nerlo_\([0-9][0-9.]*[0-9]\)_amd64\.deb$/\1/p' <<<"$present" | sort -u)
+version=$(sed -n 's/^nerlo-\([0-9][0-9.]*[0-9]\)\.tar\.gz$/\1/p;s/^nerlo-\([0-9][0-9.]*[0-9]\)-windows-x86\.zip$/\1/p;s/^nerlo_\([0-9][0-9.]*[0-9]\)_amd64\.deb$/\1/p;s/^nerlo-\([0-9][0-9.]*[0-9]\)-cp3.*\.whl$/\1/p' <<<"$present" | sort -u)
 [ "$(wc -l <<<"$version")" -eq 1 ] || { echo "FAIL: the files name no single version: $version" >&2; exit 1; }
 
 # The dialog's text of the sound speed at 1000 dbar, 10 degC, salinity 35.
@@ -105,11 +105,39 @@ test_deb() {
     [ "$failures" -gt "$before" ] || pass "Debian package: control, programs, nerlo-calc computes"
 }
 
+test_wheel() {
+    local wheel=$dist/$1 before=$failures venv=$scratch/venv
+    # A user's virtual environment over Debian's numpy: pip resolves the dependency there, offline.
+    /usr/bin/python3 -m venv --system-site-packages "$venv"
+    if ! "$venv/bin/python" -m pip install -q --no-index --disable-pip-version-check "$wheel"; then
+        fail "$1 does not install into a virtual environment"
+        return
+    fi
+    local installed
+    installed=$(cd "$scratch" && "$venv/bin/python" -c 'import nerlo; print(nerlo.__file__)')
+    [[ "$installed" == "$venv"/* ]] || fail "import nerlo found $installed, not the installed wheel"
+    # The package's own tests, away from the source tree; against nerlo-calc of the .deb when there is one.
+    cp -r "$root/python/tests" "$scratch/wheel-tests"
+    local calc=()
+    if [ -f "$dist/nerlo_${version}_amd64.deb" ]; then
+        dpkg-deb -x "$dist/nerlo_${version}_amd64.deb" "$scratch/wheel-deb"
+        calc=(NERLO_CALC="$scratch/wheel-deb/usr/bin/nerlo-calc")
+    fi
+    if (cd "$scratch" && env "${calc[@]}" PYTHONDONTWRITEBYTECODE=1 "$venv/bin/python" -m pytest -q -p no:cacheprovider wheel-tests \
+        >"$scratch/wheel-tests.log" 2>&1); then
+        [ "$failures" -gt "$before" ] || pass "wheel: installs into a virtual environment, $(tail -n 1 "$scratch/wheel-tests.log")"
+    else
+        fail "the Python tests fail with the installed wheel:"
+        tail -n 30 "$scratch/wheel-tests.log" >&2
+    fi
+}
+
 for file in $present; do
     case "$file" in
         nerlo-"$version".tar.gz) test_source ;;
         nerlo-"$version"-windows-x86.zip) test_windows ;;
         nerlo_"$version"_amd64.deb) test_deb ;;
+        nerlo-"$version"-cp3*-linux_x86_64.whl) test_wheel "$file" ;;
         *) fail "$file: not a file of the release" ;;
     esac
 done
