@@ -1,5 +1,7 @@
 #include "csv_reader.hpp"
 
+#include "descriptor_wait.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -186,7 +188,7 @@ bool CsvReader::refill() {
     }
     for (;;) {
         const ssize_t count = ::read(fd_, buffer_.data() + filled_, blockSize_);
-        if (count < 0 && errno == EINTR) {
+        if (count < 0 && (errno == EINTR || waitedUntilReady(fd_, POLLIN))) {
             continue;
         }
         if (count < 0) {

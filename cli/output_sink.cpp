@@ -1,5 +1,7 @@
 #include "output_sink.hpp"
 
+#include "descriptor_wait.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -30,7 +32,7 @@ bool OutputSink::flush() {
     while (left > 0) {
         const ssize_t written = ::write(fd_, next, left);
         if (written < 0) {
-            if (errno == EINTR) {
+            if (errno == EINTR || waitedUntilReady(fd_, POLLOUT)) {
                 continue;
             }
             error_ = errno;

@@ -15,8 +15,10 @@
 namespace nerlo::cli {
 
 void printError(std::string_view message) {
-    const std::string line = fmt::format("{}: {}\n", programName, message);
-    [[maybe_unused]] const auto ignored = ::write(STDERR_FILENO, line.data(), line.size());
+    // Nothing is left to tell if stderr fails too.
+    OutputSink errors(STDERR_FILENO, 0);
+    errors.append(fmt::format("{}: {}\n", programName, message));
+    errors.flush();
 }
 
 int runValue(ValueRequest request) {

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -80,6 +85,72 @@ CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view inpu
     run.err = readWhole(errPath);
     std::remove(inPath.c_str());
     std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return run;
+}
+
+CalcRun runCalcThroughSlowPipes(const std::vector<std::string>& arguments, std::string_view input) {
+    int inPipe[2], outPipe[2];
+    EXPECT_EQ(::pipe(inPipe), 0);
+    EXPECT_EQ(::pipe(outPipe), 0);
+    // The flag belongs to the program's ends only: the test's own ends block.
+    ::fcntl(inPipe[0], F_SETFL, ::fcntl(inPipe[0], F_GETFL) | O_NONBLOCK);
+    ::fcntl(outPipe[1], F_SETFL, ::fcntl(outPipe[1], F_GETFL) | O_NONBLOCK);
+    const std::string errPath = temporaryPath("err");
+
+    std::vector<std::string> argv{NERLO_CALC_PATH};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argvPointers;
+    for (std::string& argument : argv) {
+        argvPointers.push_back(argument.data());
+    }
+    argvPointers.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, inPipe[1]);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+
+    // A program that has stopped reading must fail the feeder's write, not end the tests.
+    std::signal(SIGPIPE, SIG_IGN);
+    // The input in small pieces with pauses; the output read only after a pause, then in small pieces.
+    std::thread feeder([&] {
+        for (std::size_t at = 0; at < input.size(); at += 4096) {
+            const std::string_view piece = input.substr(at, 4096);
+            if (::write(inPipe[1], piece.data(), piece.size()) != static_cast<ssize_t>(piece.size())) {
+                break;
+            }
+            if (at % (64 * 4096) == 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        ::close(inPipe[1]);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    CalcRun run;
+    char piece[512];
+    for (ssize_t count; (count = ::read(outPipe[0], piece, sizeof piece)) != 0;) {
+        if (count < 0 && errno != EINTR) {
+            break;
+        }
+        run.out.append(piece, static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+    }
+    ::close(outPipe[0]);
+    feeder.join();
+    int status = 0;
+    if (spawned == 0 && ::waitpid(child, &status, 0) == child) {
+        run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    run.err = readWhole(errPath);
     std::remove(errPath.c_str());
     return run;
 }

@@ -21,6 +21,10 @@ enum class Output { Captured, ClosedPipe };
 CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input = {},
                 Output output = Output::Captured);
 
+// Runs it with its standard input and output non-blocking pipes (as a program may leave them) that are
+// slow to fill and to drain, so that reads and writes keep meeting "try again".
+CalcRun runCalcThroughSlowPipes(const std::vector<std::string>& arguments, std::string_view input);
+
 // The library's value as a single value shows it, and as --raw and table cells show it.
 std::string resultText(PropertyId property, const SeaState& state, MethodSettings methods = {});
 std::string shortestText(float value);

@@ -281,6 +281,19 @@ TEST(CalcTable, LeavesOutARecordOverTheLimitAndGoesOnWithTheRest) {
     EXPECT_EQ(header.err, "nerlo-calc: stdin:1: the header row is longer than 64 MiB\n");
 }
 
+TEST(CalcTable, WaitsOutNonBlockingInputAndOutputWithoutLosingALine) {
+    std::string input = "P,T,S\n", expected = "P,T,S,density\n";
+    const std::string cells = "," + shortestText(density, {.S = 35, .T = 10, .P = 100});
+    for (int i = 0; i < 50000; ++i) {
+        input += "100,10,35\n";
+        expected += "100,10,35" + cells + "\n";
+    }
+    const CalcRun run = runCalcThroughSlowPipes({"table", "density"}, input);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.out.size(), expected.size());
+    EXPECT_TRUE(run.out == expected);
+}
+
 TEST(CalcTable, StopsWithAnErrorWhenTheOutputIsClosed) {
     std::string input = "P,T,S\n";
     for (int i = 0; i < 200000; ++i) {
