@@ -102,6 +102,8 @@ test_deb() {
     local value
     value=$("$scratch/deb/usr/bin/nerlo-calc" "${calc_args[@]}" 2>&1) || true
     [ "$value" = "$calc_expected" ] || fail "nerlo-calc from the .deb printed '$value', expected $calc_expected"
+    value=$("$scratch/deb/usr/bin/nerlo-calc" --version 2>&1) || true
+    [ "$value" = "nerlo-calc $version" ] || fail "nerlo-calc --version from the .deb printed '$value'"
     [ "$failures" -gt "$before" ] || pass "Debian package: control, programs, nerlo-calc computes"
 }
 
