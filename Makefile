@@ -2,6 +2,8 @@
 BUILD ?= build
 BUILD_WIN ?= build-win
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Configure steps use the presets of CMakePresets.json (linux, windows-cross, fuzz), with the folders
+# above instead of the presets' own when they are given.
 # Warnings are errors in `make test` (and so in CI); elsewhere the build folder keeps what it was configured
 # with (off in a new one). `make build WERROR=ON` turns them on by hand.
 WERROR ?=
@@ -12,25 +14,27 @@ test: WERROR = ON
 
 all: build
 
-deps:
-	scripts/install-deps.sh
+# The packages every target needs; deps-TARGET installs just those of one target (scripts/install-deps.sh).
+deps: deps-test
+deps-%:
+	scripts/install-deps.sh $*
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror_option)
+build: deps-build
+	cmake --preset linux -B $(BUILD) $(werror_option)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Just the Python package, in $(BUILD)/python: PYTHONPATH=$(BUILD)/python /usr/bin/python3 -c "import nerlo"
-python: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(werror_option)
+python: deps-build
+	cmake --preset linux -B $(BUILD) $(werror_option)
 	cmake --build $(BUILD) --target nerlo_python -j $(JOBS)
 
-test: test-linux test-windows fuzz release-check
+test: deps-test test-linux test-windows fuzz release-check
 
 test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-configure-windows: deps
-	cmake -S . -B $(BUILD_WIN) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release $(werror_option)
+configure-windows: deps-windows
+	cmake --preset windows-cross -B $(BUILD_WIN) $(werror_option)
 
 # Just the 32-bit program: $(BUILD_WIN)/app/win32/nerlo.exe
 windows: configure-windows
@@ -40,7 +44,7 @@ test-windows: configure-windows
 	cmake --build $(BUILD_WIN) -j $(JOBS)
 	scripts/test-windows.sh $(BUILD_WIN)
 
-fuzz: deps
+fuzz: deps-fuzz
 	NERLO_WERROR=$(WERROR) scripts/fuzz.sh
 
 run: build
@@ -50,11 +54,11 @@ bench: build
 	scripts/bench.sh $(BUILD)
 
 # What users download, into dist/: scripts/release/release.sh
-release: deps
+release: deps-release
 	JOBS=$(JOBS) scripts/release/release.sh
 
 # Two release builds in clean clones of HEAD compared byte for byte, then the files tested as a user gets them
-release-check: deps
+release-check: deps-release
 	JOBS=$(JOBS) scripts/release/check-reproducible.sh
 
 format:

@@ -9,9 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 seconds=${NERLO_FUZZ_SECONDS:-20}
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DNERLO_FUZZ=ON -DNERLO_BUILD_TESTS=OFF -DNERLO_BUILD_QT=OFF \
-    ${NERLO_WERROR:+-DNERLO_WERROR=$NERLO_WERROR} >/dev/null
+# The fuzz preset of CMakePresets.json: clang, the fuzz targets only, no tests, Qt or Python.
+(cd "$root" && cmake --preset fuzz ${NERLO_WERROR:+-DNERLO_WERROR=$NERLO_WERROR} >/dev/null)
 cmake --build "$build" --target fuzz_read_field_value fuzz_format_result -j 2
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
