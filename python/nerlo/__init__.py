@@ -5,7 +5,7 @@ as ``nerlo-calc list`` names the property, with ``_`` for ``-``::
 
     >>> import numpy as np, nerlo
     >>> print(nerlo.density(35, np.linspace(0, 30, 4), 1000))
-    [1032.7438 1031.5103 1029.4524 1026.4578]
+    [1032.8184 1031.4305 1029.0872 1025.9564]
 
 The arguments are salinity ``S`` (practical salinity), temperature ``T`` (°C) and pressure ``P`` (dbar,
 0 at the sea surface), in that order, as scalars or arrays of any shape that broadcast together as
@@ -176,7 +176,7 @@ def compute(prop, S, T=None, P=None, *, lapse_rate=None, sound_speed=None, max_d
     them. Everything else is as for the property's own function.
 
     >>> print(nerlo.compute("sound-speed", 35, 10, 1000, method="chen-millero"))
-    1506.3177
+    1506.3381
     """
     entry = _find_property(prop)
     methods = _method_numbers(

@@ -1,0 +1,30 @@
+"""The examples in the docstrings run and print what they say."""
+
+import doctest
+
+import numpy as np
+import pytest
+
+import nerlo
+
+DOCUMENTED = [nerlo, nerlo.compute, nerlo.in_limits, nerlo.properties] + [
+    getattr(nerlo, entry.function) for entry in nerlo.properties()
+]
+
+
+@pytest.mark.parametrize("documented", DOCUMENTED, ids=lambda d: d.__name__)
+def test_docstring_examples(documented):
+    finder = doctest.DocTestFinder(recurse=False)
+    runner = doctest.DocTestRunner(optionflags=doctest.NORMALIZE_WHITESPACE)
+    tests = finder.find(documented, documented.__name__, globs={"nerlo": nerlo, "np": np})
+    assert tests and tests[0].examples, "no example"
+    for test in tests:
+        runner.run(test)
+    assert runner.failures == 0
+
+
+def test_help_of_a_property_says_units_inputs_limits_and_methods():
+    text = nerlo.sound_speed.__doc__
+    for part in ("m s⁻¹", "S: practical salinity, 0 to 42", "T: temperature, °C, -3 to 40", "P: pressure, dbar", "0 to 11000", '"chen-millero-li"', 'Default "eos80"', "Скорость звука"):
+        assert part in text
+    assert "T: not used" in nerlo.freezing_temperature.__doc__
