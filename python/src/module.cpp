@@ -5,8 +5,6 @@
 
 #include "input_fields.hpp"
 #include "property_dispatch.hpp"
-#include "property_names.hpp"
-#include "windows1251.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -47,29 +45,26 @@ const std::vector<MethodChoice>& methodChoices() {
     return choices;
 }
 
-// The visible UTF-8 text of a catalogue element: up to its NUL, empty for the single blank.
-template <std::size_t Width> std::string visibleText(const std::array<char, Width>& element) {
-    std::string_view text(element.data(), Width);
-    text = text.substr(0, text.find('\0'));
-    return text == " " ? std::string{} : windows1251ToUtf8(text);
+// A catalogue text as Python shows it: empty where the dialogs show a single blank.
+std::string visibleText(std::string_view text) {
+    return text == " " ? std::string{} : std::string(text);
 }
 
 // The catalogue as (id, short name, Russian name, unit, definition, inputs in S, T, P order).
 py::list catalogue() {
     py::list entries;
     for (PropertyId id = 0; id < propertyCount; ++id) {
-        const PropertyInputs uses = propertyInputs(id);
+        const PropertyEntry& entry = propertyEntry(id);
         std::string inputs;
         for (const auto& [letter, use] :
              {std::pair{"S", &PropertyInputs::salinity}, std::pair{"T", &PropertyInputs::temperature},
               std::pair{"P", &PropertyInputs::pressure}}) {
-            if (uses.*use) {
+            if (entry.inputs.*use) {
                 inputs += letter;
             }
         }
-        entries.append(py::make_tuple(id, std::string(cli::shortName(id)), visibleText(propertyNames[id]),
-                                      visibleText(propertyUnits[id]), visibleText(propertyDefinitions[id]),
-                                      inputs));
+        entries.append(py::make_tuple(id, std::string(entry.shortName), visibleText(entry.name),
+                                      visibleText(entry.unit), visibleText(entry.definition), inputs));
     }
     return entries;
 }
