@@ -7,6 +7,23 @@
 
 namespace nerlo::win32 {
 
+// The dialog logic is built without <windows.h> and uses the seam's own copies of its constants: they
+// must be the values this seam passes to and receives from the Windows API.
+static_assert(notification::buttonClicked == BN_CLICKED);
+static_assert(notification::listBoxSelectionChange == LBN_SELCHANGE);
+static_assert(notification::listBoxDoubleClick == LBN_DBLCLK);
+static_assert(notification::editSetFocus == EN_SETFOCUS);
+static_assert(notification::editKillFocus == EN_KILLFOCUS);
+static_assert(notification::editChange == EN_CHANGE);
+static_assert(notification::comboBoxSelectionChange == CBN_SELCHANGE);
+static_assert(notification::comboBoxSetFocus == CBN_SETFOCUS);
+static_assert(notification::comboBoxKillFocus == CBN_KILLFOCUS);
+static_assert(notification::comboBoxEditChange == CBN_EDITCHANGE);
+static_assert(notification::comboBoxDropDown == CBN_DROPDOWN);
+static_assert(notification::comboBoxCloseUp == CBN_CLOSEUP);
+static_assert(noSelection == LB_ERR && noSelection == CB_ERR);
+static_assert(errorBoxFlags == static_cast<UINT>(MB_ICONHAND | MB_SYSTEMMODAL));
+
 std::wstring wideText(const char* windows1251Text) {
     const std::u16string utf16 = windows1251ToUtf16(windows1251Text);
     return {utf16.begin(), utf16.end()};
