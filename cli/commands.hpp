@@ -17,6 +17,10 @@ inline constexpr std::string_view programName = "nerlo-calc";
 // Writes "nerlo-calc: <message>" and a line end to stderr in one piece.
 void printError(std::string_view message);
 
+// Writes the text to stdout; on failure says so on stderr. Returns the exit status: success, or the
+// input and output error.
+int writeOutput(std::string_view text);
+
 struct ValueRequest {
     PropertyId property = 0;
     std::array<std::optional<std::string>, 3> inputs; // texts of pressure, temperature, salinity

@@ -1,14 +1,11 @@
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "input_check.hpp"
-#include "output_sink.hpp"
 #include "property_names.hpp"
 #include "windows1251.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <fmt/format.h>
-#include <unistd.h>
 
 namespace nerlo::cli {
 
@@ -51,13 +48,7 @@ int runList() {
                             padded(visibleText(propertyNames[id]), russianWidth),
                             padded(visibleText(propertyUnits[id]), unitWidth), inputs);
     }
-    OutputSink out(STDOUT_FILENO);
-    out.append(text);
-    if (!out.flush()) {
-        printError(fmt::format("cannot write the output: {}", std::strerror(out.error())));
-        return exitInputOutput;
-    }
-    return exitSuccess;
+    return writeOutput(text);
 }
 
 } // namespace nerlo::cli

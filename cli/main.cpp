@@ -8,7 +8,7 @@
 #include <cctype>
 #include <csignal>
 #include <fmt/format.h>
-#include <iostream>
+#include <sstream>
 
 using namespace nerlo;
 using namespace nerlo::cli;
@@ -110,6 +110,13 @@ std::optional<PropertyId> propertyOrReport(const std::string& text) {
     return property;
 }
 
+// The help or version text, written (and checked) like any other output.
+int printHelp(const CLI::App& app, const CLI::Error& request) {
+    std::ostringstream text;
+    app.exit(request, text, text);
+    return writeOutput(text.str());
+}
+
 int run(int argc, char** argv) {
     CLI::App app{description, std::string(programName)};
     app.set_version_flag("--version", std::string(programName) + " " NERLO_VERSION);
@@ -144,11 +151,11 @@ int run(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
-        return app.exit(help);
+        return printHelp(app, help);
     } catch (const CLI::CallForAllHelp& help) {
-        return app.exit(help);
+        return printHelp(app, help);
     } catch (const CLI::CallForVersion& version) {
-        return app.exit(version);
+        return printHelp(app, version);
     } catch (const CLI::ParseError& error) {
         printError(fmt::format("{}\nRun 'nerlo-calc --help' for the usage.", error.what()));
         return exitBadUsage;

@@ -21,6 +21,16 @@ void printError(std::string_view message) {
     errors.flush();
 }
 
+int writeOutput(std::string_view text) {
+    OutputSink out(STDOUT_FILENO, 0);
+    out.append(text);
+    if (!out.flush()) {
+        printError(fmt::format("cannot write the output: {}", std::strerror(out.error())));
+        return exitInputOutput;
+    }
+    return exitSuccess;
+}
+
 int runValue(ValueRequest request) {
     const PropertyInputs uses = propertyInputs(request.property);
     bool missing = false;
@@ -63,13 +73,7 @@ int runValue(ValueRequest request) {
         line = windows1251ToUtf8(formatResult(value));
     }
     line += '\n';
-    OutputSink out(STDOUT_FILENO);
-    out.append(line);
-    if (!out.flush()) {
-        printError(fmt::format("cannot write the output: {}", std::strerror(out.error())));
-        return exitInputOutput;
-    }
-    return exitSuccess;
+    return writeOutput(line);
 }
 
 } // namespace nerlo::cli

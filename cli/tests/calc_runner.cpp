@@ -60,6 +60,9 @@ CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view inpu
         EXPECT_EQ(::pipe(pipeEnds), 0);
         ::close(pipeEnds[0]);
         posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    } else if (output == Output::FullDisk) {
+        // Every write fails with ENOSPC.
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);

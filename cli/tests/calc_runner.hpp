@@ -16,7 +16,7 @@ struct CalcRun {
     std::string err;
 };
 
-enum class Output { Captured, ClosedPipe };
+enum class Output { Captured, ClosedPipe, FullDisk };
 
 CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input = {},
                 Output output = Output::Captured);

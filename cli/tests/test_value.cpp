@@ -240,5 +240,19 @@ TEST(CalcValue, AClosedOutputIsAnErrorNotACrash) {
     EXPECT_NE(run.err.find("cannot write the output: Broken pipe"), std::string::npos) << run.err;
 }
 
+TEST(CalcValue, EveryCommandFailsOnAFullDisk) {
+    const std::vector<std::string> commands[] = {{"--help"},
+                                                 {"--version"},
+                                                 {"table", "--help"},
+                                                 {"list"},
+                                                 {"density", "-p", "0", "-t", "10", "-s", "35"}};
+    for (const auto& arguments : commands) {
+        SCOPED_TRACE(arguments.front());
+        const CalcRun run = runCalc(arguments, {}, Output::FullDisk);
+        EXPECT_EQ(run.exitStatus, 3);
+        EXPECT_EQ(run.err, "nerlo-calc: cannot write the output: No space left on device\n");
+    }
+}
+
 } // namespace
 } // namespace nerlo::testing
