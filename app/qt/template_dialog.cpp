@@ -14,12 +14,15 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 
 #include <algorithm>
 #include <functional>
@@ -160,11 +163,27 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
         }
     }
     placeDialog(dialogTemplate, units, owner);
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now != nullptr && isAncestorOf(now)) {
+            followFocus(now);
+        }
+    });
+    // F1 asks for help, where the dialog has a help button and it is enabled.
+    if (auto* helpButton = qobject_cast<QPushButton*>(control(IDC_HELP_BUTTON))) {
+        auto* help = new QShortcut(QKeySequence::HelpContents, this);
+        connect(help, &QShortcut::activated, helpButton, [helpButton] {
+            if (helpButton->isEnabled()) {
+                helpButton->click();
+            }
+        });
+    }
 }
 
 TemplateDialog::~TemplateDialog() {
     // The controls go first, while the dialog can still ignore the signals their destruction causes.
     handler_ = nullptr;
+    disconnect(qApp, nullptr, this, nullptr);
     for (const Control& control : controls_) {
         delete control.positioned;
     }
@@ -192,12 +211,7 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
         case BS_PUSHBUTTON:
         case BS_DEFPUSHBUTTON: {
             auto* button = new QPushButton(text, this);
-            button->setAutoDefault(true);
-            // The dialog manager makes the last default push button of the template the default one;
-            // QDialog keeps only one default too, so the same button wins.
-            if ((control.style & buttonTypeMask) == BS_DEFPUSHBUTTON) {
-                button->setDefault(true);
-            }
+            button->setAutoDefault(true); // which button is the default follows the focus (followFocus)
             widget = button;
             break;
         }
@@ -305,7 +319,53 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
         positioned = widget;
     }
     positioned->setGeometry(placedRect);
-    return {control.id, widget, positioned};
+    const bool defaultStyle =
+        control.windowClass == "Button" && (control.style & buttonTypeMask) == BS_DEFPUSHBUTTON;
+    return {control.id, widget, positioned, defaultStyle};
+}
+
+QPushButton* TemplateDialog::enterButtonFor(QWidget* focus) const {
+    auto focused = controls_.end();
+    for (QWidget* widget = focus; widget != nullptr && focused == controls_.end();
+         widget = widget->parentWidget()) {
+        focused = std::find_if(controls_.begin(), controls_.end(),
+                               [widget](const Control& control) { return control.widget == widget; });
+    }
+    if (focused == controls_.end()) {
+        return nullptr;
+    }
+    if (auto* button = qobject_cast<QPushButton*>(focused->widget)) {
+        return button;
+    }
+    const auto index = static_cast<std::size_t>(focused - controls_.begin());
+    for (std::size_t step = 1; step < controls_.size(); ++step) {
+        const Control& next = controls_[(index + step) % controls_.size()];
+        if (next.defaultStyle) {
+            return qobject_cast<QPushButton*>(next.widget);
+        }
+    }
+    return nullptr;
+}
+
+void TemplateDialog::followFocus(QWidget* focus) {
+    QPushButton* button = enterButtonFor(focus);
+    if (button != nullptr && !button->isDefault()) {
+        button->setDefault(true);
+    }
+}
+
+bool TemplateDialog::selectFirstListItem(QObject* watched, QEvent* event) {
+    auto* list = qobject_cast<QListWidget*>(watched);
+    if (list == nullptr || event->type() != QEvent::KeyPress || list->count() == 0 ||
+        !list->selectedItems().isEmpty()) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->key() != Qt::Key_Down && key->key() != Qt::Key_Up) || key->modifiers() != Qt::NoModifier) {
+        return false;
+    }
+    list->setCurrentRow(0);
+    return true;
 }
 
 void TemplateDialog::connectNotifications(const Control& control) {
@@ -319,6 +379,7 @@ void TemplateDialog::connectNotifications(const Control& control) {
                 [this, id] { sendCommand(id, notification::listBoxSelectionChange); });
         connect(list, &QListWidget::itemDoubleClicked, this,
                 [this, id] { sendCommand(id, notification::listBoxDoubleClick); });
+        list->installEventFilter(this);
     } else if (auto* combo = qobject_cast<QComboBox*>(control.widget)) {
         connect(combo, &QComboBox::activated, this,
                 [this, id] { sendCommand(id, notification::comboBoxSelectionChange); });
@@ -337,8 +398,11 @@ void TemplateDialog::connectNotifications(const Control& control) {
 }
 
 bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (selectFirstListItem(watched, event)) {
+        return true;
+    }
     const bool gained = event->type() == QEvent::FocusIn;
-    if (!gained && event->type() != QEvent::FocusOut) {
+    if ((!gained && event->type() != QEvent::FocusOut) || qobject_cast<QListWidget*>(watched) != nullptr) {
         return QDialog::eventFilter(watched, event);
     }
     const auto found = idsOfWatched_.find(watched);
@@ -400,6 +464,7 @@ void TemplateDialog::focusFirstTabStop() {
     for (const Control& control : controls_) {
         if ((control.widget->focusPolicy() & Qt::TabFocus) && control.widget->isEnabled()) {
             control.widget->setFocus(Qt::TabFocusReason);
+            followFocus(control.widget); // the dialog is not shown yet, so no focus change is signalled
             return;
         }
     }

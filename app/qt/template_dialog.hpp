@@ -6,6 +6,7 @@
 #include "window_system.hpp"
 
 #include <QDialog>
+#include <QPushButton>
 #include <QString>
 
 #include <cstdint>
@@ -69,10 +70,20 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The button Enter presses while this control has the focus (Qt's default button of the moment): a
+    // focused push button presses itself; any other control presses the first default-style push button
+    // after it in the tab order, so Enter in an input field or the list presses "Выполнить" of the
+    // properties dialog and not the template's last default button. Null where the template has none.
+    QPushButton* enterButtonFor(QWidget* focus) const;
+    void followFocus(QWidget* focus);
+    // Down or Up in a list without a selection selects its first item, as a Windows list box does.
+    bool selectFirstListItem(QObject* watched, QEvent* event);
+
     struct Control {
         int id;
         QWidget* widget;     // the control itself, named by its id
         QWidget* positioned; // the widget placed at the template rectangle (a frame around it, or itself)
+        bool defaultStyle;   // a push button with the default-push-button style
     };
 
     Control createControl(const ControlTemplate& control, const DialogUnits& units);

@@ -363,6 +363,85 @@ private Q_SLOTS:
         QVERIFY(ran);
     }
 
+    // Enter in an input field or the list presses "Выполнить"; on a focused button it presses that one.
+    void enterComputesFromEveryInputAndPressesAFocusedButton() {
+        const bool ran = inPropertiesDialog([](QWidget* dialog) {
+            auto* list = findControl<QListWidget>(dialog, IDC_PROPERTY_LIST);
+            selectListItem(list, 13);
+            const auto expectedSoundSpeed = [](float s, float t, float p) {
+                std::int32_t method = 2;
+                return QString::fromStdString(formatResult(static_cast<float>(soundSpeed(s, t, p, method))));
+            };
+            const struct {
+                int field;
+                QString text;
+                float s, t, p;
+            } steps[] = {{IDC_PRESSURE, "1000", 35, 10, 1000},
+                         {IDC_TEMPERATURE, "11", 35, 11, 1000},
+                         {IDC_SALINITY, "36", 36, 11, 1000}};
+            fillFields(dialog, "0", "10", "35");
+            for (const auto& step : steps) {
+                auto* field = findControl<QLineEdit>(dialog, step.field);
+                typeInto(field, step.text);
+                for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+                    QVERIFY(QApplication::activeModalWidget() == dialog);
+                    findControl<QLineEdit>(dialog, IDC_RESULT)->setText(QString());
+                    QTest::keyClick(field, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+                    QCOMPARE(lineText(dialog, IDC_RESULT), expectedSoundSpeed(step.s, step.t, step.p));
+                }
+            }
+            selectListItem(list, 10); // density; the result field is blank again
+            QCOMPARE(lineText(dialog, IDC_RESULT), QString(" "));
+            QTest::keyClick(list, Qt::Key_Return);
+            float companion = 0;
+            const float density = static_cast<float>(nerlo::density(36.0f, 11.0f, 1000.0f, companion));
+            QCOMPARE(lineText(dialog, IDC_RESULT), QString::fromStdString(formatResult(density)));
+
+            // A focused button: Enter presses it, whichever button is the default otherwise.
+            auto* settings = findControl<QPushButton>(dialog, IDC_SETTINGS);
+            settings->setFocus(Qt::TabFocusReason);
+            const auto settingsRan = whenModalOpens([](QWidget* nested) {
+                QCOMPARE(nested->windowTitle(), QString("Настройка"));
+                QTest::keyClick(nested, Qt::Key_Escape);
+            });
+            QTest::keyClick(settings, Qt::Key_Return);
+            QVERIFY(*settingsRan);
+            auto* exit = findControl<QPushButton>(dialog, IDC_PROPERTIES_EXIT);
+            exit->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(exit, Qt::Key_Return);
+            QVERIFY(!dialog->isVisible());
+        });
+        QVERIFY(ran);
+    }
+
+    // Down in a list without a selection selects the first item; F1 is "Справка" once a property is chosen.
+    void listAndHelpKeys() {
+        const bool ran = inPropertiesDialog([](QWidget* dialog) {
+            auto* list = findControl<QListWidget>(dialog, IDC_PROPERTY_LIST);
+            list->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(list, Qt::Key_F1); // nothing selected: Help is disabled, nothing opens
+            QVERIFY(QApplication::activeModalWidget() == dialog);
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->selectedItems().size(), 1);
+            QCOMPARE(list->row(list->selectedItems().front()), 0);
+            QCOMPARE(findControl<QGroupBox>(dialog, IDC_RESULT_GROUP)->title(),
+                     utf8(propertyNames[0].data()));
+            QTest::keyClick(list, Qt::Key_Down);
+            QCOMPARE(list->row(list->selectedItems().front()), 1);
+
+            auto* pressure = findControl<QLineEdit>(dialog, IDC_PRESSURE);
+            pressure->setFocus(Qt::TabFocusReason);
+            const auto helpRan = whenModalOpens([](QWidget* help) {
+                QCOMPARE(help->windowTitle(), utf8(propertyNames[1].data()));
+                QTest::keyClick(help, Qt::Key_Escape);
+            });
+            QTest::keyClick(pressure, Qt::Key_F1);
+            QVERIFY(*helpRan);
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+    }
+
     void helpShowsTheCatalogueTexts_data() {
         QTest::addColumn<int>("property");
         QTest::addColumn<QString>("unit");
@@ -431,8 +510,6 @@ private Q_SLOTS:
             QCOMPARE(dialog->size(), units.toPixels(0, 0, dialogTemplate->cx, dialogTemplate->cy).size());
             QWidget* firstTabStop = nullptr;
             QList<QWidget*> tabStops;
-            QPushButton* defaultButton = nullptr;
-            int defaultButtons = 0;
             for (const ControlTemplate& control : dialogTemplate->controls) {
                 QWidget* widget = findControl(dialog, control.id);
                 QVERIFY2(widget != nullptr, qPrintable(QString::number(control.id)));
@@ -452,12 +529,6 @@ private Q_SLOTS:
                 } else {
                     QVERIFY(!(widget->focusPolicy() & Qt::TabFocus));
                 }
-                if (control.windowClass == "Button" && (control.style & 0x0F) == BS_DEFPUSHBUTTON) {
-                    defaultButton = qobject_cast<QPushButton*>(widget);
-                }
-                if (const auto* button = qobject_cast<QPushButton*>(widget)) {
-                    defaultButtons += button->isDefault() ? 1 : 0;
-                }
             }
             // The focus chain visits the tab stops in template order.
             QList<QWidget*> chain;
@@ -468,9 +539,6 @@ private Q_SLOTS:
                 }
             }
             QCOMPARE(QList<QWidget*>({firstTabStop}) + chain, tabStops);
-            // The last default push button of the template is the dialog's default.
-            QVERIFY(defaultButton != nullptr && defaultButton->isDefault());
-            QCOMPARE(defaultButtons, 1);
         };
         const std::intptr_t result = program_->windowSystem.runModalDialog(dialogTemplate->name.data(),
                                                                            toWindow(&mainWindow()), handler);
