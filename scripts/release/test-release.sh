@@ -68,6 +68,14 @@ test_windows() {
     grep -q "Nerlo $version for Windows" "$readme" || fail "README.txt does not name version $version in English"
     grep -q "11000 дбар" "$readme" && grep -q "11000 dbar" "$readme" || fail "README.txt lacks the limits of the fields"
     cmp -s <(tr -d '\r' <"$scratch/windows/$top/LICENSE.txt") "$root/LICENSE" || fail "LICENSE.txt is not LICENSE"
+    # 32-bit programs that need only the DLLs of Windows itself: the MinGW runtime is linked in.
+    local program dlls
+    for program in "$scratch/windows/$top"/*.exe; do
+        i686-w64-mingw32-objdump -f "$program" | grep -q "file format pei-i386" || fail "$(basename "$program") is not a 32-bit Windows program"
+        dlls=$(i686-w64-mingw32-objdump -p "$program" | sed -n 's/^\tDLL Name: //p' | tr '[:upper:]' '[:lower:]')
+        grep -qvxE 'kernel32\.dll|user32\.dll|gdi32\.dll|comctl32\.dll|msvcrt\.dll|advapi32\.dll|shell32\.dll' <<<"$dlls" &&
+            fail "$(basename "$program") needs DLLs that Windows does not have: $(tr '\n' ' ' <<<"$dlls")"
+    done
 
     (
         source "$root/app/win32/tests/wine-session.sh"
