@@ -45,7 +45,7 @@ void SettingsDialog::onInit(Window dialog) {
             // A field the library has not yet corrected shows the method the library will use for it.
             const std::int32_t method = methods_.*choice.method;
             const std::int32_t shown =
-                isOptionPosition(std::int64_t{method} - 1, choice) ? method : choice.libraryFallback;
+                isOptionPosition(std::int64_t{method} - 1, choice) ? method : fallbackMethods.*choice.method;
             ws_.setWindowText(comboBox, choice.options[static_cast<std::size_t>(shown - 1)].data());
         }
     }

@@ -42,14 +42,13 @@ struct MethodChoice {
     int comboBoxId;
     std::int32_t MethodSettings::*method;
     std::span<const MethodOptionText> options;
-    std::int32_t libraryFallback; // the method the library uses when the field holds an unknown value
 };
 
 inline constexpr std::array<MethodChoice, 4> methodChoices = {{
-    {IDC_EOS_METHOD, &MethodSettings::eosMethod, eosMethodOptions, 1},
-    {IDC_LAPSE_RATE_METHOD, &MethodSettings::lapseRateMethod, lapseRateMethodOptions, 2},
-    {IDC_SOUND_SPEED_METHOD, &MethodSettings::soundSpeedMethod, soundSpeedMethodOptions, 2},
-    {IDC_MAX_DENSITY_METHOD, &MethodSettings::maxDensityMethod, maxDensityMethodOptions, 2},
+    {IDC_EOS_METHOD, &MethodSettings::eosMethod, eosMethodOptions},
+    {IDC_LAPSE_RATE_METHOD, &MethodSettings::lapseRateMethod, lapseRateMethodOptions},
+    {IDC_SOUND_SPEED_METHOD, &MethodSettings::soundSpeedMethod, soundSpeedMethodOptions},
+    {IDC_MAX_DENSITY_METHOD, &MethodSettings::maxDensityMethod, maxDensityMethodOptions},
 }};
 
 class SettingsDialog final : public DialogHandler {

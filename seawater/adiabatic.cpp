@@ -1,106 +1,35 @@
 // Adiabatic temperature gradient (Bryden 1973 in the form of UNESCO 1983, or the thermodynamic formula
 // with EOS-80 and the UNESCO 1983 heat capacity), potential temperature by one Runge-Kutta-Gill step
-// as in UNESCO 1983, and the adiabatic compressibility.
+// as in UNESCO 1983, and the adiabatic compressibility. The formulas are in kernels/adiabatic.hpp.
 
-#include "method_selection.hpp"
+#include "kernels/adiabatic.hpp"
+#include "routine_support.hpp"
 #include "seawater.hpp"
 
 namespace nerlo {
 
-namespace {
-
-using detail::horner;
-using detail::inSituDensity;
-using detail::rounded;
+using detail::normaliseMethod;
 using detail::selectEquationOfState;
-
-constexpr std::int32_t brydenMethod = 1;
-constexpr std::int32_t lapseRateMethodCount = 2;
-
-// Bryden's gradient a(T) + b(T) dS + (c(T) + d(T) dS) P + e(T) P^2, dS = S - 35, P in decibars.
-constexpr float standardSalinity = 35.0f;
-constexpr float brydenA[] = {3.5803e-5f, 8.5258e-6f, -6.836e-8f, 6.6228e-10f};
-constexpr float brydenB[] = {1.8932e-6f, -4.2393e-8f};
-constexpr float brydenC[] = {1.8741e-8f, -6.7795e-10f, 8.733e-12f, -5.4481e-14f};
-constexpr float brydenD[] = {-1.1351e-10f, 2.7759e-12f};
-constexpr float brydenE[] = {-4.6206e-13f, 1.8676e-14f, -2.1687e-16f};
-
-constexpr float celsiusToKelvin = 273.15f;
-constexpr float pascalsPerDecibar = 10000.0f;
-
-// Runge-Kutta-Gill weights: 1 - 1/sqrt(2), 2 - sqrt(2), 3/sqrt(2) - 2, 1 + 1/sqrt(2), 2 + sqrt(2),
-// 2 + 3/sqrt(2).
-constexpr float gillStep2 = 0.29289323f;
-constexpr float gillCarry2 = 0.58578646f;
-constexpr float gillCarry2Previous = 0.121320345f;
-constexpr float gillStep3 = 1.7071068f;
-constexpr float gillCarry3 = 3.4142137f;
-constexpr float gillCarry3Previous = 4.1213202f;
-
-double brydenLapseRate(float S, float T, float P) {
-    const double t = T;
-    const double pressure = P;
-    const double salinityExcess = rounded(S - static_cast<double>(standardSalinity));
-    const double pressurePart =
-        (horner(t, brydenE) * pressure + (horner(t, brydenD) * salinityExcess + horner(t, brydenC))) *
-        pressure;
-    return horner(t, brydenA) + horner(t, brydenB) * salinityExcess + pressurePart;
-}
-
-// Gamma = -(T + 273.15) (d rho / dT) 10^4 / (cp rho^2); 10^4 turns K/Pa into °C per decibar.
-double eos80LapseRate(float S, float T, float P) {
-    const double absoluteTemperature = rounded(T + static_cast<double>(celsiusToKelvin));
-    selectEquationOfState();
-    const double numerator = rounded(densityDerivativeT(S, T, P) * absoluteTemperature * pascalsPerDecibar);
-    selectEquationOfState();
-    float zeroPressure = 0;
-    float rho = 0;
-    seaDensity(S, T, P, zeroPressure, rho);
-    const double densitySquared = rounded(static_cast<double>(rho) * rho);
-    return -numerator / (heatCapacityP(S, T, P) * densitySquared);
-}
-
-} // namespace
+using kernel::lapseRateMethodCount;
 
 double adiabaticLapseRate(float S, float T, float P, std::int32_t& method) {
-    if (detail::normaliseMethod(method, lapseRateMethodCount) == brydenMethod) {
-        return brydenLapseRate(S, T, P);
+    if (normaliseMethod(method, lapseRateMethodCount) == kernel::brydenLapseRateMethod) {
+        return kernel::brydenLapseRate(S, T, P);
     }
-    return eos80LapseRate(S, T, P);
+    selectEquationOfState();
+    return kernel::eos80LapseRate(S, T, P);
 }
 
-// One Runge-Kutta-Gill step over the whole interval from P to Pref, four evaluations of the gradient.
 double potentialTemperature(float S, float T, float P, float Pref, std::int32_t& method) {
-    detail::normaliseMethod(method, lapseRateMethodCount);
-    const auto lapseRate = [&](double temperature, double pressure) {
-        return adiabaticLapseRate(S, static_cast<float>(temperature), static_cast<float>(pressure), method);
-    };
-    const double interval = rounded(static_cast<double>(Pref) - P);
-    const double q1 = rounded(interval * lapseRate(T, P));
-    const double t1 = rounded(T + 0.5f * q1);
-    const double halfInterval = rounded(0.5f * interval);
-    const double p1 = rounded(P + halfInterval);
-    const double x2 = interval * lapseRate(t1, p1);
-    const double t2 = rounded(t1 + gillStep2 * (x2 - q1));
-    const double q2 = rounded(gillCarry2 * x2 + gillCarry2Previous * q1);
-    const double x3 = interval * lapseRate(t2, p1);
-    const double t3 = rounded(t2 + gillStep3 * (x3 - q2));
-    const double q3 = rounded(gillCarry3 * x3 - gillCarry3Previous * q2);
-    const double p2 = rounded(p1 + halfInterval);
-    const double x4 = interval * lapseRate(t3, p2);
-    return t3 + (x4 - 2.0f * q3) / 6.0f;
+    if (normaliseMethod(method, lapseRateMethodCount) != kernel::brydenLapseRateMethod) {
+        selectEquationOfState();
+    }
+    return kernel::potentialTemperature(S, T, P, Pref, method);
 }
 
-// kappa_S = (d rho / dP) / rho + ((d rho / dT) / rho) Gamma, always with the EOS-80 gradient.
 double adiabaticCompressibility(float S, float T, float P) {
     selectEquationOfState();
-    const double densityP = rounded(densityDerivativeP(S, T, P));
-    const double isothermalPart = rounded(densityP / inSituDensity(S, T, P));
-    std::int32_t eos80Method = 2;
-    const double lapseRate = rounded(adiabaticLapseRate(S, T, P, eos80Method));
-    selectEquationOfState();
-    const double densityT = rounded(densityDerivativeT(S, T, P));
-    return densityT / inSituDensity(S, T, P) * lapseRate + isothermalPart;
+    return kernel::adiabaticCompressibility(S, T, P);
 }
 
 } // namespace nerlo

@@ -20,6 +20,12 @@ struct MethodSettings {
     std::int32_t maxDensityMethod = 2; // 1: Caldwell, 2: EOS-80 fixed-point iteration
 };
 
+// A routine that receives a method number outside its range uses this method and writes it back.
+inline constexpr std::int32_t fallbackMethod = 2;
+// What the library makes of each field when it holds an unknown value: EOS-80 for the equation of state
+// (the only one), the fallback method for the others.
+inline constexpr MethodSettings fallbackMethods{1, fallbackMethod, fallbackMethod, fallbackMethod};
+
 // The program's one set of method choices; the library reads it and writes it back.
 extern MethodSettings methodSettings;
 
