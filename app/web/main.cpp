@@ -38,7 +38,8 @@ int main() {
             windowSystem.runModalDialog(NERLO_TEMPLATE_ABOUT, web::toWindow(mainWindow), aboutBox);
             break;
         case IDM_PROPERTIES:
-            windowSystem.runModalDialog(NERLO_TEMPLATE_PROPERTIES, web::toWindow(mainWindow), propertiesDialog);
+            windowSystem.runModalDialog(NERLO_TEMPLATE_PROPERTIES, web::toWindow(mainWindow),
+                                        propertiesDialog);
             break;
         default: // the other sections of the menu do nothing
             break;

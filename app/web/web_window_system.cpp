@@ -131,7 +131,8 @@ int WebWindowSystem::comboBoxCurrentSelection(Window comboBox) {
     return pageCurrentSelection(toHandle(comboBox));
 }
 
-std::intptr_t WebWindowSystem::runModalDialog(const char* templateName, Window owner, DialogHandler& handler) {
+std::intptr_t WebWindowSystem::runModalDialog(const char* templateName, Window owner,
+                                              DialogHandler& handler) {
     const int dialog = createTemplateDialog(templateName, toHandle(owner));
     if (dialog == 0) {
         return failedResult;

@@ -111,7 +111,7 @@ var NerloWindowSystem = (() => {
         probe.remove();
         const root = document.documentElement.style;
         root.setProperty('--dlu-x', `${width / 52 / 4 / fontSize}em`);
-        root.setProperty('--dlu-y', `${height / 8 / fontSize}em`);
+        root.setProperty('--dlu-y-measured', `${height / 8 / fontSize}em`);
     };
 
     const placeAt = (element, x, y, cx, cy) => {
@@ -122,8 +122,6 @@ var NerloWindowSystem = (() => {
     };
 
     // ----- dialogs -----
-
-    const dialogOf = (element) => element?.closest('dialog.nerlo-dialog') ?? null;
 
     const createDialog = (name, caption, x, y, cx, cy, templateStyle, owner) => {
         const dialog = make('dialog', 'nerlo-dialog', document.body);
@@ -267,6 +265,7 @@ var NerloWindowSystem = (() => {
         const list = make('div', 'nerlo-list-box');
         list.setAttribute('role', 'listbox');
         list.classList.toggle('nerlo-bordered', has(controlStyle, style.border));
+        list.classList.toggle('nerlo-vscroll', has(controlStyle, style.vscroll));
         list.nerloSelection = -1;
         const options = () => list.querySelectorAll('[role="option"]');
         const select = (index) => {
@@ -422,15 +421,22 @@ var NerloWindowSystem = (() => {
         } else {
             const origin = ownerClient.getBoundingClientRect();
             const unit = parseFloat(getComputedStyle(ownerClient).fontSize);
-            left = origin.left + x * unit * dluFraction('--dlu-x');
-            top = origin.top + y * unit * dluFraction('--dlu-y');
+            left = origin.left + x * unit * dluFraction(ownerClient, '--dlu-x');
+            top = origin.top + y * unit * dluFraction(ownerClient, '--dlu-y');
         }
         left = Math.max(margin, Math.min(left, viewport.width - width - margin));
         top = Math.max(margin, Math.min(top, viewport.height - height - margin));
         dialog.style.left = `${Math.max(0, left)}px`;
         dialog.style.top = `${Math.max(0, top)}px`;
     };
-    const dluFraction = (name) => parseFloat(getComputedStyle(document.documentElement).getPropertyValue(name));
+    // A dialog unit in ems, where the dialog units are given as `calc(<number>em * <number>)` or in ems.
+    const dluFraction = (element, name) => {
+        const probe = make('div', '', element);
+        probe.style.cssText = `position: absolute; visibility: hidden; width: calc(1000 * var(${name}))`;
+        const ems = probe.getBoundingClientRect().width / 1000 / parseFloat(getComputedStyle(probe).fontSize);
+        probe.remove();
+        return ems;
+    };
 
     const firstTabStop = (dialog) =>
         dialog.nerlo.order.find((control) => control.tabIndex === 0 && isEnabled(control) && !control.hidden);
@@ -614,7 +620,7 @@ var NerloWindowSystem = (() => {
         menuBar.setAttribute('aria-label', title);
         const client = make('div', 'nerlo-client nerlo-title-area', mainWindow);
         make('div', 'nerlo-title', client).textContent = title;
-        const status = make('div', 'nerlo-status-bar', mainWindow);
+        const status = make('div', 'nerlo-status-bar', client); // over the bottom strip of the client area
         status.setAttribute('role', 'status');
         status.textContent = statusText;
         const handle = register(mainWindow);
@@ -629,7 +635,10 @@ var NerloWindowSystem = (() => {
         const item = make('div', 'nerlo-menu-item', parent);
         item.setAttribute('role', 'menuitem');
         item.tabIndex = -1;
-        make('span', 'nerlo-menu-text', item).textContent = text;
+        const label = make('span', 'nerlo-menu-text', item);
+        label.textContent = text;
+        label.id = uniqueId('menu');
+        item.setAttribute('aria-labelledby', label.id); // its own text, not its submenu's
         return item;
     };
 
