@@ -114,8 +114,8 @@ TEST(PropertyCatalogue, ShortNamesAreDistinctLowerCaseWords) {
         SCOPED_TRACE(entry.shortName);
         EXPECT_TRUE(seen.insert(entry.shortName).second);
         EXPECT_FALSE(entry.shortName.empty());
-        EXPECT_TRUE(
-            std::ranges::all_of(entry.shortName, [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; }));
+        EXPECT_TRUE(std::all_of(entry.shortName.begin(), entry.shortName.end(),
+                                [](char c) { return (c >= 'a' && c <= 'z') || c == '-'; }));
     }
     EXPECT_EQ(propertyEntry(property::soundSpeed).shortName, "sound-speed");
     EXPECT_EQ(propertyEntry(property::conventionalSpecificVolume).shortName, "conventional-specific-volume");

@@ -113,7 +113,8 @@ const NamedCall namedCalls[] = {
 
 const DirectCall& directCall(PropertyId property) {
     const std::string_view name = propertyEntry(property).shortName;
-    const auto found = std::ranges::find(namedCalls, name, &NamedCall::shortName);
+    const auto found = std::find_if(std::begin(namedCalls), std::end(namedCalls),
+                                    [name](const NamedCall& named) { return named.shortName == name; });
     EXPECT_NE(found, std::end(namedCalls)) << name;
     return found->call;
 }
@@ -121,7 +122,10 @@ const DirectCall& directCall(PropertyId property) {
 TEST(PropertyDispatch, EveryPropertyHasOneDirectCall) {
     ASSERT_EQ(std::size(namedCalls), static_cast<std::size_t>(propertyCount));
     for (PropertyId property = 0; property < propertyCount; ++property) {
-        EXPECT_EQ(std::ranges::count(namedCalls, propertyEntry(property).shortName, &NamedCall::shortName), 1)
+        const std::string_view name = propertyEntry(property).shortName;
+        EXPECT_EQ(std::count_if(std::begin(namedCalls), std::end(namedCalls),
+                                [name](const NamedCall& named) { return named.shortName == name; }),
+                  1)
             << property;
     }
 }

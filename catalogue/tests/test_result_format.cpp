@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -96,13 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{-std::numeric_limits<float>::denorm_min(), "-1.4012985E-45"},
                       FormatCase{floatFromBits(3), "4.2038954E-45"}));
 
-// The text of an independent exact formatter, std::to_chars with a precision, or an empty text for an
-// exact halfway case, where to_chars picks the even neighbour (those are in the table above).
+// The text of an independent exact formatter, the C library's printf with a precision (exact in glibc,
+// MinGW's and Emscripten's musl alike, where Emscripten's libc++ has no floating-point to_chars), or an
+// empty text for an exact halfway case, where printf picks the even neighbour (those are in the table
+// above).
+std::string printed(const char* format, int precision, float value) {
+    char text[160];
+    const int length = std::snprintf(text, sizeof text, format, precision, static_cast<double>(value));
+    return {text, static_cast<std::size_t>(length)};
+}
+
 std::string referenceText(float value) {
-    char exact[160];
-    const auto exactEnd =
-        std::to_chars(exact, exact + sizeof exact, value, std::chars_format::scientific, 120).ptr;
-    const std::string expansion(exact, exactEnd); // d.ddd…e±xx, exact for every float
+    const std::string expansion = printed("%.*e", 120, value); // d.ddd…e±xx, exact for every float
     const std::size_t exponentMark = expansion.find('e');
     const int exponent = std::stoi(expansion.substr(exponentMark + 1));
     const bool fixed = exponent >= -1 && exponent <= 6;
@@ -113,11 +118,7 @@ std::string referenceText(float value) {
     if (digits[significant] == '5' && digits.find_first_not_of('0', significant + 1) == std::string::npos) {
         return {};
     }
-    char text[40];
-    const auto end =
-        fixed ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6 - exponent).ptr
-              : std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 7).ptr;
-    std::string result(text, end);
+    std::string result = fixed ? printed("%.*f", 6 - exponent, value) : printed("%.*e", 7, value);
     if (fixed && result.find('.') == std::string::npos) {
         result += '.';
     }
