@@ -1,6 +1,7 @@
 # Quick start: `make run` (desktop program) and `make test` (everything). Both install what is missing.
 BUILD ?= build
 BUILD_WIN ?= build-win
+BUILD_WEB ?= build-web
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Configure steps use the presets of CMakePresets.json (linux, windows-cross, fuzz), with the folders
 # above instead of the presets' own when they are given.
@@ -10,7 +11,8 @@ WERROR ?=
 werror_option = $(if $(WERROR),-DNERLO_WERROR=$(WERROR))
 test: WERROR = ON
 
-.PHONY: all deps build python test test-linux configure-windows windows test-windows fuzz run bench release release-check format clean
+.PHONY: all deps build python test test-linux configure-windows windows test-windows configure-web web serve test-web \
+	fuzz run bench release release-check format clean
 
 all: build
 
@@ -44,14 +46,34 @@ test-windows: configure-windows
 	cmake --build $(BUILD_WIN) -j $(JOBS)
 	scripts/test-windows.sh $(BUILD_WIN)
 
+# Debian's Emscripten runs its tools with Node, which finds their modules (acorn and friends) there.
+emscripten_env = NODE_PATH=/usr/share/nodejs
+
+configure-web: deps-web
+	$(emscripten_env) cmake --preset web -B $(BUILD_WEB) $(werror_option)
+
+# Just the web page, in one folder: $(BUILD_WEB)/app/web/index.html and what it loads
+web: configure-web
+	$(emscripten_env) cmake --build $(BUILD_WEB) --target nerlo_web -j $(JOBS)
+
+serve: web
+	scripts/serve-web.sh $(BUILD_WEB)/app/web
+
+# The library, catalogue and dialog tests built for WebAssembly and run under Node; the page in Chromium
+test-web: configure-web
+	$(emscripten_env) cmake --build $(BUILD_WEB) -j $(JOBS)
+	ctest --test-dir $(BUILD_WEB) --output-on-failure -j $(JOBS)
+	scripts/test-web.sh $(BUILD_WEB)
+
 fuzz: deps-fuzz
 	NERLO_WERROR=$(WERROR) scripts/fuzz.sh
 
 run: build
 	scripts/run-desktop.sh $(BUILD)
 
-bench: build
+bench: build web
 	scripts/bench.sh $(BUILD)
+	scripts/bench-web.sh $(BUILD_WEB)
 
 # What users download, into dist/: scripts/release/release.sh
 release: deps-release
@@ -65,4 +87,4 @@ format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN) build-fuzz build-release dist
+	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_WEB) build-fuzz build-release dist
