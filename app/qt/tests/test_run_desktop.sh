@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# `make run` where there is no display to show the window on: one line that says so and how to run it,
-# and a non-zero exit, instead of Qt's abort. Usage: test_run_desktop.sh RUN_SCRIPT BUILD_DIR
+# The desktop program started where there is no display to show its window on, by `make run` and as the
+# installed `nerlo`: one line that says it needs a graphical session and points to nerlo-calc, no
+# suggestion of a virtual display, and exit status 1, instead of Qt's abort.
+# Usage: test_run_desktop.sh RUN_SCRIPT BUILD_DIR
 set -uo pipefail
 run_script=$1
 build_dir=$2
@@ -12,22 +14,28 @@ while [ -S "/tmp/.X11-unix/X$free_display" ] || grep -qF " @/tmp/.X11-unix/X$fre
 done
 
 failures=0
-check() { # description, then the environment to run the script in
+check() { # description, then the environment to run in
     local description=$1
     shift
-    local output status
-    output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" "$run_script" "$build_dir" 2>&1 </dev/null)
-    status=$?
-    if [ "$status" -eq 0 ] || [ "$(printf '%s\n' "$output" | wc -l)" -ne 1 ] || [[ "$output" != *xvfb-run* ]]; then
-        echo "FAIL $description: exit $status, output:"
-        printf '%s\n' "$output"
-        failures=$((failures + 1))
-    else
-        echo "ok   $description: $output"
-    fi
+    local how output status
+    for how in "$run_script $build_dir" "$build_dir/app/qt/nerlo"; do
+        # shellcheck disable=SC2086 # the command and its argument
+        output=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@" $how 2>&1 </dev/null)
+        status=$?
+        if [ "$status" -ne 1 ] || [ "$(printf '%s\n' "$output" | wc -l)" -ne 1 ] ||
+            [[ "$output" != *"graphical session"*nerlo-calc* ]] || [[ "$output" == *xvfb* ]]; then
+            echo "FAIL $description ($how): exit $status, output:"
+            printf '%s\n' "$output"
+            failures=$((failures + 1))
+        else
+            echo "ok   $description ($how): $output"
+        fi
+    done
 }
 
-check "no DISPLAY" 
+check "no DISPLAY"
 check "a display without an X server" DISPLAY=":$free_display"
 check "a screen of a display without an X server" DISPLAY=":$free_display.0"
+check "the xcb platform chosen, no X server" QT_QPA_PLATFORM=xcb DISPLAY=":$free_display"
+check "a Wayland display that is not running" WAYLAND_DISPLAY=wayland-$free_display XDG_RUNTIME_DIR=/tmp
 [ "$failures" -eq 0 ]
