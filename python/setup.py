@@ -3,7 +3,6 @@ the same sources and the same compiler options as the calculator's."""
 
 import os
 import pathlib
-import re
 import shutil
 import subprocess
 import sys
@@ -16,11 +15,7 @@ PROJECT_DIR = PACKAGE_DIR.parent
 
 
 def project_version():
-    version_file = PROJECT_DIR / "VERSION"
-    if version_file.is_file():
-        return version_file.read_text(encoding="utf-8").strip()
-    found = re.search(r"project\(nerlo VERSION ([0-9.]+)", (PROJECT_DIR / "CMakeLists.txt").read_text(encoding="utf-8"))
-    return found.group(1)
+    return (PROJECT_DIR / "VERSION").read_text(encoding="utf-8").strip()
 
 
 class CMakeBuild(build_ext):
