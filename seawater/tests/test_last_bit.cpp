@@ -1,8 +1,9 @@
-// Every routine to the last bit at five states spread over the admitted range. The expected values were
-// computed apart from the library, by a separate double-precision evaluation of the same formulas with
-// the same single-precision coefficients and roundings. The other tests compare within tolerances, so a
-// lost or added rounding, a regrouped sum or a coefficient off by one unit in the last place passes them
-// but shows here.
+// Every routine to the last bit at five states spread over the admitted range. The expected values are
+// computed apart from the library by last_bit_reference.py, a separate double-precision evaluation of
+// the same formulas with the same single-precision coefficients and roundings, which prints them and
+// checks this file against them (the test last_bit_reference). The other tests compare within
+// tolerances, so a lost or added rounding, a regrouped sum or a coefficient off by one unit in the last
+// place passes them but shows here.
 #include "seawater.hpp"
 #include "test_support.hpp"
 
