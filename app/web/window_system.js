@@ -167,15 +167,17 @@ var NerloWindowSystem = (() => {
         const dialog = elementOf(dialogHandle);
         const state = dialog.nerlo;
         const control = createControl(dialog, text, id, windowClass, controlStyle, exStyle);
-        const placed = control.nerloFrame ?? control;
-        placeAt(placed, x, y, cx, cy);
+        placeAt(control, x, y, cx, cy);
+        if (windowClass === 'ComboBox') {
+            control.style.height = ''; // the closed box: the template's height includes the dropped list
+        }
         control.dataset.id = String(id);
         control.nerloRect = { x, y, cx, cy };
         if (control.matches('input, textarea, select, button, [role="listbox"]')) {
             control.tabIndex = has(controlStyle, style.tabstop) ? 0 : -1;
             setEnabled(control, !has(controlStyle, style.disabled));
         }
-        state.client.append(placed);
+        state.client.append(control);
         state.controls.set(id, control);
         state.order.push(control);
         register(control);
