@@ -1,5 +1,7 @@
 #include "input_check.hpp"
 
+#include "message_text.hpp"
+
 #include "field_reader.hpp"
 
 #include <fmt/format.h>
@@ -28,22 +30,6 @@ InputProblem readInput(std::size_t field, std::string_view text, float& value) {
     }
     value = read;
     return InputProblem::None;
-}
-
-std::string quotedForMessage(std::string_view text) {
-    constexpr std::size_t maxShown = 40;
-    std::string quoted = "\"";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        // Cut before a UTF-8 lead byte, never inside a character.
-        if (quoted.size() > maxShown && (byte & 0xC0) != 0x80) {
-            quoted += "...";
-            break;
-        }
-        quoted += byte < 0x20 || byte == 0x7F ? '?' : static_cast<char>(byte);
-    }
-    quoted += '"';
-    return quoted;
 }
 
 std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text) {

@@ -34,7 +34,4 @@ InputProblem readInput(std::size_t field, std::string_view text, float& value);
 // What is wrong with the text, for example `"20000" is out of range 0 to 11000 dbar`.
 std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text);
 
-// The text in double quotes, shortened and with control characters replaced, safe to print.
-std::string quotedForMessage(std::string_view text);
-
 } // namespace nerlo::cli

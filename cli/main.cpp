@@ -1,6 +1,7 @@
 // nerlo-calc: the sea-water properties of the desktop calculator, from the command line.
 #include "commands.hpp"
 #include "exit_status.hpp"
+#include "message_text.hpp"
 #include "nerlo_version.h"
 #include "property_names.hpp"
 
@@ -79,7 +80,7 @@ CLI::Validator methodNames(std::vector<MethodChoice> choices) {
                 names += names.empty() ? "" : ", ";
                 names += choice.name;
             }
-            return fmt::format("\"{}\" is not a method; choose one of {}", text, names);
+            return fmt::format("{} is not a method; choose one of {}", quotedForMessage(text), names);
         },
         "METHOD");
 }
@@ -104,8 +105,8 @@ void addMethodOptions(CLI::App& app, MethodSettings& methods) {
 std::optional<PropertyId> propertyOrReport(const std::string& text) {
     const auto property = findProperty(text);
     if (!property) {
-        printError(fmt::format("unknown property \"{}\": give an id 0 to 25 or a name from 'nerlo-calc list'",
-                               text));
+        printError(fmt::format("unknown property {}: give an id 0 to 25 or a name from 'nerlo-calc list'",
+                               quotedForMessage(text)));
     }
     return property;
 }
@@ -157,7 +158,10 @@ int run(int argc, char** argv) {
     } catch (const CLI::CallForVersion& version) {
         return printHelp(app, version);
     } catch (const CLI::ParseError& error) {
-        printError(fmt::format("{}\nRun 'nerlo-calc --help' for the usage.", error.what()));
+        // The parser's message quotes arguments as they were given.
+        constexpr std::size_t longestParseMessage = 300;
+        printError(fmt::format("{}\nRun 'nerlo-calc --help' for the usage.",
+                               shownText(error.what(), longestParseMessage)));
         return exitBadUsage;
     }
 

@@ -2,6 +2,7 @@
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
 #include "input_check.hpp"
+#include "message_text.hpp"
 #include "number_text.hpp"
 #include "output_sink.hpp"
 #include "progress_bar.hpp"
@@ -143,7 +144,7 @@ bool TableRun::readHeader() {
     bool usable = true;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         const std::string_view name = trimBlanks(cellContent(header.rawCell(i), scratch_));
-        headerNames_.emplace_back(name);
+        headerNames_.push_back(shownText(name, shownCellLength)); // only ever shown in messages
         const std::size_t field = fieldNamedBy(name);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
             continue;
@@ -151,7 +152,7 @@ bool TableRun::readHeader() {
         if (columnOf_[field] != noColumn) {
             report(header.firstLine,
                    fmt::format("two {} columns: {} ({}) and {} ({})", inputNames[field].name,
-                               columnOf_[field] + 1, headerNames_[columnOf_[field]], i + 1, name));
+                               columnOf_[field] + 1, headerNames_[columnOf_[field]], i + 1, headerNames_[i]));
             usable = false;
         } else {
             columnOf_[field] = i;
@@ -307,7 +308,8 @@ int runTable(TableRequest request) {
     if (!fromStandardInput) {
         fd = ::open(request.inputPath.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            printError(fmt::format("cannot open {}: {}", request.inputPath, std::strerror(errno)));
+            printError(fmt::format("cannot open {}: {}", shownText(request.inputPath, shownNameLength),
+                                   std::strerror(errno)));
             return exitInputOutput;
         }
     }
@@ -319,7 +321,7 @@ int runTable(TableRequest request) {
             progress.emplace(STDERR_FILENO, static_cast<std::uint64_t>(status.st_size));
         }
     }
-    std::string name = fromStandardInput ? "stdin" : request.inputPath;
+    std::string name = fromStandardInput ? "stdin" : shownText(request.inputPath, shownNameLength);
     const int result = TableRun(std::move(request), fd, std::move(name), std::move(progress)).run();
     if (!fromStandardInput) {
         ::close(fd);
