@@ -141,6 +141,17 @@ bool TableRun::readHeader() {
         report(header.firstLine, unclosedQuoteMessage(header));
         return false;
     }
+    // A CR outside quotes that no LF follows: the whole file is one line, taken for the header.
+    const bool crLineEnds = std::ranges::any_of(header.cells, [&](const CsvCell& cell) {
+        const std::string_view raw = header.text.substr(cell.begin, cell.end - cell.begin);
+        return !raw.starts_with('"') && raw.find('\r') != std::string_view::npos;
+    });
+    if (crLineEnds) {
+        report(header.firstLine,
+               "the file has CR line ends, which are not read as line ends: convert them to "
+               "LF or CRLF first (for example with tr '\\r' '\\n')");
+        return false;
+    }
     bool usable = true;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         const std::string_view name = trimBlanks(cellContent(header.rawCell(i), scratch_));

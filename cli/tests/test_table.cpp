@@ -61,6 +61,9 @@ const BadHeaderCase badHeaderCases[] = {
     {{"freezing-temperature"}, "P,S\n1,2\n", ""},    // needs no temperature: runs
     {{"surface-tension"}, "T,S,P,p\n1,2,3,4\n", ""}, // the pressure columns are not read
     {{"density"}, "", "stdin:1: the input is empty: a table starts with a header row"},
+    // CR line ends: the whole file is one line, even if that line happens to name every column.
+    {{"density"}, "P,T,S\r1,2,3\r", "stdin:1: the file has CR line ends, which are not read as line ends"},
+    {{"density"}, "P,T,S,note\r1,2,3,a\r", "stdin:1: the file has CR line ends"},
     // The open quote would swallow every row into the header.
     {{"density"}, "P,T,S,\"note\n1,2,3\n4,5,6\n", "stdin:1: quoted cell not closed: lines 1 to 3"},
 };
