@@ -91,7 +91,7 @@ constexpr std::int64_t underflowDecimalPower = -46;
 
 // A numeric token: [sign] digits with at most one point [exponent], the exponent being an exponent
 // letter, alone or followed by an optionally signed integer, or a sign directly followed by digits.
-FieldRead convertNumber(std::string_view token, float& value) {
+FieldRead convertNumber(std::string_view token, float& value, FieldForm& form) {
     std::size_t pos = 0;
     const bool negative = pos < token.size() && token[pos] == '-';
     if (pos < token.size() && isSign(token[pos])) {
@@ -117,9 +117,12 @@ FieldRead convertNumber(std::string_view token, float& value) {
     }
 
     std::int64_t exponent = 0;
+    form = FieldForm::Number;
     if (pos < token.size() && isExponentLetter(token[pos])) {
         ++pos;
-        if (pos < token.size()) {
+        if (pos == token.size()) {
+            form = FieldForm::BareExponentLetter;
+        } else {
             const bool negativeExponent = token[pos] == '-';
             if (isSign(token[pos])) {
                 ++pos;
@@ -129,6 +132,7 @@ FieldRead convertNumber(std::string_view token, float& value) {
             }
         }
     } else if (pos < token.size() && isSign(token[pos])) {
+        form = FieldForm::SignOnlyExponent;
         const bool negativeExponent = token[pos++] == '-';
         if (!readExponentDigits(token, pos, negativeExponent, exponent)) {
             return FieldRead::Error;
@@ -174,12 +178,13 @@ bool isRepeatCount(std::string_view count) {
 }
 
 // "(first, second)": both must be numbers, blanks around them are allowed; the first is the value.
-FieldRead readPair(std::string_view text, std::size_t pos, float& value) {
+FieldRead readPair(std::string_view text, std::size_t pos, float& value, std::size_t& end) {
     float first = 0;
     float second = 0;
+    FieldForm form{};
     pos = skipBlanks(text, pos);
-    std::size_t end = numericTokenEnd(text, pos);
-    if (convertNumber(text.substr(pos, end - pos), first) != FieldRead::ValueRead) {
+    end = numericTokenEnd(text, pos);
+    if (convertNumber(text.substr(pos, end - pos), first, form) != FieldRead::ValueRead) {
         return FieldRead::Error;
     }
     pos = skipBlanks(text, end);
@@ -188,19 +193,30 @@ FieldRead readPair(std::string_view text, std::size_t pos, float& value) {
     }
     pos = skipBlanks(text, pos + 1);
     end = numericTokenEnd(text, pos);
-    if (convertNumber(text.substr(pos, end - pos), second) != FieldRead::ValueRead) {
+    if (convertNumber(text.substr(pos, end - pos), second, form) != FieldRead::ValueRead) {
         return FieldRead::Error;
     }
     pos = skipBlanks(text, end);
     if (pos == text.size() || text[pos] != ')') {
         return FieldRead::Error;
     }
+    end = pos + 1;
     value = first;
     return FieldRead::ValueRead;
 }
 
+// The end of a logical word: the next blank, tab, line feed, comma, slash or ")".
+std::size_t logicalWordEnd(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && !isSkippedBeforeValue(text[pos]) && text[pos] != ',' && text[pos] != '/' &&
+           text[pos] != ')') {
+        ++pos;
+    }
+    return pos;
+}
+
 // Reads the value that starts at text[pos] (pos < text.size()).
-FieldRead readValueAt(std::string_view text, std::size_t pos, float& value) {
+FieldRead readValueAt(std::string_view text, std::size_t pos, float& value, FieldExtent& extent) {
+    extent = {FieldForm::None, pos, pos};
     for (;;) {
         const char c = text[pos];
         switch (c) {
@@ -211,8 +227,15 @@ FieldRead readValueAt(std::string_view text, std::size_t pos, float& value) {
         case '\'':
         case ')':
             return FieldRead::Error;
-        case '(':
-            return readPair(text, pos + 1, value);
+        case '(': {
+            std::size_t end = pos;
+            const FieldRead read = readPair(text, pos + 1, value, end);
+            if (read == FieldRead::ValueRead) {
+                extent.form = FieldForm::Pair;
+                extent.end = end;
+            }
+            return read;
+        }
         default:
             break;
         }
@@ -221,13 +244,22 @@ FieldRead readValueAt(std::string_view text, std::size_t pos, float& value) {
             // Only the first letter of a logical word counts: T, .TRUE., true are all true.
             const char letter = pointedLogical ? text[pos + 1] : c;
             value = letter == 'T' || letter == 't' ? -1.0f : 0.0f;
+            extent.form = FieldForm::LogicalWord;
+            extent.end = logicalWordEnd(text, pos);
             return FieldRead::ValueRead;
         }
 
         const std::size_t end = numericTokenEnd(text, pos);
         const std::string_view token = text.substr(pos, end - pos);
         if (end == text.size() || text[end] != '*') {
-            return convertNumber(token, value);
+            const bool repeated = extent.begin != pos;
+            FieldForm form{};
+            const FieldRead read = convertNumber(token, value, form);
+            if (read == FieldRead::ValueRead) {
+                extent.form = repeated ? FieldForm::RepeatCount : form;
+                extent.end = end;
+            }
+            return read;
         }
         // Repeat form "count*value": the count is checked and ignored.
         if (!isRepeatCount(token)) {
@@ -247,12 +279,18 @@ std::string_view beforeNul(std::string_view text) {
 } // namespace
 
 FieldRead readFieldValue(std::string_view text, float& value) {
+    FieldExtent unused;
+    return readFieldValue(text, value, unused);
+}
+
+FieldRead readFieldValue(std::string_view text, float& value, FieldExtent& extent) {
     text = beforeNul(text);
     const std::size_t start = skipBlanks(text, 0);
     if (start == text.size()) {
+        extent = {FieldForm::None, start, start};
         return FieldRead::Error;
     }
-    return readValueAt(text, start, value);
+    return readValueAt(text, start, value, extent);
 }
 
 bool checkFieldValue(std::string_view text, float lower, float upper, float& value) {

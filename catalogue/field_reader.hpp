@@ -2,6 +2,7 @@
 // nerlo-calc), without any window: the dialogs add the error box.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace nerlo {
@@ -21,6 +22,26 @@ enum class FieldRead { ValueRead, NoValue, Error };
 // range is an Error, one below it becomes 0 or a subnormal number. Repeat counts are unsigned decimal
 // integers other than 0.
 FieldRead readFieldValue(std::string_view text, float& value);
+
+// Which of its forms the reader took, and where: for callers that hold the text to stricter rules than
+// the dialog's (nerlo-calc reads a table cell as one plain number and nothing else).
+enum class FieldForm {
+    None,               // no value was read
+    Number,             // [sign] digits with at most one point [letter, optional sign, digits]
+    SignOnlyExponent,   // 1.1+4, 1.5-3: an exponent without its letter
+    BareExponentLetter, // 1e: a letter without digits, the exponent 0
+    LogicalWord,        // T…, F…, .T…, .F…
+    RepeatCount,        // 3*7
+    Pair,               // (1.5, 2)
+};
+struct FieldExtent {
+    FieldForm form = FieldForm::None;
+    std::size_t begin = 0; // the value's text: [begin, end) of the text given; where reading stopped
+    std::size_t end = 0;   // (begin == end) when no value was read
+};
+
+// readFieldValue, telling also the form read and the part of the text it took.
+FieldRead readFieldValue(std::string_view text, float& value, FieldExtent& extent);
 
 // The check of one field without the message box: false if the text is empty or blank, unreadable, or
 // the value (new, or kept on NoValue) lies outside [lower, upper]. A value read is stored into value

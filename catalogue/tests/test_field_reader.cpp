@@ -155,6 +155,50 @@ TEST(ReadFieldValue, ReadsOnlyTheTextBeforeTheFirstNul) {
     EXPECT_EQ(value, 4.0f);
 }
 
+struct ExtentCase {
+    std::string_view text;
+    FieldRead outcome;
+    FieldForm form;
+    std::size_t begin, end;
+};
+
+// The form read and the part of the text it took: what a stricter caller checks.
+TEST(ReadFieldValue, TellsTheFormReadAndWhereItsTextEnds) {
+    using enum FieldForm;
+    const ExtentCase cases[] = {
+        {"35", FieldRead::ValueRead, Number, 0, 2},
+        {"  -1.5E+3\t", FieldRead::ValueRead, Number, 2, 9},
+        {"35 psu", FieldRead::ValueRead, Number, 0, 2},
+        {"35,5", FieldRead::ValueRead, Number, 0, 2},
+        {"35/2", FieldRead::ValueRead, Number, 0, 2},
+        {std::string_view("1000\0more", 9), FieldRead::ValueRead, Number, 0, 4},
+        {"10-20", FieldRead::ValueRead, SignOnlyExponent, 0, 5},
+        {"1.1+4", FieldRead::ValueRead, SignOnlyExponent, 0, 5},
+        {"1e", FieldRead::ValueRead, BareExponentLetter, 0, 2},
+        {"fill", FieldRead::ValueRead, LogicalWord, 0, 4},
+        {" .TRUE., x", FieldRead::ValueRead, LogicalWord, 1, 7},
+        {"3*7 ", FieldRead::ValueRead, RepeatCount, 0, 3},
+        {"(1, 2) x", FieldRead::ValueRead, Pair, 0, 6},
+        {" ,5", FieldRead::NoValue, None, 1, 1},
+        {"3* ", FieldRead::NoValue, None, 0, 0},
+        {"35abc", FieldRead::Error, None, 0, 0},
+        {"   ", FieldRead::Error, None, 3, 3},
+    };
+    for (const ExtentCase& test : cases) {
+        SCOPED_TRACE(std::string(test.text));
+        float value = untouched;
+        FieldExtent extent;
+        EXPECT_EQ(readFieldValue(test.text, value, extent), test.outcome);
+        EXPECT_EQ(extent.form, test.form);
+        EXPECT_EQ(extent.begin, test.begin);
+        EXPECT_EQ(extent.end, test.end);
+        // The same reading as without the extent.
+        float plain = untouched;
+        EXPECT_EQ(readFieldValue(test.text, plain), test.outcome);
+        EXPECT_EQ(value, plain);
+    }
+}
+
 // The limits of the properties dialog's salinity field.
 struct Field {
     float lower;
