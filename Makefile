@@ -73,6 +73,7 @@ run: build
 
 bench: build web
 	scripts/bench.sh $(BUILD)
+	scripts/bench-python.py $(BUILD)
 	scripts/bench-web.sh $(BUILD_WEB)
 
 # What users download, into dist/: scripts/release/release.sh

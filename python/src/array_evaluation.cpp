@@ -128,42 +128,66 @@ void computeBlock(PropertyId property, const MethodSettings& methods, std::span<
     }
 }
 
-} // namespace
+// The field limits of one property's inputs, in the library's order S, T, P; an input the property does
+// not take admits everything, NaN included.
+struct PropertyLimits {
+    std::array<bool, 3> used{};
+    std::array<float, 3> lower{}, upper{};
 
-bool withinFieldLimits(PropertyId property, const SeaState& state) {
-    const PropertyInputs uses = propertyInputs(property);
-    return std::ranges::all_of(inputFields, [&](const InputField& field) {
-        const float value = state.*field.value;
-        return !(uses.*field.use) || (value >= field.lower && value <= field.upper);
-    });
-}
+    explicit PropertyLimits(PropertyId property) {
+        const PropertyInputs uses = propertyInputs(property);
+        for (const InputField& field : inputFields) {
+            const std::size_t k = field.value == &SeaState::S ? 0 : field.value == &SeaState::T ? 1 : 2;
+            used[k] = uses.*field.use;
+            lower[k] = field.lower;
+            upper[k] = field.upper;
+        }
+    }
+
+    bool admits(std::size_t k, float value) const {
+        return !used[k] || (value >= lower[k] && value <= upper[k]);
+    }
+    bool admits(float S, float T, float P) const { return admits(0, S) && admits(1, T) && admits(2, P); }
+};
+
+} // namespace
 
 void evaluateProperty(PropertyId property, const MethodSettings& methods, const BroadcastInputs& inputs,
                       float* out) {
+    const PropertyLimits limits(property);
     forEachBlock(inputs, [&](float* S, float* T, float* P, std::size_t count, std::size_t offset) {
         std::array<bool, blockSize> admitted;
+        bool allAdmitted = true;
         for (std::size_t i = 0; i < count; ++i) {
-            admitted[i] = withinFieldLimits(property, SeaState{S[i], T[i], P[i]});
-            if (!admitted[i]) {
-                // The routines are never run outside the limits: a state inside them stands in.
-                S[i] = T[i] = P[i] = 0.0f;
+            admitted[i] = limits.admits(S[i], T[i], P[i]);
+            allAdmitted = allAdmitted && admitted[i];
+        }
+        if (!allAdmitted) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!admitted[i]) {
+                    // The routines are never run outside the limits: a state inside them stands in.
+                    S[i] = T[i] = P[i] = 0.0f;
+                }
             }
         }
         const std::span<float> results(out + offset, count);
         computeBlock(property, methods, {S, count}, {T, count}, {P, count}, results);
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!admitted[i]) {
-                results[i] = std::numeric_limits<float>::quiet_NaN();
+        if (!allAdmitted) {
+            for (std::size_t i = 0; i < count; ++i) {
+                if (!admitted[i]) {
+                    results[i] = std::numeric_limits<float>::quiet_NaN();
+                }
             }
         }
     });
 }
 
 void evaluateFieldLimits(PropertyId property, const BroadcastInputs& inputs, bool* out) {
+    const PropertyLimits limits(property);
     forEachBlock(inputs,
                  [&](const float* S, const float* T, const float* P, std::size_t count, std::size_t offset) {
                      for (std::size_t i = 0; i < count; ++i) {
-                         out[offset + i] = withinFieldLimits(property, SeaState{S[i], T[i], P[i]});
+                         out[offset + i] = limits.admits(S[i], T[i], P[i]);
                      }
                  });
 }

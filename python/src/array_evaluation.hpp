@@ -25,16 +25,14 @@ struct BroadcastInputs {
     std::array<StridedOperand, 3> operands;
 };
 
-// Whether every input the property takes lies within the limits of its field in the properties dialog
-// (both ends admitted, NaN outside). Inputs the property does not take are not looked at.
-bool withinFieldLimits(PropertyId property, const SeaState& state);
-
-// The property at every element, written to out in C order of the shape; NaN where withinFieldLimits
-// fails. The method choice is the caller's own: nothing global is read or written for it.
+// The property at every element, written to out in C order of the shape; NaN where an input the
+// property takes lies outside the limits of its field in the properties dialog (both ends admitted, NaN
+// outside; the inputs it does not take are not looked at). The method choice is the caller's own:
+// nothing global is read or written for it.
 void evaluateProperty(PropertyId property, const MethodSettings& methods, const BroadcastInputs& inputs,
                       float* out);
 
-// withinFieldLimits at every element, written to out in C order of the shape.
+// Whether the inputs of each element lie within those limits, written to out in C order of the shape.
 void evaluateFieldLimits(PropertyId property, const BroadcastInputs& inputs, bool* out);
 
 } // namespace nerlo::python
