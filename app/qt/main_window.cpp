@@ -16,15 +16,15 @@
 namespace nerlo::qt {
 namespace {
 
-// The white client area with the title centred in it. The status bar covers the bottom strip of the
-// client area without moving the title, so the title is centred in the area the status bar shares.
+// The client area with the title centred in it, in the palette's colours of a document area (base and
+// text: white and black in a light theme, as the Windows program's white brush, and dark in a dark one).
+// The status bar covers the bottom strip of the client area without moving the title, so the title is
+// centred in the area the status bar shares.
 class TitleArea : public QWidget {
 public:
     TitleArea(QMainWindow* window) : QWidget(window), window_(window) {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, Qt::white);
-        palette.setColor(QPalette::WindowText, Qt::black);
-        setPalette(palette);
+        setBackgroundRole(QPalette::Base);
+        setForegroundRole(QPalette::Text);
         setAutoFillBackground(true);
     }
 
@@ -33,6 +33,7 @@ protected:
         const QStatusBar* statusBar = window_->statusBar();
         const int statusBarHeight = statusBar->isVisible() ? statusBar->height() : 0;
         QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
         painter.drawText(QRect(0, 0, width(), height() + statusBarHeight),
                          Qt::AlignCenter | Qt::TextSingleLine, fromWindows1251(texts::mainWindowTitle));
     }

@@ -102,6 +102,9 @@ std::size_t QtWindowSystem::dialogItemText(Window dialog, int controlId, char* b
 void QtWindowSystem::setWindowText(Window window, const char* text) {
     if (QWidget* widget = toWidget(window)) {
         setWindowTextOf(widget, fromWindows1251(text));
+        if (auto* dialog = dynamic_cast<TemplateDialog*>(widget->window())) {
+            dialog->refreshAccessibleNames();
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include "window_styles.h"
 #include "windows1251.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -26,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace nerlo::qt {
@@ -112,6 +115,28 @@ private:
     bool listShown_ = false;
 };
 
+// On Linux, Qt's own accessible combo box gives its current text as its name (a label is to be found by
+// relations, and the template's labels are group boxes). Ours gives the name it was given, and the
+// current text as its value.
+class NamedComboBoxAccessible : public QAccessibleWidget {
+public:
+    explicit NamedComboBoxAccessible(QComboBox* combo) : QAccessibleWidget(combo, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) {
+            return static_cast<const QComboBox*>(widget())->currentText();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+QAccessibleInterface* namedComboBoxAccessible(const QString&, QObject* object) {
+    if (auto* combo = dynamic_cast<NotifyingComboBox*>(object)) {
+        return new NamedComboBoxAccessible(combo);
+    }
+    return nullptr;
+}
+
 // Read-only edits show the dialog's face colour behind their text, as Windows draws them.
 void showAsReadOnly(QWidget* edit) {
     QPalette palette = edit->palette();
@@ -128,6 +153,11 @@ void showAsReadOnly(QWidget* edit) {
 
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner, DialogHandler& handler)
     : QDialog(owner), handler_(&handler) {
+    static const bool accessibleComboBoxes = [] {
+        QAccessible::installFactory(namedComboBoxAccessible);
+        return true;
+    }();
+    (void)accessibleComboBoxes;
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
     if (has(dialogTemplate.style, WS_CAPTION)) {
         flags |= Qt::WindowTitleHint;
@@ -163,6 +193,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
         }
     }
     placeDialog(dialogTemplate, units, owner);
+    nameControls(dialogTemplate);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && isAncestorOf(now)) {
@@ -247,10 +278,10 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
             showAsReadOnly(widget);
         }
         if (has(control.exStyle, WS_EX_STATICEDGE)) {
-            // A thin sunken edge around the field, drawn by a frame that holds it.
+            // A thin sunken edge around the field, drawn by the style (whole at any scale) in a frame
+            // that holds it.
             auto* edge = new QFrame(this);
-            edge->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-            edge->setLineWidth(1);
+            edge->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
             auto* layout = new QHBoxLayout(edge);
             layout->setContentsMargins(0, 0, 0, 0);
             widget->setParent(edge);
@@ -322,6 +353,102 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
     const bool defaultStyle =
         control.windowClass == "Button" && (control.style & buttonTypeMask) == BS_DEFPUSHBUTTON;
     return {control.id, widget, positioned, defaultStyle};
+}
+
+namespace {
+
+QRect templateRect(const ControlTemplate& control) {
+    return {control.x, control.y, control.cx, control.cy};
+}
+
+bool isTextLabel(const ControlTemplate& control) {
+    const unsigned long type = control.style & staticTypeMask;
+    return control.windowClass == "Static" && (type == SS_LEFT || type == SS_CENTER) && *control.text != '\0';
+}
+
+bool isGroupBox(const ControlTemplate& control) {
+    return control.windowClass == "Button" && (control.style & buttonTypeMask) == BS_GROUPBOX;
+}
+
+// The label of a control: a static text on its row ending left of it, or one just above it over its
+// left part, the nearest of them (dialog units).
+const ControlTemplate* labelOf(const ControlTemplate& control, std::span<const ControlTemplate> controls) {
+    constexpr int nearAbove = 6; // the gaps between a label and the field under it or beside it
+    constexpr int nearLeft = 8;
+    const QRect field = templateRect(control);
+    const ControlTemplate* best = nullptr;
+    int bestDistance = 0;
+    for (const ControlTemplate& candidate : controls) {
+        if (!isTextLabel(candidate)) {
+            continue;
+        }
+        const QRect label = templateRect(candidate);
+        const bool sameRow = label.top() <= field.bottom() && field.top() <= label.bottom() &&
+                             label.right() < field.left() && field.left() - label.right() <= nearLeft;
+        const bool above = label.bottom() < field.top() && field.top() - label.bottom() <= nearAbove &&
+                           label.left() <= field.left() + field.width() / 2 && field.left() <= label.right();
+        if (!sameRow && !above) {
+            continue;
+        }
+        const int distance = sameRow ? field.left() - label.right() : field.top() - label.bottom();
+        if (best == nullptr || distance < bestDistance) {
+            best = &candidate;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+// The smallest group box whose frame holds the control's first line (a combo box's rectangle also
+// holds its dropped-down list).
+const ControlTemplate* groupOf(const ControlTemplate& control, std::span<const ControlTemplate> controls) {
+    constexpr int lineHeight = 8;
+    const QRect firstLine(control.x, control.y, control.cx, std::min(control.cy, lineHeight));
+    const ControlTemplate* best = nullptr;
+    for (const ControlTemplate& candidate : controls) {
+        if (isGroupBox(candidate) && templateRect(candidate).contains(firstLine) &&
+            (best == nullptr || best->cx * best->cy > candidate.cx * candidate.cy)) {
+            best = &candidate;
+        }
+    }
+    return best;
+}
+
+QString titleOf(const QWidget* source) {
+    if (const auto* group = qobject_cast<const QGroupBox*>(source)) {
+        return group->title();
+    }
+    return source->windowTitle();
+}
+
+} // namespace
+
+void TemplateDialog::nameControls(const DialogTemplate& dialogTemplate) {
+    for (const ControlTemplate& controlTemplate : dialogTemplate.controls) {
+        QWidget* widget = control(controlTemplate.id);
+        const bool named = controlTemplate.windowClass == "Edit" ||
+                           controlTemplate.windowClass == "ListBox" ||
+                           controlTemplate.windowClass == "ComboBox";
+        if (!named || widget == nullptr) {
+            continue;
+        }
+        if (const ControlTemplate* label = labelOf(controlTemplate, dialogTemplate.controls)) {
+            auto* labelWidget = qobject_cast<QLabel*>(control(label->id));
+            labelWidget->setBuddy(widget);
+            widget->setAccessibleName(labelWidget->text());
+        } else if (const ControlTemplate* group = groupOf(controlTemplate, dialogTemplate.controls)) {
+            namedAfterTitles_.push_back({widget, control(group->id)});
+        } else {
+            namedAfterTitles_.push_back({widget, this});
+        }
+    }
+    refreshAccessibleNames();
+}
+
+void TemplateDialog::refreshAccessibleNames() {
+    for (const NamedAfter& named : namedAfterTitles_) {
+        named.control->setAccessibleName(titleOf(named.source));
+    }
 }
 
 QPushButton* TemplateDialog::enterButtonFor(QWidget* focus) const {

@@ -58,6 +58,10 @@ public:
     // The control with this template id, or null.
     QWidget* control(int id) const;
 
+    // Gives the controls named after a group box's title or the dialog's caption their name again, after
+    // that text has changed (the result field takes the selected property's name).
+    void refreshAccessibleNames();
+
     // Sends the initialisation event, then runs the nested event loop until end() is called.
     std::intptr_t run();
     // EndDialog: the dialog closes once the current event has been answered.
@@ -76,6 +80,10 @@ private:
     // properties dialog and not the template's last default button. Null where the template has none.
     QPushButton* enterButtonFor(QWidget* focus) const;
     void followFocus(QWidget* focus);
+    // Names each input, list and combo box for screen readers after the static text beside or above it in
+    // the template, which becomes its buddy; without one, after the group box around it, and failing that
+    // after the dialog's caption.
+    void nameControls(const DialogTemplate& dialogTemplate);
     // Down or Up in a list without a selection selects its first item, as a Windows list box does.
     bool selectFirstListItem(QObject* watched, QEvent* event);
 
@@ -97,6 +105,11 @@ private:
 
     DialogHandler* handler_; // null once the dialog is being destroyed
     std::vector<Control> controls_;
+    struct NamedAfter {
+        QWidget* control;
+        QWidget* source; // a group box, or the dialog itself
+    };
+    std::vector<NamedAfter> namedAfterTitles_;
     std::map<const QObject*, int> idsOfWatched_; // the controls whose focus changes are notified
     std::set<int> focused_;                      // which of them has the focus, as last notified
     bool ended_ = false;

@@ -10,6 +10,7 @@
 #include "ui_templates.hpp"
 #include "window_styles.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -202,6 +203,64 @@ private Q_SLOTS:
                          std::abs(ink.center().y() - expected.y()) <= 3,
                      qPrintable(QString("title at %1,%2").arg(ink.center().x()).arg(ink.center().y())));
         }
+    }
+
+    // The client area and its title take the palette's base and text colours, so a dark theme darkens it.
+    void mainWindowPaintsWithThePaletteRoles() {
+        const QPalette lightPalette = QApplication::palette();
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(lightPalette); });
+        QPalette dark = lightPalette;
+        dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+        dark.setColor(QPalette::WindowText, QColor(0xe0, 0xe0, 0xe0));
+        dark.setColor(QPalette::Base, QColor(0x20, 0x24, 0x28));
+        dark.setColor(QPalette::Text, QColor(0xf0, 0xe6, 0x8c));
+        for (const QPalette& palette : {lightPalette, dark}) {
+            QApplication::setPalette(palette);
+            QApplication::processEvents(); // the change reaches the widgets as posted events
+            const QImage image = mainWindow().centralWidget()->grab().toImage();
+            QCOMPARE(QColor(image.pixel(2, 2)), palette.color(QPalette::Base));
+            // Smoothed glyph edges blend text into base: the most inked pixel is mostly text colour, and
+            // every pixel lies between the two colours.
+            const QColor base = palette.color(QPalette::Base);
+            const QColor text = palette.color(QPalette::Text);
+            const auto inkOf = [&](QRgb pixel) { // 0 for base, 1 for text, by the red, green and blue
+                const int channels[3][3] = {{qRed(pixel), base.red(), text.red()},
+                                            {qGreen(pixel), base.green(), text.green()},
+                                            {qBlue(pixel), base.blue(), text.blue()}};
+                double ink = 0, spread = 0;
+                for (const auto& [value, from, to] : channels) {
+                    if (std::abs(to - from) > spread) {
+                        spread = std::abs(to - from);
+                        ink = double(value - from) / (to - from);
+                    }
+                }
+                for (const auto& [value, from, to] : channels) {
+                    if (std::abs(from + ink * (to - from) - value) > 12) {
+                        return -1.0; // a colour not between base and text
+                    }
+                }
+                return ink;
+            };
+            double mostInk = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const double ink = inkOf(image.pixel(x, y));
+                    QVERIFY2(ink >= 0, qPrintable(QString("pixel %1,%2").arg(x).arg(y)));
+                    mostInk = std::max(mostInk, ink);
+                }
+            }
+            QVERIFY2(mostInk > 0.8, "the title is not drawn in the text colour");
+        }
+        // Dialogs opened under the dark palette: read-only fields on the window colour, inputs on base.
+        QApplication::setPalette(dark);
+        const bool ran = inPropertiesDialog([&](QWidget* dialog) {
+            QCOMPARE(findControl(dialog, IDC_RESULT)->palette().color(QPalette::Base),
+                     dark.color(QPalette::Window));
+            QCOMPARE(findControl(dialog, IDC_PRESSURE)->palette().color(QPalette::Base),
+                     dark.color(QPalette::Base));
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
     }
 
     void commandsWithoutActionChangeNothing() {
@@ -442,6 +501,52 @@ private Q_SLOTS:
         QVERIFY(ran);
     }
 
+    // What a screen reader announces: each input by its label (also its buddy), the combo boxes by their
+    // group boxes, the result field by its group's title (the selected property), the list by the dialog.
+    void controlsHaveAccessibleNames() {
+        const auto nameOf = [](QWidget* dialog, int id) {
+            return QAccessible::queryAccessibleInterface(findControl(dialog, id))->text(QAccessible::Name);
+        };
+        const auto labelledBy = [&](QWidget* dialog, int id, int labelId) {
+            QCOMPARE(nameOf(dialog, id), findControl<QLabel>(dialog, labelId)->text());
+            QCOMPARE(findControl<QLabel>(dialog, labelId)->buddy(), findControl(dialog, id));
+        };
+        const bool ran = inPropertiesDialog([&](QWidget* dialog) {
+            labelledBy(dialog, IDC_PRESSURE, IDC_PRESSURE_LABEL);
+            labelledBy(dialog, IDC_TEMPERATURE, IDC_TEMPERATURE_LABEL);
+            labelledBy(dialog, IDC_SALINITY, IDC_SALINITY_LABEL);
+            QCOMPARE(nameOf(dialog, IDC_PRESSURE), QString("Давление"));
+            QCOMPARE(nameOf(dialog, IDC_PROPERTY_LIST), QString("Физические свойства морской воды"));
+            QCOMPARE(nameOf(dialog, IDC_RESULT), QString());
+            selectListItem(findControl<QListWidget>(dialog, IDC_PROPERTY_LIST), 13);
+            QCOMPARE(nameOf(dialog, IDC_RESULT), QString("Скорость звука"));
+
+            QVERIFY(inNestedDialog(dialog, IDC_SETTINGS, [&](QWidget* settings) {
+                const std::pair<int, QString> combos[] = {
+                    {IDC_EOS_METHOD, "Уравнение состояния"},
+                    {IDC_LAPSE_RATE_METHOD, "Адиаб. градиент тем-ры"},
+                    {IDC_SOUND_SPEED_METHOD, "Скорость звука"},
+                    {IDC_MAX_DENSITY_METHOD, "Тем-ра максим. плотности"}};
+                for (const auto& [id, name] : combos) {
+                    QCOMPARE(nameOf(settings, id), name);
+                    QCOMPARE(QAccessible::queryAccessibleInterface(findControl(settings, id))
+                                 ->text(QAccessible::Value),
+                             QString("УС-80"));
+                }
+                QTest::keyClick(settings, Qt::Key_Escape);
+            }));
+            QVERIFY(inNestedDialog(dialog, IDC_HELP_BUTTON, [&](QWidget* help) {
+                labelledBy(help, IDC_HELP_UNIT, IDC_HELP_UNIT_LABEL);
+                labelledBy(help, IDC_HELP_DEFINITION, IDC_HELP_DEFINITION_LABEL);
+                labelledBy(help, IDC_HELP_LITERATURE, IDC_HELP_LITERATURE_LABEL);
+                QCOMPARE(nameOf(help, IDC_HELP_UNIT), QString("Размерность:"));
+                QTest::keyClick(help, Qt::Key_Escape);
+            }));
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+    }
+
     void helpShowsTheCatalogueTexts_data() {
         QTest::addColumn<int>("property");
         QTest::addColumn<QString>("unit");
@@ -473,7 +578,8 @@ private Q_SLOTS:
         for (const bool byEscape : {false, true}) {
             const auto ran = whenModalOpens([byEscape](QWidget* about) {
                 QCOMPARE(about->windowTitle(), QString("О программе..."));
-                QCOMPARE(findControl<QLabel>(about, IDC_ABOUT_VERSION)->text(), QString("Версия " NERLO_VERSION));
+                QCOMPARE(findControl<QLabel>(about, IDC_ABOUT_VERSION)->text(),
+                         QString("Версия " NERLO_VERSION));
                 QVERIFY(!findControl<QLabel>(about, IDC_ABOUT_ICON)->pixmap().isNull());
                 QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint)); // no system menu
                 if (byEscape) {
