@@ -46,6 +46,7 @@ var NerloWindowSystem = (() => {
     };
     const idOk = 1;
     const idCancel = 2;
+    const idHelpButton = 117; // IDC_HELP_BUTTON
     const commandEvent = 1;
 
     // Handles: index into this table; 0 is no window.
@@ -200,6 +201,7 @@ var NerloWindowSystem = (() => {
                 button.type = 'button';
                 button.textContent = text;
                 button.nerloPushButton = true;
+                button.nerloDefaultStyle = (controlStyle & style.buttonTypeMask) === style.defPushButton;
                 button.addEventListener('click', () => command(notify.buttonClicked));
                 return button;
             }
@@ -369,12 +371,21 @@ var NerloWindowSystem = (() => {
         }
     };
 
-    // Enter presses the push button that follows the focused control in the template's order (the
-    // button of its group: "Выполнить" after the input fields), or the focused button itself.
+    // Enter presses the default push button that follows the focused control in the template's order
+    // (the button of its group: "Выполнить" after the input fields and the list), or the focused button
+    // itself. F1 presses the Help button, where the dialog has one and it is enabled.
     const onDialogKey = (dialog, event) => {
         if (event.key === 'Escape') {
             event.preventDefault();
             post(dialog.nerloHandle, idCancel, notify.buttonClicked);
+            return;
+        }
+        if (event.key === 'F1') {
+            event.preventDefault();
+            const help = dialog.nerlo.controls.get(idHelpButton);
+            if (help?.nerloPushButton && !help.disabled) {
+                help.click();
+            }
             return;
         }
         if (event.key !== 'Enter' || event.target.nerloPushButton || event.altKey || event.ctrlKey) {
@@ -384,7 +395,7 @@ var NerloWindowSystem = (() => {
         const start = Math.max(0, order.indexOf(event.target));
         for (let step = 1; step <= order.length; ++step) {
             const candidate = order[(start + step) % order.length];
-            if (candidate.nerloPushButton) {
+            if (candidate.nerloDefaultStyle) {
                 event.preventDefault();
                 if (!candidate.disabled) {
                     candidate.click();

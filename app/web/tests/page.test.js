@@ -280,6 +280,8 @@ describe('keyboard', () => {
         // The first tab stop has the focus; Tab follows the template's order.
         const focusedId = () => page.evaluate(() => document.activeElement.dataset.id);
         assert.equal(await focusedId(), '151');
+        await page.keyboard.press('F1'); // nothing selected yet: Help is disabled and nothing opens
+        assert.equal(await page.locator('dialog').count(), 1);
         await page.keyboard.press('Tab');
         assert.equal(await focusedId(), '103');
         await page.keyboard.press('ArrowDown');
@@ -301,6 +303,11 @@ describe('keyboard', () => {
         }
         await page.keyboard.press('Enter'); // presses Выполнить
         assert.equal(await resultOf(properties), '1506.292');
+        await page.keyboard.press('F1'); // presses Справка
+        await dialog(page, 'PHHELP').waitFor();
+        await page.keyboard.press('Escape');
+        await dialog(page, 'PHHELP').waitFor({ state: 'detached' });
+        assert.equal(await focusedId(), '110');
         await page.keyboard.press('Tab');
         assert.equal(await focusedId(), '114');
         await page.keyboard.press('Tab');
