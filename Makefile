@@ -3,7 +3,7 @@ BUILD ?= build
 BUILD_WIN ?= build-win
 BUILD_WEB ?= build-web
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-# Configure steps use the presets of CMakePresets.json (linux, windows-cross, fuzz), with the folders
+# Configure steps use the presets of CMakePresets.json (linux, windows-cross, web, fuzz), with the folders
 # above instead of the presets' own when they are given.
 # Warnings are errors in `make test` (and so in CI); elsewhere the build folder keeps what it was configured
 # with (off in a new one). `make build WERROR=ON` turns them on by hand.

@@ -5,9 +5,13 @@
 
 const { describe, it, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { pageFileUrl, servePage, launchBrowser } = require('./harness');
 
 const errorText = 'Ошибка ввода или превышение пределов';
+// The one version source of the project, which the page's texts come from.
+const version = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'VERSION'), 'utf8').trim();
 const soundSpeed = 13;
 const density = 10;
 
@@ -81,7 +85,7 @@ describe('main window', () => {
         const bar = page.getByRole('menubar');
         const barItems = bar.locator(':scope > [role="menuitem"] > .nerlo-menu-text');
         assert.deepEqual(await barItems.allTextContents(), ['Файл', 'Геофизика', 'Вода', 'Статистика', 'Справка']);
-        assert.equal(await page.getByRole('status').textContent(), 'Калькулятор. Версия 2.1');
+        assert.equal(await page.getByRole('status').textContent(), `Калькулятор. Версия ${version}`);
 
         await menuItem(page, 'Вода').click();
         const water = bar.locator(':scope > [role="menuitem"]').nth(2).locator(':scope > [role="menu"]');
@@ -126,7 +130,7 @@ describe('main window', () => {
             await about.waitFor();
             assert.equal(await about.locator('.nerlo-caption').textContent(), 'О программе...');
             assert.equal(await control(about, 146).textContent(), 'Nerlo');
-            assert.equal(await control(about, 147).textContent(), 'Версия 2.1');
+            assert.equal(await control(about, 147).textContent(), `Версия ${version}`);
             assert.ok(await control(about, 1).evaluate((button) => button === document.activeElement));
             if (close === 'button') {
                 await control(about, 1).click();
