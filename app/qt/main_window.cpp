@@ -8,8 +8,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
 
 #include <vector>
 
@@ -42,6 +45,24 @@ private:
     QMainWindow* window_;
 };
 
+// The menu bar entered from the keyboard (Alt alone) shows its highlighted entry. Some styles (Fusion)
+// draw an entry highlighted only while it is pressed or its menu is open; keyboard navigation would then
+// move an invisible highlight.
+class KeyboardHighlightStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_MenuBarItem && widget != nullptr && widget->hasFocus() &&
+            (option->state & State_Selected)) {
+            QStyleOptionMenuItem highlighted = *qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+            highlighted.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &highlighted, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
 } // namespace
 
 MainWindow::MainWindow(WindowSystem& windowSystem, DialogHandler& propertiesDialog, DialogHandler& aboutBox)
@@ -65,6 +86,16 @@ MainWindow::MainWindow(WindowSystem& windowSystem, DialogHandler& propertiesDial
 
 void MainWindow::buildMenu() {
     QMenuBar* bar = menuBar();
+    auto* style = new KeyboardHighlightStyle;
+    style->setParent(bar);
+    bar->setStyle(style);
+    // F10 opens the first menu, as in other desktop programs.
+    auto* openMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(openMenu, &QShortcut::activated, bar, [bar] {
+        if (!bar->actions().isEmpty()) {
+            bar->setActiveAction(bar->actions().front());
+        }
+    });
     std::vector<QMenu*> openPopups; // the popup being filled and the popups that hold it
     for (const MenuEntry& entry : nerloMenu()) {
         switch (entry.kind) {

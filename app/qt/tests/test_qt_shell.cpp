@@ -13,6 +13,7 @@
 #include <QAccessible>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -261,6 +262,27 @@ private Q_SLOTS:
             clickButton(dialog, IDC_PROPERTIES_EXIT);
         });
         QVERIFY(ran);
+    }
+
+    // Alt alone enters the menu bar with its first entry highlighted; F10 opens the first menu.
+    void menuBarFromTheKeyboard() {
+        QMenuBar* bar = mainWindow().menuBar();
+        const QRect first = bar->actionGeometry(bar->actions().front());
+        const QImage plain = bar->grab(first).toImage();
+        QTest::keyPress(&mainWindow(), Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(&mainWindow(), Qt::Key_Alt);
+        QTRY_VERIFY(bar->hasFocus());
+        QCOMPARE(bar->activeAction(), bar->actions().front());
+        QVERIFY2(bar->grab(first).toImage() != plain, "the highlighted entry looks as before");
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTRY_VERIFY(bar->activeAction() == nullptr);
+
+        QTest::keyClick(&mainWindow(), Qt::Key_F10);
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+        QCOMPARE(QApplication::activePopupWidget(), bar->actions().front()->menu());
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(bar, Qt::Key_Escape);
+        QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
     }
 
     void commandsWithoutActionChangeNothing() {
