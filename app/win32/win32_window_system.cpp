@@ -1,5 +1,6 @@
 #include "win32_window_system.hpp"
 
+#include "resource_ids.h"
 #include "windows1251.hpp"
 
 #include <cstring>
@@ -23,6 +24,8 @@ static_assert(notification::comboBoxDropDown == CBN_DROPDOWN);
 static_assert(notification::comboBoxCloseUp == CBN_CLOSEUP);
 static_assert(noSelection == LB_ERR && noSelection == CB_ERR);
 static_assert(errorBoxFlags == static_cast<UINT>(MB_ICONHAND | MB_SYSTEMMODAL));
+// The dialog manager sends IDOK for Enter and IDCANCEL for Escape and the close box.
+static_assert(IDC_OK == IDOK && IDC_CANCEL == IDCANCEL);
 
 std::wstring wideText(const char* windows1251Text) {
     const std::u16string utf16 = windows1251ToUtf16(windows1251Text);
