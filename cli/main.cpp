@@ -2,6 +2,7 @@
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "message_text.hpp"
+#include "method_choices.hpp"
 #include "nerlo_version.h"
 #include "property_names.hpp"
 
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <csignal>
 #include <fmt/format.h>
+#include <span>
 #include <sstream>
 
 using namespace nerlo;
@@ -60,25 +62,19 @@ Examples:
   nerlo-calc table --sound-speed wilson sound-speed - < profile.csv
 )";
 
-// A method option: its names (any letter case) and the method numbers they stand for.
-struct MethodChoice {
-    std::string_view name;
-    std::int32_t method;
-};
-
-// The names are turned into the method number before the option's value is stored.
-CLI::Validator methodNames(std::vector<MethodChoice> choices) {
+// The words are turned into the method number before the option's value is stored.
+CLI::Validator methodNames(std::span<const MethodWord> words) {
     return CLI::Validator(
-        [choices](std::string& text) -> std::string {
+        [words](std::string& text) -> std::string {
             std::string names;
-            for (const MethodChoice& choice : choices) {
-                if (std::ranges::equal(text, choice.name,
+            for (const MethodWord& word : words) {
+                if (std::ranges::equal(text, word.word,
                                        [](char a, char b) { return std::tolower(a) == b; })) {
-                    text = std::to_string(choice.method);
+                    text = std::to_string(word.method);
                     return {};
                 }
                 names += names.empty() ? "" : ", ";
-                names += choice.name;
+                names += word.word;
             }
             return fmt::format("{} is not a method; choose one of {}", quotedForMessage(text), names);
         },
@@ -90,15 +86,15 @@ void addMethodOptions(CLI::App& app, MethodSettings& methods) {
     app.add_option(
            "--lapse-rate", methods.lapseRateMethod,
            "Adiabatic lapse rate, also of potential-temperature:\nbryden (Bryden 1973) or eos80 (default)")
-        ->transform(methodNames({{"bryden", 1}, {"eos80", 2}}))
+        ->transform(methodNames(methodChoice("lapse-rate").words))
         ->option_text("METHOD");
     app.add_option("--sound-speed", methods.soundSpeedMethod,
                    "Sound speed: wilson, eos80 (default),\nchen-millero or chen-millero-li")
-        ->transform(methodNames({{"wilson", 1}, {"eos80", 2}, {"chen-millero", 3}, {"chen-millero-li", 4}}))
+        ->transform(methodNames(methodChoice("sound-speed").words))
         ->option_text("METHOD");
     app.add_option("--max-density", methods.maxDensityMethod,
                    "Temperature of maximum density:\ncaldwell (closed formula) or eos80 (default)")
-        ->transform(methodNames({{"caldwell", 1}, {"eos80", 2}}))
+        ->transform(methodNames(methodChoice("max-density").words))
         ->option_text("METHOD");
 }
 

@@ -4,12 +4,14 @@
 #include "array_evaluation.hpp"
 
 #include "input_fields.hpp"
+#include "method_choices.hpp"
 #include "property_dispatch.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -20,30 +22,6 @@ namespace py = pybind11;
 namespace nerlo::python {
 
 namespace {
-
-// The method choices of the settings dialog, under the words of nerlo-calc's options.
-struct MethodWord {
-    std::string_view word;
-    std::int32_t method;
-};
-struct MethodChoice {
-    std::string_view keyword; // the Python keyword and the nerlo-calc option without "--"
-    std::int32_t MethodSettings::*field;
-    std::vector<MethodWord> words;
-    std::vector<PropertyId> properties; // the properties whose routine reads the field
-};
-
-const std::vector<MethodChoice>& methodChoices() {
-    static const std::vector<MethodChoice> choices = {
-        {"lapse_rate", &MethodSettings::lapseRateMethod, {{"bryden", 1}, {"eos80", 2}}, {0, 12}},
-        {"sound_speed",
-         &MethodSettings::soundSpeedMethod,
-         {{"wilson", 1}, {"eos80", 2}, {"chen-millero", 3}, {"chen-millero-li", 4}},
-         {13}},
-        {"max_density", &MethodSettings::maxDensityMethod, {{"caldwell", 1}, {"eos80", 2}}, {16}},
-    };
-    return choices;
-}
 
 // A catalogue text as Python shows it: empty where the dialogs show a single blank.
 std::string visibleText(std::string_view text) {
@@ -79,11 +57,14 @@ py::dict fieldLimits() {
     return limits;
 }
 
-// [(keyword, [(word, number)...], [property ids], default word)] of the method choices.
+// [(keyword, [(word, number)...], [property ids], default word)] of the method choices; the keyword is
+// the choice's name with "_" for "-".
 py::list methodTable() {
     py::list table;
     const MethodSettings defaults;
-    for (const MethodChoice& choice : methodChoices()) {
+    for (const MethodChoice& choice : methodChoices) {
+        std::string keyword(choice.name);
+        std::ranges::replace(keyword, '-', '_');
         py::list words;
         std::string defaultWord;
         for (const MethodWord& word : choice.words) {
@@ -92,7 +73,8 @@ py::list methodTable() {
                 defaultWord = word.word;
             }
         }
-        table.append(py::make_tuple(std::string(choice.keyword), words, choice.properties, defaultWord));
+        const std::vector<PropertyId> properties(choice.properties.begin(), choice.properties.end());
+        table.append(py::make_tuple(keyword, words, properties, defaultWord));
     }
     return table;
 }

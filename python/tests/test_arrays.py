@@ -186,3 +186,12 @@ def test_the_catalogue():
         function = getattr(nerlo, entry.function)
         assert function.__name__ == entry.function and entry.function in nerlo.__all__
         assert list(function.__signature__.parameters)[: len(entry.inputs)] == list(entry.inputs)
+
+
+def test_each_method_choice_changes_exactly_the_properties_that_read_it():
+    S, T, P = np.float32([35, 20]), np.float32([10, 25]), np.float32([5000, 9000])
+    for keyword, choice in nerlo._METHOD_CHOICES.items():
+        for entry in nerlo.properties():
+            results = {word: nerlo.compute(entry.id, S, T, P, **{keyword: word}) for word in choice.words}
+            distinct = {tuple(result.view(np.uint32)) for result in results.values()}
+            assert (len(distinct) == len(choice.words)) == (entry.method == keyword), (keyword, entry.name)
