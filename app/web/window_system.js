@@ -320,7 +320,9 @@ var NerloWindowSystem = (() => {
     };
 
     const isEnabled = (control) =>
-        control.getAttribute('role') === 'listbox' ? control.getAttribute('aria-disabled') !== 'true' : !control.disabled;
+        control.getAttribute('role') === 'listbox'
+            ? control.getAttribute('aria-disabled') !== 'true'
+            : !control.disabled;
 
     const setEnabled = (control, enable) => {
         if (control.getAttribute('role') === 'listbox') {
@@ -639,7 +641,9 @@ var NerloWindowSystem = (() => {
         const handle = register(mainWindow);
         queues.set(handle, { events: [], waiter: null });
         installMenuKeys();
-        window.addEventListener('resize', () => document.querySelectorAll('dialog.nerlo-dialog[open]').forEach(fitDialog));
+        window.addEventListener('resize', () =>
+            document.querySelectorAll('dialog.nerlo-dialog[open]').forEach(fitDialog),
+        );
         return handle;
     };
 
@@ -776,15 +780,16 @@ var NerloWindowSystem = (() => {
 
         // F10, or Alt pressed and released alone, moves into the menu bar (not while a dialog is open).
         let altAlone = false;
+        const menuReachable = () => mainWindow?.isConnected && !document.querySelector('dialog[open]');
         document.addEventListener('keydown', (event) => {
             altAlone = event.key === 'Alt' && !event.repeat;
-            if (event.key === 'F10' && !event.shiftKey && mainWindow?.isConnected && !document.querySelector('dialog[open]')) {
+            if (event.key === 'F10' && !event.shiftKey && menuReachable()) {
                 event.preventDefault();
                 menuActive() ? leaveMenu(true) : enterMenu();
             }
         });
         document.addEventListener('keyup', (event) => {
-            if (event.key === 'Alt' && altAlone && mainWindow?.isConnected && !document.querySelector('dialog[open]')) {
+            if (event.key === 'Alt' && altAlone && menuReachable()) {
                 event.preventDefault();
                 menuActive() ? leaveMenu(true) : enterMenu();
             }
