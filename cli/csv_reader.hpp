@@ -38,7 +38,7 @@ struct CsvRecord {
 std::string_view cellContent(std::string_view rawCell, std::string& scratch);
 
 // Reads records from a file descriptor block by block, holding at most two blocks or one block and the
-// longest record admitted; a longer record is skipped over (to its end, quotes respected) and handed
+// longest record admitted; a longer record is skipped over (to its end, quotes and all) and handed
 // out as too long.
 class CsvReader {
 public:

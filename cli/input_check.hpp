@@ -1,5 +1,5 @@
-// Reading the pressure, temperature and salinity from text with the number syntax and the limits of the
-// properties dialog's fields, and saying in words what is wrong with a bad one.
+// Reading the pressure, temperature and salinity from text with the dialog's number reader, held to one
+// plain number, and the limits of its fields; saying in words what is wrong with a bad one.
 #pragma once
 
 #include "input_fields.hpp"
@@ -25,13 +25,24 @@ inline constexpr std::array<InputNames, 3> inputNames = {{
 }};
 static_assert(inputNames.size() == inputFields.size());
 
-enum class InputProblem { None, Empty, NotANumber, NoValue, OutOfRange };
+enum class InputProblem {
+    None,
+    Empty,
+    NotANumber,
+    TextAfterNumber,
+    RangeOrSignOnlyExponent,
+    ExponentWithoutDigits,
+    OutOfRange,
+};
 
-// Reads the text as the dialog's check of field `field` (an index into inputFields) does; on None the
-// value is stored into value.
+// Reads the text of input field `field` (an index into inputFields) as one number: an optional sign,
+// digits with an optional decimal point, an optional exponent with its letter (E, D or Q, either case),
+// blanks around it aside; within the field's limits. On None the value is stored into value.
 InputProblem readInput(std::size_t field, std::string_view text, float& value);
 
-// What is wrong with the text, for example `"20000" is out of range 0 to 11000 dbar`.
-std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text);
+// What is wrong with the text, for example `"20000" is out of range 0 to 11000 dbar`; an empty one is
+// "an empty " + whatIsEmpty.
+std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text,
+                            std::string_view whatIsEmpty);
 
 } // namespace nerlo::cli

@@ -35,12 +35,18 @@ Examples:
   nerlo-calc freezing-temperature -p 0 -s 35          no temperature needed
   nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
 
-Numbers follow the rules of the dialog's fields: 1.1e4, 1.1D4 and 1.1+4 all mean 11000, and the value
-ends at a blank, comma or slash. Limits: pressure 0 to 11000 dbar, temperature -3 to 40 degC, salinity
-0 to 42. An input the property does not use may be left out; if given, it is ignored.
+Each input (-p, -t, -s, and each table cell) is one number and nothing else, blanks around it aside:
+an optional sign, digits with an optional decimal point, and an optional exponent written with its
+letter E, D or Q in either case (1.1e4, 1.1D4 and 1.1q+4 all mean 11000). Anything else is refused
+with its reason: text after the number (35 psu, 35/2, "35,5"), not a number (fill, TBD, 3*35,
+(35,1)), a range or a sign-only exponent (10-20, 1.1+4), an exponent letter without digits (35e), an
+empty cell. (The desktop program's fields keep their free-format reading.) Limits: pressure 0 to
+11000 dbar, temperature -3 to 40 degC, salinity 0 to 42. An input the property does not use may be
+left out; if given, it is ignored.
 
-Exit status: 0 done; 1 a bad input value (for a table: some rows, whose new cells are left empty);
-2 bad usage (the command line, or a table header without the needed columns); 3 input or output error.
+Exit status: 0 done; 1 a bad input value (for a table: bad rows, each reported, whose new cells are
+left empty, and records over 64 MiB, which are left out); 2 bad usage (the command line, or a table
+header that cannot be read or lacks the needed columns); 3 input or output error.
 )";
 
 constexpr const char* tableFooter = R"(
@@ -49,10 +55,16 @@ Appends one column per PROPERTY, headed by its short name, to a CSV table read f
 
 The header row names the input columns: P, T, S or pressure, temperature, salinity, in any order and
 letter case. Only the columns the properties use are needed; all columns are passed through unchanged.
-Cells may be quoted (RFC 4180); LF and CRLF line ends are kept. A computed cell holds the shortest
-decimal that reads back as the same single-precision value ("nan" where a routine has no value).
-A bad cell is reported with its line and column on stderr, its row's new cells are left empty and the
-run goes on; the exit status is then 1. A progress bar is shown on a terminal when FILE is a file.
+Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
+with CR line ends is refused (convert it first). A computed cell holds the shortest decimal that reads
+back as the same single-precision value ("nan" where a routine has no value).
+An input cell is one number and nothing else (see nerlo-calc --help). A bad cell is reported with its
+line and column on stderr, its row's new cells are left empty and the run goes on; the exit status is
+then 1. A record (a row with its quoted line ends) longer than 64 MiB is skipped to its end, reported
+with its lines and left out of the output, and the run goes on (exit status 1); a header of more
+than 1048576 cells is refused. A quote left open runs to the end of the input: in the header that is
+refused (exit status 2), in a row it is reported with the lines it took.
+A progress bar is shown on a terminal when FILE is a file.
 
 If the last argument names a property, the table is read from the standard input; to read a file
 named like a property, write ./NAME.

@@ -235,7 +235,7 @@ void TableRun::processRow(const CsvRecord& row) {
             } else {
                 report(row.lineOfCell(column),
                        fmt::format("column {} ({}): {}", column + 1, headerNames_[column],
-                                   describeProblem(problem, field, text)));
+                                   describeProblem(problem, field, text, "cell")));
             }
         }
     }

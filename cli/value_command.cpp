@@ -56,7 +56,8 @@ int runValue(ValueRequest request) {
         const std::string& text = *request.inputs[field];
         const InputProblem problem = readInput(field, text, state.*inputFields[field].value);
         if (problem != InputProblem::None) {
-            printError(fmt::format("{}: {}", inputNames[field].name, describeProblem(problem, field, text)));
+            printError(fmt::format("{}: {}", inputNames[field].name,
+                                   describeProblem(problem, field, text, "value")));
             bad = true;
         }
     }

@@ -97,7 +97,7 @@ TEST(CsvReader, ScansARecordOverManyBlocksOnlyOnce) {
     EXPECT_EQ(plain.front(), "1:[a][" + longText + "] LF");
 }
 
-// With a limit of 8 bytes: longer records are skipped to their true end, quotes respected.
+// With a limit of 8 bytes: longer records are skipped to their true end, quotes and all.
 TEST(CsvReader, SkipsRecordsOverTheLimitWhereverTheReadBlocksEnd) {
     const ReaderCase cases[] = {
         {"at and over the limit",

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <sys/statvfs.h>
 
@@ -121,7 +123,7 @@ TEST(CalcTable, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
                   "nerlo-calc: stdin:3: column 2 (P): \"20000\" is out of range 0 to 11000 dbar",
                   "nerlo-calc: stdin:5: column 3 (T): \"warm\" is not a number",
                   "nerlo-calc: stdin:6: the row has 3 cells, the header 4",
-                  "nerlo-calc: stdin:8: column 4 (S): no value (empty)",
+                  "nerlo-calc: stdin:8: column 4 (S): an empty cell",
                   "nerlo-calc: stdin:9: column 2 (P): \"x\" is not a number",
                   "nerlo-calc: stdin:9: column 3 (T): \"-9\" is out of range -3 to 40 \u00B0C",
                   "nerlo-calc: stdin:9: column 4 (S): \"99\" is out of range 0 to 42",
@@ -143,6 +145,67 @@ TEST(CalcTable, RefusesAHeaderOfTooManyCellsAndReportsSuchARow) {
     EXPECT_EQ(row.out, "P,T,S,density\n0,10,35," + shortestText(density, {.S = 35, .T = 10, .P = 0}) +
                            "\n0,10,35" + commas + ",\n");
     EXPECT_EQ(splitLines(row.err).front(), "nerlo-calc: stdin:3: the row has 3145731 cells, the header 3");
+}
+
+struct CellCase {
+    std::string cell; // the salinity cell, as written in the file
+    const char* reason;
+};
+
+// What the dialog's field would read silently, a table cell does not: each is almost surely a fill value,
+// a range or a slip.
+const CellCase strictCellCases[] = {
+    {"fill", "\"fill\" is not a number"}, // as 0, a logical word
+    {"F", "\"F\" is not a number"},
+    {"TBD", "\"TBD\" is not a number"}, // as -1
+    {".true.", "\".true.\" is not a number"},
+    {"10-20", "\"10-20\" is a range or a sign-only exponent"}, // as 1e-19
+    {"1.5+1", "\"1.5+1\" is a range or a sign-only exponent"},
+    {"\"35,5\"", "\"35,5\" has text after the number"}, // as 35: the comma ends the value
+    {"35/2", "\"35/2\" has text after the number"},
+    {"35 psu", "\"35 psu\" has text after the number"},
+    {std::string("1000\0more", 9), "\"1000\\x00more\" has text after the number"},
+    {"3*35", "\"3*35\" is not a number"},         // a repeat count
+    {"\"(35,1)\"", "\"(35,1)\" is not a number"}, // parentheses
+    {"35e", "\"35e\" has an exponent letter without digits"},
+    {"\"\n35\"", "\"\\x0A35\" is not a number"},
+    {"\"/\"", "\"/\" is not a number"},
+    {"\" \"", "an empty cell"},
+    {"", "an empty cell"},
+};
+
+TEST(CalcTable, ReadsACellOnlyAsOnePlainNumber) {
+    std::string input = "P,T,S\n";
+    std::string expected = "P,T,S,density\n";
+    std::vector<std::string> messages;
+    std::uint64_t line = 1;
+    for (const CellCase& test : strictCellCases) {
+        const std::string row = "0,10," + test.cell;
+        input += row + "\n";
+        expected += row + ",\n";
+        const auto newlines =
+            static_cast<std::uint64_t>(std::count(test.cell.begin(), test.cell.end(), '\n'));
+        line += 1 + newlines;
+        messages.push_back(
+            fmt::format("nerlo-calc: stdin:{}: column 3 (S): {}", line - newlines, test.reason));
+    }
+    // Blanks around a number are allowed, and every form of one.
+    for (const char* cell :
+         {" 35 ", "\t35", "\" 35\t\"", "+35", "35.", "3.5E1", "3.5d+1", "0.35q2", "350e-1"}) {
+        input += std::string("0,10,") + cell + "\n";
+        expected +=
+            std::string("0,10,") + cell + "," + shortestText(density, {.S = 35, .T = 10, .P = 0}) + "\n";
+    }
+    const CalcRun run = runCalc({"table", "density"}, input);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, expected);
+    std::vector<std::string> errors = splitLines(run.err);
+    ASSERT_FALSE(errors.empty());
+    errors.pop_back(); // the count of bad rows
+    for (std::size_t i = 0; i < messages.size() && i < errors.size(); ++i) {
+        EXPECT_TRUE(errors[i].starts_with(messages[i])) << errors[i] << "\nexpected: " << messages[i];
+    }
+    EXPECT_EQ(errors.size(), messages.size());
 }
 
 TEST(CalcTable, APropertyIsComputedWhenTheInputsItTakesAreGood) {

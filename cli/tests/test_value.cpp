@@ -141,20 +141,18 @@ struct SyntaxCase {
     SeaState read;
 };
 
-// The number syntax is the dialog's, not the C library's.
+// One plain number each: the dialog's number forms beyond that are refused (see the failures below).
 const SyntaxCase syntaxCases[] = {
     {"1.1e4", "10", "35", {.S = 35, .T = 10, .P = 11000}},
-    {"1.1+4", "10", "35", {.S = 35, .T = 10, .P = 11000}},
-    {"1.1D4", "10", "35", {.S = 35, .T = 10, .P = 11000}},
+    {"1.1D4", "+10", "35.", {.S = 35, .T = 10, .P = 11000}},
+    {"1.1q+4", "1E1", "3.5d1", {.S = 35, .T = 10, .P = 11000}},
     {"11000", "-3", "42", {.S = 42, .T = -3, .P = 11000}},
     {"-0", "40", "0", {.S = 0, .T = 40, .P = 0}},
-    {"500", "10", "35,5", {.S = 35, .T = 10, .P = 500}},
-    {"500", "  7.5 kelvin?", "35", {.S = 35, .T = 7.5f, .P = 500}},
-    {"500", "T", "2*30", {.S = 30, .T = -1, .P = 500}},
+    {" 500 ", "\t7.5", "35\t", {.S = 35, .T = 7.5f, .P = 500}},
     {"500", ".5", "5.", {.S = 5, .T = 0.5f, .P = 500}},
 };
 
-TEST(CalcValue, ReadsInputsWithTheDialogsNumberSyntax) {
+TEST(CalcValue, ReadsEachInputAsOnePlainNumber) {
     for (const SyntaxCase& input : syntaxCases) {
         SCOPED_TRACE(std::string(input.pressure) + " | " + input.temperature + " | " + input.salinity);
         const CalcRun run = runCalc(
@@ -182,9 +180,22 @@ const FailureCase failureCases[] = {
     {{"density", "-p", "0", "-t", "10", "-s", "42.01"}, 1, "salinity: \"42.01\" is out of range 0 to 42"},
     {{"density", "-p", "0", "-t", "10", "-s", "35.5abc"}, 1, "salinity: \"35.5abc\" is not a number"},
     {{"density", "-p", "1e39", "-t", "10", "-s", "35"}, 1, "pressure: \"1e39\" is not a number"},
-    {{"density", "-p", "", "-t", "10", "-s", "35"}, 1, "pressure: no value (empty)"},
-    {{"density", "-p", "   ", "-t", "10", "-s", "35"}, 1, "pressure: no value (empty)"},
-    {{"density", "-p", ",", "-t", "10", "-s", "35"}, 1, "pressure: \",\" gives no value"},
+    {{"density", "-p", "", "-t", "10", "-s", "35"}, 1, "pressure: an empty value"},
+    {{"density", "-p", "   ", "-t", "10", "-s", "35"}, 1, "pressure: an empty value"},
+    {{"density", "-p", ",", "-t", "10", "-s", "35"}, 1, "pressure: \",\" is not a number"},
+    // The dialog's other forms: one number and nothing else.
+    {{"density", "-p", "1.1+4", "-t", "10", "-s", "35"},
+     1,
+     "pressure: \"1.1+4\" is a range or a sign-only exponent"},
+    {{"density", "-p", "0", "-t", "10", "-s", "35,5"}, 1, "salinity: \"35,5\" has text after the number"},
+    {{"density", "-p", "0", "-t", "7.5 kelvin?", "-s", "35"},
+     1,
+     "temperature: \"7.5 kelvin?\" has text after"},
+    {{"density", "-p", "0", "-t", "T", "-s", "35"}, 1, "temperature: \"T\" is not a number"},
+    {{"density", "-p", "0", "-t", "10", "-s", "2*30"}, 1, "salinity: \"2*30\" is not a number"},
+    {{"density", "-p", "1e", "-t", "10", "-s", "35"},
+     1,
+     "pressure: \"1e\" has an exponent letter without digits"},
     {{"density", "-p", "0", "-t", "\u0434\u0435\u0441\u044f\u0442\u044c", "-s", "35"}, 1, "is not a number"},
     {{"density", "-p", "x", "-t", "y", "-s", "35"}, 1, "temperature: \"y\" is not a number"},
     // Bad usage.
@@ -195,7 +206,8 @@ const FailureCase failureCases[] = {
     {{"max-density-temperature", "-t", "10"}, 2, "max-density-temperature needs the salinity: give -s S"},
     {{"density", "-p", "0", "-t", "10", "-s", "35", "--sound-speed", "fast"},
      2,
-     "--sound-speed: \"fast\" is not a method; choose one of wilson, eos80, chen-millero, chen-millero-li"},
+     "--sound-speed: \"fast\" is not a method; choose one of wilson, eos80, chen-millero, "
+     "chen-millero-li"},
     {{"density", "-p", "0", "-t", "10", "-s", "35", "--lapse-rate", "1"}, 2, "\"1\" is not a method"},
     {{"density", "-p", "0", "-t", "10", "-s", "35", "--fast"}, 2, "--fast"},
     {{"density", "-p"}, 2, "-p"},
@@ -226,6 +238,7 @@ TEST(CalcValue, HelpAndVersionSucceed) {
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_NE(help.out.find("Examples:"), std::string::npos);
     EXPECT_NE(help.out.find("Exit status:"), std::string::npos);
+    EXPECT_NE(help.out.find("is one number and nothing else"), std::string::npos);
     const CalcRun tableHelp = runCalc({"table", "--help"});
     EXPECT_EQ(tableHelp.exitStatus, 0);
     EXPECT_NE(tableHelp.out.find("pressure, temperature, salinity"), std::string::npos);
