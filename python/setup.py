@@ -41,7 +41,9 @@ class CMakeBuild(build_ext):
             pass  # CMake finds a system-wide pybind11 by itself
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(min(os.cpu_count() or 1, 8))
         subprocess.run(configure, check=True)
-        subprocess.run(["cmake", "--build", str(build_dir), "--target", "nerlo_python", "-j", jobs], check=True)
+        subprocess.run(
+            ["cmake", "--build", str(build_dir), "--target", "nerlo_python", "-j", jobs], check=True
+        )
         built = next((build_dir / "python" / "nerlo").glob("_nerlo*.so"))
         target = pathlib.Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)

@@ -20,7 +20,9 @@ try:
     import nerlo
     from nerlo import _nerlo
 except ImportError as error:
-    sys.exit(f"bench-python: {error}; build the package first (make python) and run with Debian's /usr/bin/python3")
+    sys.exit(
+        f"bench-python: {error}; build the package first (make python) and run with Debian's /usr/bin/python3"
+    )
 try:
     import gsw
 except ImportError:
@@ -47,7 +49,7 @@ def best_seconds(call):
 def scalar_loop(property_id):
     out = np.empty(N, dtype=np.float32)
     numbers = nerlo._method_numbers(nerlo.properties()[property_id], None, {})
-    return lambda: _nerlo.compute_by_scalar_loop(property_id, S, T, P, out, *numbers)
+    return lambda: _nerlo.compute_by_scalar_loop(property_id, S, T, P, out, **numbers)
 
 
 def in_threads(function, threads):
@@ -60,8 +62,13 @@ def ns(seconds):
     return seconds / N * 1e9
 
 
-print(f"nerlo {nerlo.__version__}, numpy {np.__version__}" + (f", gsw {gsw.__version__}" if gsw else ", gsw missing"))
-print(f"{N} random states (S 30..40, T -2..38 °C, P 0..11000 dbar), float32; best of {REPEATS}; ns per element")
+print(
+    f"nerlo {nerlo.__version__}, numpy {np.__version__}"
+    + (f", gsw {gsw.__version__}" if gsw else ", gsw missing")
+)
+print(
+    f"{N} random states (S 30..40, T -2..38 °C, P 0..11000 dbar), float32; best of {REPEATS}; ns per element"
+)
 threads = min(4, os.cpu_count() or 1)
 header = f"  {'':16} {'nerlo':>8} {'C++ loop':>9} {'ratio':>6} {'gsw':>8} {'gsw/nerlo':>10} {f'{threads} threads':>10}"
 print(header)

@@ -60,7 +60,9 @@ _METHOD_CHOICES = {
     for keyword, words, _, default in _nerlo.method_table()
 }
 _METHOD_OF_PROPERTY = {
-    property_id: keyword for keyword, _, property_ids, _ in _nerlo.method_table() for property_id in property_ids
+    property_id: keyword
+    for keyword, _, property_ids, _ in _nerlo.method_table()
+    for property_id in property_ids
 }
 _FIELD_LIMITS = _nerlo.field_limits()
 
@@ -127,14 +129,14 @@ def _method_number(keyword, word):
 
 
 def _method_numbers(entry, method, chosen):
-    """The method numbers of one call: the keywords given, the defaults for the others."""
+    """The method numbers of one call by keyword: the words given, the defaults for the others."""
     if method is not None:
         if entry.method is None:
             raise ValueError(f"{entry.name} has no choice of method")
         if chosen.get(entry.method) is not None:
             raise TypeError(f"give either method= or {entry.method}=, not both")
         chosen = {**chosen, entry.method: method}
-    return tuple(_method_number(keyword, chosen.get(keyword)) for keyword in ("lapse_rate", "sound_speed", "max_density"))
+    return {keyword: _method_number(keyword, chosen.get(keyword)) for keyword in _METHOD_CHOICES}
 
 
 def _as_float32(name, value):
@@ -159,7 +161,9 @@ def _broadcast_inputs(entry, values):
     for name, value in zip(_INPUT_NAMES, values):
         if value is None and name in entry.inputs:
             raise TypeError(f"{entry.function} needs {name}")
-    arrays = [_ABSENT if value is None else _as_float32(name, value) for name, value in zip(_INPUT_NAMES, values)]
+    arrays = [
+        _ABSENT if value is None else _as_float32(name, value) for name, value in zip(_INPUT_NAMES, values)
+    ]
     shape = np.broadcast_shapes(*(array.shape for array in arrays))
     return [np.broadcast_to(array, shape) for array in arrays], shape
 
@@ -184,7 +188,7 @@ def compute(prop, S, T=None, P=None, *, lapse_rate=None, sound_speed=None, max_d
     )
     inputs, shape = _broadcast_inputs(entry, (S, T, P))
     result = np.empty(shape, dtype=np.float32)
-    _nerlo.compute(entry.id, *inputs, result, *methods)
+    _nerlo.compute(entry.id, *inputs, result, **methods)
     return _scalar_or_array(result)
 
 
@@ -281,12 +285,12 @@ def _docstring(entry):
     if entry.method:
         choice = _METHOD_CHOICES[entry.method]
         words = "; ".join(f'"{word}" {_METHOD_NAMES[entry.method][word]}' for word in choice.words)
-        lines += ["", f"{entry.method} (or method): {words}. Default \"{choice.default}\"."]
+        lines += ["", f'{entry.method} (or method): {words}. Default "{choice.default}".']
     lines += [
         "",
         "Arrays broadcast together; the result is float32, NaN where an input is outside its limits",
-        f"(see in_limits). Catalogue entry {entry.id}: \"{entry.russian_name}\""
-        + (f", unit \"{entry.unit}\"." if entry.unit else ", no unit text."),
+        f'(see in_limits). Catalogue entry {entry.id}: "{entry.russian_name}"'
+        + (f', unit "{entry.unit}".' if entry.unit else ", no unit text."),
     ]
     arguments = [_EXAMPLE_STATE[name] for name in entry.inputs]
     value = globals()[entry.function](*arguments)
@@ -302,7 +306,9 @@ def _make_function(entry):
         for name in _INPUT_NAMES
         if name not in entry.inputs
     ]
-    parameters += [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=None) for name in method_keywords]
+    parameters += [
+        inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=None) for name in method_keywords
+    ]
     signature = inspect.Signature(parameters)
 
     def function(*args, **kwargs):
@@ -312,7 +318,7 @@ def _make_function(entry):
         methods = _method_numbers(entry, arguments.get("method"), chosen)
         broadcast, shape = _broadcast_inputs(entry, inputs)
         result = np.empty(shape, dtype=np.float32)
-        _nerlo.compute(entry.id, *broadcast, result, *methods)
+        _nerlo.compute(entry.id, *broadcast, result, **methods)
         return _scalar_or_array(result)
 
     function.__name__ = function.__qualname__ = entry.function

@@ -31,7 +31,8 @@ ALL_VARIANTS = [
 
 
 def method_numbers(methods):
-    return tuple(nerlo._method_number(keyword, methods.get(keyword)) for keyword in ("lapse_rate", "sound_speed", "max_density"))
+    """{keyword: method number} of every choice: the words given, the defaults for the others."""
+    return {keyword: nerlo._method_number(keyword, methods.get(keyword)) for keyword in METHOD_WORDS}
 
 
 def assert_same_floats(actual, expected):
@@ -56,7 +57,9 @@ def reference_values(entry, methods, S, T, P):
     for index in np.ndindex(out.shape):
         state = {"S": S[index], "T": T[index], "P": P[index]}
         inside = all(limits[name][0] <= state[name] <= limits[name][1] for name in entry.inputs)
-        out[index] = _nerlo.compute_one(entry.id, S[index], T[index], P[index], *numbers) if inside else np.nan
+        out[index] = (
+            _nerlo.compute_one(entry.id, S[index], T[index], P[index], **numbers) if inside else np.nan
+        )
     return out
 
 

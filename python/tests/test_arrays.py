@@ -46,7 +46,10 @@ def test_shapes_and_strides_give_the_elementwise_values(S, T, P):
 
 def test_a_property_of_two_inputs_broadcasts_what_it_is_given():
     S = S_GRID[:, :, 0]  # (4, 5)
-    assert_same_floats(nerlo.freezing_temperature(S, P_GRID[0, 0, :1]), elementwise(nerlo.freezing_temperature, S, P_GRID[0, 0, :1]))
+    assert_same_floats(
+        nerlo.freezing_temperature(S, P_GRID[0, 0, :1]),
+        elementwise(nerlo.freezing_temperature, S, P_GRID[0, 0, :1]),
+    )
     # An input the property does not take is ignored, but its shape broadcasts like the others.
     assert nerlo.freezing_temperature(35, 1000, T=np.zeros((2, 3))).shape == (2, 3)
     assert_same_floats(nerlo.surface_tension(S_GRID, T_GRID, P=-1e9), nerlo.surface_tension(S_GRID, T_GRID))
@@ -60,7 +63,9 @@ def test_a_property_of_two_inputs_broadcasts_what_it_is_given():
 def test_scalar_inputs_of_any_numeric_type_give_a_float32_scalar(value):
     result = nerlo.density(value, 10, 1000)
     assert type(result) is np.float32
-    assert result.view(np.uint32) == nerlo.density(np.float32(value), np.float32(10), np.float32(1000)).view(np.uint32)
+    assert result.view(np.uint32) == nerlo.density(np.float32(value), np.float32(10), np.float32(1000)).view(
+        np.uint32
+    )
 
 
 def test_inputs_are_rounded_to_float32_first_as_the_calculator_reads_them():
@@ -98,7 +103,10 @@ def test_read_only_and_misaligned_buffers():
     expected = nerlo.density(values, 10, 1000)
     assert_same_floats(nerlo.density(read_only, 10, 1000), expected)
     assert_same_floats(nerlo.density(misaligned, 10, 1000), expected)
-    assert_same_floats(nerlo.density(35, 10, np.frombuffer(values.tobytes(), dtype=np.float32)), nerlo.density(35, 10, values))
+    assert_same_floats(
+        nerlo.density(35, 10, np.frombuffer(values.tobytes(), dtype=np.float32)),
+        nerlo.density(35, 10, values),
+    )
 
 
 @pytest.mark.parametrize("shape", [(0,), (3, 0), (0, 4, 5)])
@@ -119,7 +127,9 @@ def test_nan_and_out_of_limit_elements_are_nan_and_masked_out():
     for i in np.flatnonzero(admitted):
         assert result[i] == nerlo.density(S[i], T[i], P[i])
     # Only the inputs a property takes are checked: a pressure out of range does not matter here.
-    assert nerlo.in_limits("surface-tension", 35, 10, 1e6) and not np.isnan(nerlo.surface_tension(35, 10, P=1e6))
+    assert nerlo.in_limits("surface-tension", 35, 10, 1e6) and not np.isnan(
+        nerlo.surface_tension(35, 10, P=1e6)
+    )
     assert not nerlo.in_limits("freezing-temperature", 35, P=11000.5)
     # Values beyond the float range are simply outside the limits (and no warning for them).
     with np.errstate(all="raise"):
@@ -134,11 +144,17 @@ def test_negative_zero_pressure_takes_the_surface_path_like_zero():
 def test_property_by_name_or_id_and_methods_by_word():
     assert nerlo.compute("specific-volume", 35, 10, 1000) == nerlo.specific_volume(35, 10, 1000)
     assert nerlo.compute("Specific_Volume", 35, 10, 1000) == nerlo.compute(24, 35, 10, 1000)
-    assert nerlo.compute(np.int64(13), 35, 10, 1000, sound_speed="wilson") == nerlo.sound_speed(35, 10, 1000, method="wilson")
-    assert nerlo.sound_speed(35, 10, 1000, sound_speed="CHEN-MILLERO") == nerlo.sound_speed(35, 10, 1000, method="chen-millero")
+    assert nerlo.compute(np.int64(13), 35, 10, 1000, sound_speed="wilson") == nerlo.sound_speed(
+        35, 10, 1000, method="wilson"
+    )
+    assert nerlo.sound_speed(35, 10, 1000, sound_speed="CHEN-MILLERO") == nerlo.sound_speed(
+        35, 10, 1000, method="chen-millero"
+    )
     assert nerlo.sound_speed(35, 10, 1000) == nerlo.sound_speed(35, 10, 1000, method="eos80")
     assert nerlo.sound_speed(35, 10, 1000, method="wilson") != nerlo.sound_speed(35, 10, 1000)
-    assert nerlo.potential_temperature(35, 10, 5000, lapse_rate="bryden") != nerlo.potential_temperature(35, 10, 5000)
+    assert nerlo.potential_temperature(35, 10, 5000, lapse_rate="bryden") != nerlo.potential_temperature(
+        35, 10, 5000
+    )
     # Choices the property does not read are accepted and change nothing, as with nerlo-calc's options.
     assert nerlo.compute("density", 35, 10, 1000, sound_speed="wilson") == nerlo.density(35, 10, 1000)
 
@@ -151,11 +167,23 @@ def test_property_by_name_or_id_and_methods_by_word():
         (lambda: nerlo.compute(-1, 35, 10, 1000), ValueError, "id 0 to 25"),
         (lambda: nerlo.compute(True, 35, 10, 1000), ValueError, "unknown property"),
         (lambda: nerlo.compute(2.0, 35, 10, 1000), ValueError, "unknown property"),
-        (lambda: nerlo.sound_speed(35, 10, 1000, method="mackenzie"), ValueError, "wilson, eos80, chen-millero, chen-millero-li"),
+        (
+            lambda: nerlo.sound_speed(35, 10, 1000, method="mackenzie"),
+            ValueError,
+            "wilson, eos80, chen-millero, chen-millero-li",
+        ),
         (lambda: nerlo.potential_temperature(35, 10, 1000, lapse_rate=1), ValueError, "bryden, eos80"),
-        (lambda: nerlo.compute("density", 35, 10, 1000, method="eos80"), ValueError, "density has no choice of method"),
+        (
+            lambda: nerlo.compute("density", 35, 10, 1000, method="eos80"),
+            ValueError,
+            "density has no choice of method",
+        ),
         (lambda: nerlo.compute("density", 35, 10, 1000, max_density="x"), ValueError, "caldwell, eos80"),
-        (lambda: nerlo.sound_speed(35, 10, 1000, method="wilson", sound_speed="eos80"), TypeError, "not both"),
+        (
+            lambda: nerlo.sound_speed(35, 10, 1000, method="wilson", sound_speed="eos80"),
+            TypeError,
+            "not both",
+        ),
         (lambda: nerlo.density(35, 10), TypeError, "missing a required argument: 'P'"),
         (lambda: nerlo.compute("density", 35, 10), TypeError, "density needs P"),
         (lambda: nerlo.density(35, 10, 1000, lapse_rate="bryden"), TypeError, "unexpected keyword"),
@@ -176,10 +204,16 @@ def test_the_catalogue():
     entries = nerlo.properties()
     assert [p.id for p in entries] == list(range(26))
     assert len({p.name for p in entries}) == 26
-    assert entries[11].russian_name == "Поверхностое натяжение" and entries[11].unit == "" and entries[11].inputs == ("S", "T")
+    assert (
+        entries[11].russian_name == "Поверхностое натяжение"
+        and entries[11].unit == ""
+        and entries[11].inputs == ("S", "T")
+    )
     assert entries[12].unit == "°С" and entries[0].unit == "°C/дцб"  # Cyrillic Es and Latin C, as shown
     assert entries[15].inputs == ("S", "P") and entries[16].method == "max_density"
-    assert entries[1].definition.startswith("Величина характеризующая относительное изменение объема  морской")
+    assert entries[1].definition.startswith(
+        "Величина характеризующая относительное изменение объема  морской"
+    )
     assert {p.method for p in entries} == {None, "lapse_rate", "sound_speed", "max_density"}
     assert [p.id for p in entries if p.method == "lapse_rate"] == [0, 12]
     for entry in entries:

@@ -24,7 +24,9 @@ def test_property_equals_the_dispatch_over_the_whole_box(entry, methods, grid):
     function = getattr(nerlo, entry.function)
     arguments = {name: value for name, value in zip("STP", grid) if name in entry.inputs}
     assert_same_floats(function(**arguments, **methods), reference_values(entry, methods, S, T, P))
-    assert_same_floats(nerlo.compute(entry.name, S, T, P, **methods), reference_values(entry, methods, S, T, P))
+    assert_same_floats(
+        nerlo.compute(entry.name, S, T, P, **methods), reference_values(entry, methods, S, T, P)
+    )
 
 
 def nearest_float32(text):
@@ -33,8 +35,15 @@ def nearest_float32(text):
         return np.float32(np.nan)
     exact = fractions.Fraction(text)
     candidate = np.float32(float(exact))
-    neighbours = [candidate, np.nextafter(candidate, np.float32(-np.inf)), np.nextafter(candidate, np.float32(np.inf))]
-    best = min(neighbours, key=lambda f: (abs(fractions.Fraction(float(f)) - exact), int(np.float32(f).view(np.uint32)) & 1))
+    neighbours = [
+        candidate,
+        np.nextafter(candidate, np.float32(-np.inf)),
+        np.nextafter(candidate, np.float32(np.inf)),
+    ]
+    best = min(
+        neighbours,
+        key=lambda f: (abs(fractions.Fraction(float(f)) - exact), int(np.float32(f).view(np.uint32)) & 1),
+    )
     return np.float32(-0.0) if text.startswith("-") and best == 0 else best
 
 
@@ -53,13 +62,17 @@ def test_every_property_equals_nerlo_calc_table(methods, grid, nerlo_calc):
     table = "P,T,S\n" + "".join(f"{p},{t},{s}\n" for s, t, p in zip(S, T, P))
     options = [f"--{keyword.replace('_', '-')}={word}" for keyword, word in methods.items()]
     names = [entry.name for entry in nerlo.properties()]
-    run = subprocess.run([nerlo_calc, "table", *options, *names, "-"], input=table, capture_output=True, text=True, timeout=300)
+    run = subprocess.run(
+        [nerlo_calc, "table", *options, *names, "-"], input=table, capture_output=True, text=True, timeout=300
+    )
     assert run.returncode in (0, 1), run.stderr  # 1: some rows are outside the limits
     rows = list(csv.DictReader(io.StringIO(run.stdout)))
     assert len(rows) == len(S)
     for entry in nerlo.properties():
         cells = [row[entry.name] for row in rows]
-        expected = np.array([np.nan if cell == "" else nearest_float32(cell) for cell in cells], dtype=np.float32)
+        expected = np.array(
+            [np.nan if cell == "" else nearest_float32(cell) for cell in cells], dtype=np.float32
+        )
         own = {keyword: word for keyword, word in methods.items() if keyword == entry.method}
         assert_same_floats(nerlo.compute(entry.id, S, T, P, **own), expected)
         outside = np.array([cell == "" for cell in cells])

@@ -25,6 +25,15 @@ def test_docstring_examples(documented):
 
 def test_help_of_a_property_says_units_inputs_limits_and_methods():
     text = nerlo.sound_speed.__doc__
-    for part in ("m s⁻¹", "S: practical salinity, 0 to 42", "T: temperature, °C, -3 to 40", "P: pressure, dbar", "0 to 11000", '"chen-millero-li"', 'Default "eos80"', "Скорость звука"):
+    for part in (
+        "m s⁻¹",
+        "S: practical salinity, 0 to 42",
+        "T: temperature, °C, -3 to 40",
+        "P: pressure, dbar",
+        "0 to 11000",
+        '"chen-millero-li"',
+        'Default "eos80"',
+        "Скорость звука",
+    ):
         assert part in text
     assert "T: not used" in nerlo.freezing_temperature.__doc__

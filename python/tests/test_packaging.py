@@ -8,7 +8,6 @@ import subprocess
 import sys
 import zipfile
 
-import numpy as np
 import pytest
 
 import nerlo
@@ -41,8 +40,21 @@ def pip(*arguments, python=sys.executable, cwd):
     environment = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
     environment.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", "2")
     run = subprocess.run(
-        [python, "-m", "pip", *arguments, "--no-build-isolation", "--no-deps", "--no-index", "--disable-pip-version-check"],
-        cwd=cwd, env=environment, capture_output=True, text=True, timeout=900,
+        [
+            python,
+            "-m",
+            "pip",
+            *arguments,
+            "--no-build-isolation",
+            "--no-deps",
+            "--no-index",
+            "--disable-pip-version-check",
+        ],
+        cwd=cwd,
+        env=environment,
+        capture_output=True,
+        text=True,
+        timeout=900,
     )
     assert run.returncode == 0, run.stdout[-3000:] + run.stderr[-3000:]
 
@@ -73,13 +85,33 @@ for p in nerlo.properties():
 
 
 def test_pip_install_of_the_folder_gives_the_bits_of_the_build_tree(source_copy, tmp_path):
-    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(tmp_path / "venv")], check=True, timeout=300)
+    subprocess.run(
+        [sys.executable, "-m", "venv", "--system-site-packages", str(tmp_path / "venv")],
+        check=True,
+        timeout=300,
+    )
     python = str(tmp_path / "venv" / "bin" / "python")
     pip("install", "./python", python=python, cwd=source_copy)
     environment = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
-    installed = subprocess.run([python, "-c", PRINT_BITS], cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=300, check=True)
+    installed = subprocess.run(
+        [python, "-c", PRINT_BITS],
+        cwd=tmp_path,
+        env=environment,
+        capture_output=True,
+        text=True,
+        timeout=300,
+        check=True,
+    )
     build_tree = {**environment, "PYTHONPATH": str(pathlib.Path(nerlo.__file__).parents[1])}
-    here = subprocess.run([sys.executable, "-c", PRINT_BITS], cwd=tmp_path, env=build_tree, capture_output=True, text=True, timeout=300, check=True)
+    here = subprocess.run(
+        [sys.executable, "-c", PRINT_BITS],
+        cwd=tmp_path,
+        env=build_tree,
+        capture_output=True,
+        text=True,
+        timeout=300,
+        check=True,
+    )
     installed_lines, here_lines = installed.stdout.splitlines(), here.stdout.splitlines()
     assert installed_lines[0].startswith(str(tmp_path / "venv")), installed_lines[0]
     assert installed_lines[1:] == here_lines[1:]

@@ -77,8 +77,13 @@ def test_the_computation_lets_other_threads_run():
 def cluster_client():
     distributed = pytest.importorskip("distributed")
     cluster = distributed.LocalCluster(
-        n_workers=2, threads_per_worker=2, processes=True, dashboard_address=None, scheduler_port=0,
-        host="127.0.0.1", silence_logs=40,
+        n_workers=2,
+        threads_per_worker=2,
+        processes=True,
+        dashboard_address=None,
+        scheduler_port=0,
+        host="127.0.0.1",
+        silence_logs=40,
     )
     client = distributed.Client(cluster)
     try:
@@ -119,7 +124,9 @@ def test_xarray_over_dask_on_a_local_cluster_gives_the_direct_bits(cluster_clien
         (nerlo.potential_temperature, {"lapse_rate": "bryden"}),
     ]
     lazy = [
-        xr.apply_ufunc(function, ds.S, ds.T, ds.P, kwargs=methods, dask="parallelized", output_dtypes=[np.float32])
+        xr.apply_ufunc(
+            function, ds.S, ds.T, ds.P, kwargs=methods, dask="parallelized", output_dtypes=[np.float32]
+        )
         for function, methods in calls
     ]
     S, T, P, *computed = cluster_client.compute([ds.S, ds.T, ds.P, *lazy], sync=True)
