@@ -174,6 +174,32 @@ describe('properties dialog', () => {
         assert.equal(await control(properties, 119).getAttribute('readonly'), '');
     });
 
+    it("gives the desktop program's texts for properties of every kind", async () => {
+        const page = await openPage();
+        const properties = await openProperties(page);
+        await selectProperty(properties, density);
+        await control(properties, 108).fill('1000');
+        await control(properties, 109).fill('10');
+        await control(properties, 110).fill('35');
+        // Texts of nerlo-calc at 1000 dbar, 10 °C, salinity 35 (the same dispatch and result text).
+        for (const [property, text] of [
+            [0, '1.2784598E-04'],
+            [2, '1.3028135E-06'],
+            [5, '23032.72'],
+            [10, '1031.431'],
+            [12, '9.878790'],
+            [15, '-2.675301'],
+            [16, '-6.054114'],
+            [18, '3959.910'],
+            [24, '9.6952723E-04'],
+            [25, '69.52724'],
+        ]) {
+            await selectProperty(properties, property);
+            await control(properties, 114).click();
+            assert.equal(await resultOf(properties), text, `property ${property}`);
+        }
+    });
+
     it('shows the error box captioned with the field, and keeps the result', async () => {
         const page = await openPage();
         const properties = await openProperties(page);
