@@ -1,8 +1,9 @@
 #include "field_reader.hpp"
 
 #include <algorithm>
-#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <fast_float/fast_float.h>
 #include <string>
 #include <system_error>
 
@@ -65,19 +66,15 @@ bool readExponentDigits(std::string_view token, std::size_t& pos, bool negative,
 // The float nearest to 0.digits × 10^decimalExponent for a digit string without leading zeros, where
 // decimalExponent has been checked to lie within a few hundred of the float range; false on overflow.
 bool nearestFloat(const std::string& significantDigits, std::int64_t decimalExponent, float& result) {
-    // from_chars rounds correctly (to the nearest, halfway cases to even), however many digits it gets.
+    // fast_float rounds correctly (to the nearest, halfway cases to even), however many digits it gets;
+    // a value beyond the float range comes back infinite, one below half the smallest subnormal number 0.
     const std::string normalised =
         significantDigits + 'e' +
         std::to_string(decimalExponent - static_cast<std::int64_t>(significantDigits.size()));
+    const char* const last = normalised.data() + normalised.size();
     float converted = 0;
-    const auto [end, error] =
-        std::from_chars(normalised.data(), normalised.data() + normalised.size(), converted);
-    if (error == std::errc::result_out_of_range) {
-        if (decimalExponent > 0) {
-            return false;
-        }
-        converted = 0; // below half the smallest subnormal number
-    } else if (error != std::errc{} || end != normalised.data() + normalised.size()) {
+    const auto [end, error] = fast_float::from_chars(normalised.data(), last, converted);
+    if (error != std::errc{} || end != last || std::isinf(converted)) {
         return false;
     }
     result = converted;

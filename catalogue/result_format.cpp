@@ -1,101 +1,47 @@
 #include "result_format.hpp"
 
-#include <bit>
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstdint>
+#include <fmt/format.h>
 #include <string>
-#include <vector>
 
 namespace nerlo {
 namespace {
 
-// The exact decimal expansion of a finite, non-zero float: value = 0.digits × 10^pointPosition, the
-// first digit non-zero. Every float is an integer times a power of two, so the expansion is finite
-// (at most 112 significant digits, for the smallest subnormal numbers).
+// A finite, non-zero float written with a number of significant digits: 0.digits × 10^pointPosition,
+// the first digit non-zero.
 struct DecimalExpansion {
     std::string digits;
     int pointPosition = 0;
 };
 
-// A non-negative integer in base 10^9, least significant limb first.
-class BigDecimalInteger {
-public:
-    explicit BigDecimalInteger(std::uint32_t value) {
-        do {
-            limbs_.push_back(value % limbBase);
-            value /= limbBase;
-        } while (value != 0);
+// fmt writes the digits rounded to the nearest, halfway cases to the even neighbour, from the exact
+// binary value. Every float is an integer times a power of two, so its decimal expansion is finite:
+// at most 112 significant digits (the largest subnormal numbers have the most), and written with that
+// many digits it is exact.
+constexpr std::size_t exactSignificantDigits = 112;
+
+DecimalExpansion scientificDigits(float magnitude, std::size_t significantDigits) {
+    std::array<char, exactSignificantDigits + 8> text; // d.ddd…e±xx
+    const char* const begin = text.data();
+    const char* const end = fmt::format_to(text.data(), "{:.{}e}", magnitude, significantDigits - 1);
+    const char* const exponentMark = std::find(begin, end, 'e');
+    DecimalExpansion expansion;
+    expansion.digits.reserve(significantDigits);
+    expansion.digits += text[0];
+    expansion.digits.append(begin + 2, exponentMark);
+    int exponent = 0;
+    for (const char* digit = exponentMark + 2; digit != end; ++digit) {
+        exponent = exponent * 10 + (*digit - '0');
     }
-
-    void multiplyBy(std::uint32_t factor) {
-        std::uint64_t carry = 0;
-        for (auto& limb : limbs_) {
-            const std::uint64_t product = std::uint64_t{limb} * factor + carry;
-            limb = static_cast<std::uint32_t>(product % limbBase);
-            carry = product / limbBase;
-        }
-        while (carry != 0) {
-            limbs_.push_back(static_cast<std::uint32_t>(carry % limbBase));
-            carry /= limbBase;
-        }
-    }
-
-    // Multiplies by base^exponent in steps whose factor keeps every product within 64 bits.
-    void multiplyByPower(std::uint32_t base, std::uint32_t largestStep, int stepExponent, int exponent) {
-        for (; exponent >= stepExponent; exponent -= stepExponent) {
-            multiplyBy(largestStep);
-        }
-        for (; exponent > 0; --exponent) {
-            multiplyBy(base);
-        }
-    }
-
-    std::string toDecimal() const {
-        std::string text = std::to_string(limbs_.back());
-        for (auto limb = limbs_.rbegin() + 1; limb != limbs_.rend(); ++limb) {
-            const std::string group = std::to_string(*limb);
-            text.append(limbDigits - group.size(), '0');
-            text += group;
-        }
-        return text;
-    }
-
-private:
-    static constexpr std::uint32_t limbBase = 1'000'000'000;
-    static constexpr std::size_t limbDigits = 9;
-    std::vector<std::uint32_t> limbs_;
-};
-
-DecimalExpansion exactExpansion(float magnitude) {
-    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
-    const int biasedExponent = static_cast<int>(bits >> 23);
-    const std::uint32_t fraction = bits & 0x7FFFFF;
-    // magnitude = significand × 2^binaryExponent
-    const std::uint32_t significand = biasedExponent == 0 ? fraction : fraction | 0x800000;
-    const int binaryExponent = (biasedExponent == 0 ? 1 : biasedExponent) - 150;
-
-    BigDecimalInteger scaled(significand);
-    int decimalShift = 0;
-    if (binaryExponent >= 0) {
-        scaled.multiplyByPower(2, 1u << 29, 29, binaryExponent);
-    } else {
-        // significand / 2^k = significand × 5^k / 10^k
-        scaled.multiplyByPower(5, 244'140'625, 12, -binaryExponent); // 5^12
-        decimalShift = binaryExponent;
-    }
-    DecimalExpansion expansion{scaled.toDecimal(), 0};
-    expansion.pointPosition = static_cast<int>(expansion.digits.size()) + decimalShift;
+    expansion.pointPosition = (exponentMark[1] == '-' ? -exponent : exponent) + 1;
     return expansion;
 }
 
-// Rounds to the given number of significant digits, to the nearest and halfway cases away from zero,
-// padding with zeros where the expansion is shorter.
+// Rounds the exact expansion to fewer significant digits, to the nearest and halfway cases away from zero.
 DecimalExpansion roundToSignificant(const DecimalExpansion& exact, std::size_t significantDigits) {
     DecimalExpansion rounded = exact;
-    if (rounded.digits.size() <= significantDigits) {
-        rounded.digits.append(significantDigits - rounded.digits.size(), '0');
-        return rounded;
-    }
     const bool roundUp = rounded.digits[significantDigits] >= '5';
     rounded.digits.resize(significantDigits);
     if (roundUp) {
@@ -112,6 +58,16 @@ DecimalExpansion roundToSignificant(const DecimalExpansion& exact, std::size_t s
         }
     }
     return rounded;
+}
+
+// The value rounded to the nearest text of that many digits, an exact halfway case away from zero. fmt's
+// rounding differs only in an exact halfway case, whose text with one digit more ends in 5: only then
+// are the exact digits needed.
+DecimalExpansion roundedExpansion(float magnitude, std::size_t significantDigits) {
+    if (scientificDigits(magnitude, significantDigits + 1).digits.back() != '5') {
+        return scientificDigits(magnitude, significantDigits);
+    }
+    return roundToSignificant(scientificDigits(magnitude, exactSignificantDigits), significantDigits);
 }
 
 constexpr std::size_t fixedSignificantDigits = 7;
@@ -155,13 +111,12 @@ std::string formatResult(float value) {
         return "0.0000000E+00";
     }
     const std::string sign = negative ? "-" : "";
-    const DecimalExpansion exact = exactExpansion(magnitude);
     // The form follows the magnitude rounded to the seven digits of the fixed form.
-    const DecimalExpansion fixedDigits = roundToSignificant(exact, fixedSignificantDigits);
+    const DecimalExpansion fixedDigits = roundedExpansion(magnitude, fixedSignificantDigits);
     if (fixedDigits.pointPosition >= 0 && fixedDigits.pointPosition <= largestFixedIntegerDigits) {
         return sign + fixedForm(fixedDigits);
     }
-    return sign + exponentForm(roundToSignificant(exact, exponentSignificantDigits));
+    return sign + exponentForm(roundedExpansion(magnitude, exponentSignificantDigits));
 }
 
 } // namespace nerlo

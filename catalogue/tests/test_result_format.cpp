@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace nerlo {
 namespace {
@@ -145,6 +148,51 @@ TEST(FormatResult, AgreesWithAnExactReferenceAcrossTheFloatRange) {
         }
     }
     EXPECT_GT(compared, 400000);
+}
+
+// The hard cases of decimal conversion: every power of ten in the float range and the floats beside it,
+// and the floats next to the halfway points between two texts of seven (fixed form) and eight
+// (exponent form) digits at every decimal exponent.
+TEST(FormatResult, AgreesWithAnExactReferenceOnTheHardCases) {
+    std::vector<float> values = {std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::denorm_min(), floatFromBits(0x007FFFFF)};
+    const auto addWithNeighbours = [&values](float value) {
+        for (const float neighbour : {std::nextafter(value, 0.0f), value, std::nextafter(value, infinity)}) {
+            if (neighbour != 0 && !std::isinf(neighbour)) { // zero and infinity have texts of their own
+                values.push_back(neighbour);
+            }
+        }
+    };
+    std::mt19937 random(2026);
+    for (int exponent = -45; exponent <= 38; ++exponent) {
+        const auto power = static_cast<float>(std::pow(10.0, exponent));
+        addWithNeighbours(power);
+        for (const int digits : {7, 8}) {
+            for (int sample = 0; sample < 20; ++sample) {
+                // d.dd…d5 × 10^exponent: halfway between two texts of `digits` digits
+                std::string halfway = std::to_string(1 + random() % 9) + ".";
+                for (int i = 1; i < digits; ++i) {
+                    halfway += static_cast<char>('0' + random() % 10);
+                }
+                halfway += "5e" + std::to_string(exponent);
+                // Through double: near enough, as the neighbours are taken too.
+                const auto nearest = static_cast<float>(std::strtod(halfway.c_str(), nullptr));
+                addWithNeighbours(nearest);
+            }
+        }
+    }
+    int compared = 0;
+    for (const float magnitude : values) {
+        for (const float value : {magnitude, -magnitude}) {
+            const std::string reference = referenceText(value);
+            if (!reference.empty()) {
+                EXPECT_EQ(formatResult(value), reference)
+                    << "bits " << std::hex << std::bit_cast<std::uint32_t>(value);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 10000);
 }
 
 } // namespace
