@@ -25,6 +25,7 @@ as they are::
 
 import inspect
 import operator
+import textwrap
 import typing
 
 import numpy as np
@@ -257,7 +258,7 @@ _DESCRIPTIONS = {
 }
 
 _METHOD_NAMES = {
-    "lapse_rate": {"bryden": "Bryden 1973", "eos80": "the EOS-80 thermodynamic formula"},
+    "lapse_rate": {"bryden": "Bryden 1973", "eos80": "the thermodynamic formula of EOS-80"},
     "sound_speed": {
         "wilson": "Wilson",
         "eos80": "EOS-80",
@@ -268,33 +269,50 @@ _METHOD_NAMES = {
 }
 
 _INPUT_TEXTS = {
-    "S": "practical salinity, {0:g} to {1:g}",
-    "T": "temperature, °C, {0:g} to {1:g}",
-    "P": "pressure, dbar (0 at the sea surface), {0:g} to {1:g}",
+    "S": "Practical salinity, {0:g} to {1:g}.",
+    "T": "Temperature, °C, {0:g} to {1:g}.",
+    "P": "Pressure, dbar (0 at the sea surface), {0:g} to {1:g}.",
 }
 
 _EXAMPLE_STATE = {"S": 35, "T": 10, "P": 1000}
 
 
 def _docstring(entry):
-    description = _DESCRIPTIONS[entry.name]
-    lines = [description, ""]
+    """Numpy-style help: what the property is, its inputs with their limits, its methods, an example."""
+
+    def wrap(text):
+        return textwrap.fill(text, width=100, initial_indent="    ", subsequent_indent="    ")
+
+    lines = [textwrap.fill(_DESCRIPTIONS[entry.name], width=100), "", "Parameters", "----------"]
     for name in _INPUT_NAMES:
-        text = _INPUT_TEXTS[name].format(*_FIELD_LIMITS[name])
-        lines.append(f"{name}: {text}." if name in entry.inputs else f"{name}: not used; optional, ignored.")
+        if name in entry.inputs:
+            lines += [f"{name} : array_like", wrap(_INPUT_TEXTS[name].format(*_FIELD_LIMITS[name]))]
+        else:
+            lines += [
+                f"{name} : array_like, optional",
+                wrap("Not used: ignored, but broadcast like the others."),
+            ]
     if entry.method:
         choice = _METHOD_CHOICES[entry.method]
-        words = "; ".join(f'"{word}" {_METHOD_NAMES[entry.method][word]}' for word in choice.words)
-        lines += ["", f'{entry.method} (or method): {words}. Default "{choice.default}".']
+        lines.append(f'{entry.method}, method : str, default "{choice.default}"')
+        lines += [wrap(f'"{word}": {_METHOD_NAMES[entry.method][word]}.') for word in choice.words]
+    unit = f'unit "{entry.unit}"' if entry.unit else "no unit text"
     lines += [
         "",
-        "Arrays broadcast together; the result is float32, NaN where an input is outside its limits",
-        f'(see in_limits). Catalogue entry {entry.id}: "{entry.russian_name}"'
-        + (f', unit "{entry.unit}".' if entry.unit else ", no unit text."),
+        "Returns",
+        "-------",
+        "numpy.ndarray of float32",
+        wrap(
+            "The broadcast shape of the arguments (a numpy float32 when all are scalars); NaN where an input"
+            " the property takes is NaN or outside its limits (see in_limits)."
+        ),
+        "",
+        wrap(f'The calculator\'s catalogue entry {entry.id}: "{entry.russian_name}", {unit}.').strip(),
     ]
     arguments = [_EXAMPLE_STATE[name] for name in entry.inputs]
     value = globals()[entry.function](*arguments)
-    lines += ["", f">>> print(nerlo.{entry.function}({', '.join(map(str, arguments))}))", str(value)]
+    call = f"nerlo.{entry.function}({', '.join(map(str, arguments))})"
+    lines += ["", "Examples", "--------", f">>> print({call})", str(value)]
     return "\n".join(lines)
 
 

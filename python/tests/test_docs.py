@@ -27,13 +27,13 @@ def test_help_of_a_property_says_units_inputs_limits_and_methods():
     text = nerlo.sound_speed.__doc__
     for part in (
         "m s⁻¹",
-        "S: practical salinity, 0 to 42",
-        "T: temperature, °C, -3 to 40",
-        "P: pressure, dbar",
+        "Practical salinity, 0 to 42.",
+        "Temperature, °C, -3 to 40.",
+        "Pressure, dbar",
         "0 to 11000",
         '"chen-millero-li"',
-        'Default "eos80"',
+        'sound_speed, method : str, default "eos80"',
         "Скорость звука",
     ):
         assert part in text
-    assert "T: not used" in nerlo.freezing_temperature.__doc__
+    assert "T : array_like, optional\n    Not used" in nerlo.freezing_temperature.__doc__
