@@ -143,6 +143,9 @@ var NerloWindowSystem = (() => {
                 close.addEventListener('click', () => post(dialog.nerloHandle, idCancel, notify.buttonClicked));
             }
         }
+        if (state.caption) {
+            makeMovable(dialog, state.caption.parentElement);
+        }
         state.client = make('div', 'nerlo-client', dialog);
         state.client.style.width = `calc(${cx} * var(--dlu-x))`;
         state.client.style.height = `calc(${cy} * var(--dlu-y))`;
@@ -154,6 +157,33 @@ var NerloWindowSystem = (() => {
         // Escape is answered in onDialogKey; the browser's own closing of the dialog is refused.
         dialog.addEventListener('cancel', (event) => event.preventDefault());
         return handle;
+    };
+
+    // A dialog moves with its title bar, kept inside the viewport.
+    const makeMovable = (dialog, titleBar) => {
+        titleBar.addEventListener('pointerdown', (event) => {
+            if (event.button !== 0 || event.target.closest('button')) {
+                return;
+            }
+            const { left, top } = dialog.getBoundingClientRect();
+            const start = { x: event.clientX, y: event.clientY, left, top };
+            titleBar.setPointerCapture(event.pointerId);
+            const move = (moved) => {
+                const { width, height } = dialog.getBoundingClientRect();
+                const maxLeft = Math.max(0, document.documentElement.clientWidth - width);
+                const maxTop = Math.max(0, window.innerHeight - height);
+                dialog.style.left = `${Math.max(0, Math.min(maxLeft, start.left + moved.clientX - start.x))}px`;
+                dialog.style.top = `${Math.max(0, Math.min(maxTop, start.top + moved.clientY - start.y))}px`;
+            };
+            const stop = () => {
+                titleBar.removeEventListener('pointermove', move);
+                titleBar.removeEventListener('pointerup', stop);
+                titleBar.removeEventListener('pointercancel', stop);
+            };
+            titleBar.addEventListener('pointermove', move);
+            titleBar.addEventListener('pointerup', stop);
+            titleBar.addEventListener('pointercancel', stop);
+        });
     };
 
     const setCaption = (dialog, text) => {

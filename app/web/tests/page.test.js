@@ -286,6 +286,15 @@ describe('properties dialog', () => {
         assert.ok((await control(help, 141).inputValue()).length > 20);
         assert.equal(await control(help, 141).evaluate((edit) => edit.tagName), 'TEXTAREA');
         assert.equal(await control(help, 133).inputValue(), '');
+        // The dialog moves with its title bar.
+        const before = await help.boundingBox();
+        const caption = await help.locator('.nerlo-caption').boundingBox();
+        await page.mouse.move(caption.x + 10, caption.y + 5);
+        await page.mouse.down();
+        await page.mouse.move(caption.x + 110, caption.y + 45, { steps: 4 });
+        await page.mouse.up();
+        const after = await help.boundingBox();
+        assert.deepEqual([Math.round(after.x - before.x), Math.round(after.y - before.y)], [100, 40]);
         await control(help, 1).click();
         await help.waitFor({ state: 'detached' });
     });
