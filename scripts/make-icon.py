@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program icon, a drop of sea water with a breaking wave, and writes it as
-resources/nerlo.ico (one 32x32 image in the 16 standard Windows colours, for the Win32 program) and
-resources/nerlo.png (the same pixels, for the Qt program's window icon and desktop entry).
+resources/nerlo.ico (one 32x32 image in the 16 standard Windows colours, for the Win32 program),
+resources/nerlo.png (the same pixels, for the Qt program's window icon) and resources/nerlo.svg (the
+same shapes drawn smoothly, from which the build renders the desktop icons of every size).
 
 The picture is computed from a few shapes, so running the script again gives the same bytes.
 Usage: scripts/make-icon.py [output-directory]   (default: resources/ beside this script)
@@ -109,11 +110,45 @@ def png_bytes(pixels):
             chunk(b"IEND", b""))
 
 
+def svg_text():
+    """The shapes of draw() as a scalable picture on the same 32-unit grid."""
+    def colour(index):
+        return "#%02x%02x%02x" % PALETTE[index]
+
+    def curve(function, start, end, step=0.5):
+        return " ".join("%.2f,%.2f" % (x, function(x)) for x in
+                        [start + step * i for i in range(int((end - start) / step) + 1)])
+
+    apex_distance = CENTRE_Y - APEX_Y
+    half_angle = math.asin(RADIUS / apex_distance)
+    tangent_y = APEX_Y + apex_distance * math.cos(half_angle) ** 2
+    tangent_dx = (tangent_y - APEX_Y) * math.tan(half_angle)
+    drop = ("M %.3f,%.3f L %.3f,%.3f A %.3f,%.3f 0 1,1 %.3f,%.3f Z" %
+            (CENTRE_X, APEX_Y, CENTRE_X + tangent_dx, tangent_y, RADIUS, RADIUS, CENTRE_X - tangent_dx, tangent_y))
+    below_crest = "M 0,32 L " + curve(wave_crest, 0, 32) + " L 32,32 Z"
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">
+  <title>Nerlo</title>
+  <defs><clipPath id="drop"><path d="{drop}"/></clipPath></defs>
+  <g clip-path="url(#drop)">
+    <rect width="32" height="32" fill="{colour(AQUA)}"/>
+    <path d="{below_crest}" fill="{colour(BLUE)}"/>
+    <rect y="27" width="32" height="5" fill="{colour(TEAL)}"/>
+    <polyline points="{curve(swell, 0, 32)}" fill="none" stroke="{colour(AQUA)}" stroke-width="1.2"/>
+    <polyline points="{curve(wave_crest, 0, 32)}" fill="none" stroke="{colour(WHITE)}" stroke-width="2"/>
+    <ellipse cx="13.5" cy="9.5" rx="1.2" ry="2.6" fill="{colour(WHITE)}"/>
+  </g>
+  <path d="{drop}" fill="none" stroke="{colour(NAVY)}" stroke-width="1" stroke-linejoin="round"/>
+</svg>
+"""
+
+
 def main():
     out_dir = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "resources"
     pixels = draw()
     (out_dir / "nerlo.ico").write_bytes(ico_bytes(pixels))
     (out_dir / "nerlo.png").write_bytes(png_bytes(pixels))
+    (out_dir / "nerlo.svg").write_text(svg_text(), encoding="utf-8")
 
 
 if __name__ == "__main__":
