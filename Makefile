@@ -30,7 +30,7 @@ python: deps-build
 	cmake --preset linux -B $(BUILD) $(werror_option)
 	cmake --build $(BUILD) --target nerlo_python -j $(JOBS)
 
-test: deps-test test-linux test-windows fuzz release-check
+test: deps-test test-linux test-windows test-web fuzz release-check
 
 test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
