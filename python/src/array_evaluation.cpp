@@ -69,8 +69,9 @@ float floatAt(const std::byte* address) {
     return value;
 }
 
-// Calls consume(S, T, P, count, offset) for consecutive blocks of the elements in C order, each
-// input gathered into a contiguous buffer; offset counts the elements before the block.
+// Calls consume(S, T, P, count, offset) for consecutive blocks of the elements in C order, offset
+// counting the elements before the block. An input that is contiguous along the inner axis is handed
+// over where it lies, any other is gathered into a buffer first.
 template <typename Consume> void forEachBlock(const BroadcastInputs& inputs, Consume&& consume) {
     if (hasNoElements(inputs)) {
         return;
@@ -78,8 +79,7 @@ template <typename Consume> void forEachBlock(const BroadcastInputs& inputs, Con
     const CoalescedInputs walk = coalesce(inputs);
     const std::size_t innerAxis = walk.shape.size() - 1;
     const std::ptrdiff_t rowLength = walk.shape[innerAxis];
-    std::array<float, blockSize> S, T, P;
-    std::array<float*, 3> buffers = {S.data(), T.data(), P.data()};
+    std::array<std::array<float, blockSize>, 3> buffers;
 
     std::vector<std::ptrdiff_t> index(walk.shape.size(), 0);
     std::array<const std::byte*, 3> row = walk.data;
@@ -88,14 +88,20 @@ template <typename Consume> void forEachBlock(const BroadcastInputs& inputs, Con
         for (std::ptrdiff_t start = 0; start < rowLength; start += blockSize) {
             const std::size_t count =
                 static_cast<std::size_t>(std::min<std::ptrdiff_t>(blockSize, rowLength - start));
+            std::array<const float*, 3> block;
             for (std::size_t k = 0; k < 3; ++k) {
                 const std::ptrdiff_t stride = walk.strides[k][innerAxis];
                 const std::byte* element = row[k] + start * stride;
+                if (stride == sizeof(float)) {
+                    block[k] = reinterpret_cast<const float*>(element); // numpy's aligned floats
+                    continue;
+                }
                 for (std::size_t i = 0; i < count; ++i, element += stride) {
                     buffers[k][i] = floatAt(element);
                 }
+                block[k] = buffers[k].data();
             }
-            consume(S.data(), T.data(), P.data(), count, offset);
+            consume(block[0], block[1], block[2], count, offset);
             offset += count;
         }
         // The next row: advance the outer index like an odometer.
@@ -144,10 +150,11 @@ struct PropertyLimits {
         }
     }
 
+    // Written without short circuits, so that a block's checks run without branches.
     bool admits(std::size_t k, float value) const {
-        return !used[k] || (value >= lower[k] && value <= upper[k]);
+        return (!used[k]) | ((value >= lower[k]) & (value <= upper[k]));
     }
-    bool admits(float S, float T, float P) const { return admits(0, S) && admits(1, T) && admits(2, P); }
+    bool admits(float S, float T, float P) const { return admits(0, S) & admits(1, T) & admits(2, P); }
 };
 
 } // namespace
@@ -155,31 +162,35 @@ struct PropertyLimits {
 void evaluateProperty(PropertyId property, const MethodSettings& methods, const BroadcastInputs& inputs,
                       float* out) {
     const PropertyLimits limits(property);
-    forEachBlock(inputs, [&](float* S, float* T, float* P, std::size_t count, std::size_t offset) {
-        std::array<bool, blockSize> admitted;
-        bool allAdmitted = true;
-        for (std::size_t i = 0; i < count; ++i) {
-            admitted[i] = limits.admits(S[i], T[i], P[i]);
-            allAdmitted = allAdmitted && admitted[i];
-        }
-        if (!allAdmitted) {
+    forEachBlock(
+        inputs, [&](const float* S, const float* T, const float* P, std::size_t count, std::size_t offset) {
+            std::array<bool, blockSize> admitted;
+            bool allAdmitted = true;
             for (std::size_t i = 0; i < count; ++i) {
-                if (!admitted[i]) {
-                    // The routines are never run outside the limits: a state inside them stands in.
-                    S[i] = T[i] = P[i] = 0.0f;
-                }
+                admitted[i] = limits.admits(S[i], T[i], P[i]);
+                allAdmitted &= admitted[i];
             }
-        }
-        const std::span<float> results(out + offset, count);
-        computeBlock(property, methods, {S, count}, {T, count}, {P, count}, results);
-        if (!allAdmitted) {
+            const std::span<float> results(out + offset, count);
+            if (allAdmitted) {
+                computeBlock(property, methods, {S, count}, {T, count}, {P, count}, results);
+                return;
+            }
+            // The routines are never run outside the limits: a state inside them stands in, and the
+            // result there is NaN.
+            std::array<std::array<float, blockSize>, 3> admittedStates;
+            for (std::size_t i = 0; i < count; ++i) {
+                admittedStates[0][i] = admitted[i] ? S[i] : 0.0f;
+                admittedStates[1][i] = admitted[i] ? T[i] : 0.0f;
+                admittedStates[2][i] = admitted[i] ? P[i] : 0.0f;
+            }
+            computeBlock(property, methods, {admittedStates[0].data(), count},
+                         {admittedStates[1].data(), count}, {admittedStates[2].data(), count}, results);
             for (std::size_t i = 0; i < count; ++i) {
                 if (!admitted[i]) {
                     results[i] = std::numeric_limits<float>::quiet_NaN();
                 }
             }
-        }
-    });
+        });
 }
 
 void evaluateFieldLimits(PropertyId property, const BroadcastInputs& inputs, bool* out) {
