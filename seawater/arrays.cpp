@@ -1,0 +1,263 @@
+// The array routines: each loops over the same inline kernels as the scalar routine of its property, so
+// that every element goes through the same operations in the same order. The loops are compiled twice
+// on x86-64 (the SSE2 baseline and AVX2, picked when the program is loaded); GCC vectorises those whose
+// kernels are branch-free once the P = 0 shortcuts become selects. IEEE addition, multiplication,
+// division, square root and the conversions between float and double are exactly rounded in vector and
+// scalar form alike; no fused multiply-add is ever formed (-ffp-contract=off, and AVX2 does not bring
+// FMA with it).
+
+#include "seawater_arrays.hpp"
+
+#include "kernels/adiabatic.hpp"
+#include "kernels/compressibility_expansion.hpp"
+#include "kernels/enthalpy_entropy.hpp"
+#include "kernels/eos80_core.hpp"
+#include "kernels/freezing_max_density.hpp"
+#include "kernels/heat_capacity.hpp"
+#include "kernels/sound_speed.hpp"
+#include "kernels/viscosity_tension_osmotic.hpp"
+#include "kernels/volume_density.hpp"
+#include "routine_support.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
+#if __has_attribute(target_clones)
+#define NERLO_RUNTIME_DISPATCH 1
+#endif
+#endif
+
+// Every kernel inlined into its loop (flatten), the loop compiled for each instruction set.
+#ifdef NERLO_RUNTIME_DISPATCH
+#define NERLO_ARRAY_LOOP __attribute__((target_clones("avx2", "default"), flatten))
+#else
+#define NERLO_ARRAY_LOOP __attribute__((flatten))
+#endif
+
+namespace nerlo::arrays {
+
+namespace {
+
+using detail::effectiveMethod;
+
+// The columns a property takes.
+enum class Takes { STP, SP, ST };
+
+void requireLength(std::span<const float> column, const char* name, std::size_t length) {
+    if (column.size() != length) {
+        throw std::invalid_argument(std::string("nerlo::arrays: column ") + name + " has " +
+                                    std::to_string(column.size()) + " elements, the output " +
+                                    std::to_string(length));
+    }
+}
+
+template <Takes takes> void requireColumns(const Columns& in, std::span<float> out) {
+    requireLength(in.S, "S", out.size());
+    if (takes != Takes::SP) {
+        requireLength(in.T, "T", out.size());
+    }
+    if (takes != Takes::ST) {
+        requireLength(in.P, "P", out.size());
+    }
+}
+
+// out[i] = kernel(S[i], T[i], P[i]) rounded to single precision; a column not taken reads as 0.
+template <Takes takes, typename Kernel>
+[[gnu::always_inline]] inline void fill(const Columns& in, std::span<float> out, Kernel kernel) {
+    const float* S = in.S.data();
+    const float* T = in.T.data();
+    const float* P = in.P.data();
+    float* result = out.data();
+    const std::size_t count = out.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const float t = takes == Takes::SP ? 0.0f : T[i];
+        const float p = takes == Takes::ST ? 0.0f : P[i];
+        result[i] = static_cast<float>(kernel(S[i], t, p));
+    }
+}
+
+// The specific volume as the two-step properties take it: stored in single precision first.
+inline float roundedSpecificVolume(float S, float T, float P) {
+    float zeroPressureVolume = 0;
+    return static_cast<float>(kernel::specificVolume(S, T, P, zeroPressureVolume));
+}
+
+// Companion outputs of the kernels that give one; never read.
+template <double (*routine)(float, float, float, float&)> double withoutCompanion(float S, float T, float P) {
+    float companion = 0;
+    return routine(S, T, P, companion);
+}
+
+} // namespace
+
+// The kernel as a function of (S, T, P) for fill.
+#define NERLO_KERNEL(expression)                                                                             \
+    [](float S, [[maybe_unused]] float T, [[maybe_unused]] float P) -> double { return expression; }
+
+// A property with one formula.
+#define NERLO_ARRAY(name, takes, expression)                                                                 \
+    NERLO_ARRAY_LOOP void name(const Columns& in, const MethodSettings&, std::span<float> out) {             \
+        requireColumns<takes>(in, out);                                                                      \
+        fill<takes>(in, out, NERLO_KERNEL(expression));                                                      \
+    }
+
+NERLO_ARRAY(adiabaticCompressibility, Takes::STP, kernel::adiabaticCompressibility(S, T, P))
+NERLO_ARRAY(specificVolumeAnomaly, Takes::STP,
+            kernel::specificVolumeAnomaly(roundedSpecificVolume(S, T, P), P))
+NERLO_ARRAY(isothermalCompressibility, Takes::STP, kernel::isothermalCompressibility(S, T, P))
+NERLO_ARRAY(thermohalineDerivative, Takes::STP, kernel::thermohalineDerivative(S, T, P))
+NERLO_ARRAY(bulkModulus, Takes::STP, kernel::secantBulkModulus(S, T, P))
+NERLO_ARRAY(dynamicViscosity, Takes::STP, kernel::dynamicViscosity(S, T, P))
+NERLO_ARRAY(osmoticPressure, Takes::STP, kernel::osmoticPressure(S, T, P))
+NERLO_ARRAY(seaSaltDensity, Takes::STP, withoutCompanion<kernel::seaSaltDensity>(S, T, P))
+NERLO_ARRAY(pureWaterDensity, Takes::STP, withoutCompanion<kernel::pureWaterDensity>(S, T, P))
+NERLO_ARRAY(density, Takes::STP, kernel::inSituDensity(S, T, P))
+NERLO_ARRAY(surfaceTension, Takes::ST, kernel::surfaceTension(S, T))
+NERLO_ARRAY(halineContraction, Takes::STP, kernel::halineContraction(S, T, P))
+NERLO_ARRAY(freezingTemperature, Takes::SP, kernel::freezingTemperature(S, P))
+NERLO_ARRAY(thermalExpansion, Takes::STP, kernel::thermalExpansion(S, T, P))
+NERLO_ARRAY(heatCapacityP, Takes::STP, kernel::heatCapacityP(S, T, P))
+NERLO_ARRAY(heatCapacityV, Takes::STP, kernel::heatCapacityV(S, T, P))
+NERLO_ARRAY(specificEnthalpy, Takes::ST, kernel::specificEnthalpy(S, T))
+NERLO_ARRAY(specificEntropy, Takes::ST, kernel::specificEntropy(S, T))
+NERLO_ARRAY(seaSaltSpecificVolume, Takes::STP, withoutCompanion<kernel::seaSaltSpecificVolume>(S, T, P))
+NERLO_ARRAY(pureWaterSpecificVolume, Takes::STP, withoutCompanion<kernel::pureWaterSpecificVolume>(S, T, P))
+NERLO_ARRAY(specificVolume, Takes::STP, withoutCompanion<kernel::specificVolume>(S, T, P))
+NERLO_ARRAY(conventionalSpecificVolume, Takes::STP,
+            kernel::conventionalSpecificVolume(roundedSpecificVolume(S, T, P)))
+
+// The properties with a choice of method: the choice is made once, outside the loop.
+
+NERLO_ARRAY_LOOP void adiabaticLapseRate(const Columns& in, const MethodSettings& methods,
+                                         std::span<float> out) {
+    requireColumns<Takes::STP>(in, out);
+    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
+        kernel::brydenLapseRateMethod) {
+        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::brydenLapseRate(S, T, P)));
+    } else {
+        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::eos80LapseRate(S, T, P)));
+    }
+}
+
+NERLO_ARRAY_LOOP void potentialTemperature(const Columns& in, const MethodSettings& methods,
+                                           std::span<float> out) {
+    requireColumns<Takes::STP>(in, out);
+    constexpr float seaSurface = 0.0f;
+    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
+        kernel::brydenLapseRateMethod) {
+        fill<Takes::STP>(
+            in, out,
+            NERLO_KERNEL(kernel::potentialTemperature(S, T, P, seaSurface, kernel::brydenLapseRateMethod)));
+    } else {
+        fill<Takes::STP>(in, out,
+                         NERLO_KERNEL(kernel::potentialTemperature(S, T, P, seaSurface, fallbackMethod)));
+    }
+}
+
+NERLO_ARRAY_LOOP void soundSpeed(const Columns& in, const MethodSettings& methods, std::span<float> out) {
+    requireColumns<Takes::STP>(in, out);
+    switch (effectiveMethod(methods.soundSpeedMethod, kernel::soundSpeedMethodCount)) {
+    case kernel::wilsonSoundSpeedMethod:
+        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::wilsonSoundSpeed(S, T, P)));
+        break;
+    case kernel::chenMilleroSoundSpeedMethod:
+        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::chenMilleroSoundSpeed(S, T, P)));
+        break;
+    case kernel::chenMilleroLiSoundSpeedMethod:
+        fill<Takes::STP>(
+            in, out,
+            NERLO_KERNEL(kernel::chenMilleroSoundSpeed(S, T, P) - kernel::chenMilleroLiCorrection(T, P)));
+        break;
+    default:
+        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::eos80SoundSpeed(S, T, P)));
+        break;
+    }
+}
+
+namespace {
+
+// The EOS-80 iteration of kernel::eos80MaxDensityTemperature over a block of states in lockstep, so that
+// the update vectorises: every lane makes the same updates as the scalar loop, in the same order, and
+// keeps its value from the test that ends its own loop; the updates made for lanes that have finished
+// are discarded. The block runs until all of its lanes have finished.
+constexpr std::size_t maxDensityBlock = 16;
+
+// A short block is padded with copies of its first state, whose results are not kept.
+[[gnu::always_inline]] inline void eos80MaxDensityBlock(const float* S, const float* P, float* out,
+                                                        std::size_t count) {
+    const float linearTermCoefficient = -detail::pureWaterExcessT[1];
+    float salinity[maxDensityBlock];
+    float pressure[maxDensityBlock];
+    float current[maxDensityBlock];
+    float previous[maxDensityBlock];
+    float result[maxDensityBlock];
+    int running[maxDensityBlock];
+    for (std::size_t i = 0; i < maxDensityBlock; ++i) {
+        salinity[i] = S[i < count ? i : 0];
+        pressure[i] = P[i < count ? i : 0];
+    }
+    for (std::size_t i = 0; i < maxDensityBlock; ++i) {
+        current[i] = static_cast<float>(kernel::surfaceMaxDensityTemperature(salinity[i]));
+        previous[i] = 10.0f;
+        result[i] = std::numeric_limits<float>::quiet_NaN(); // kept where 30 updates do not settle
+        running[i] = 1;
+    }
+    for (int updates = 0; updates <= kernel::maxDensityMaxUpdates; ++updates) {
+        int anyRunning = 0;
+        const bool lastTest = updates == kernel::maxDensityMaxUpdates;
+        for (std::size_t i = 0; i < maxDensityBlock; ++i) {
+            const float t = current[i];
+            // Bitwise rather than short-circuit logic, so that the loop has no branch.
+            const bool settled =
+                std::isnan(t) | std::isnan(previous[i]) |
+                (std::fabs(static_cast<double>(previous[i]) - t) <= kernel::maxDensityTolerance);
+            const bool wasRunning = running[i] != 0;
+            result[i] = wasRunning & settled ? t : result[i];
+            running[i] = wasRunning & !settled & !lastTest;
+            const double slope = kernel::oneAtmosphereSlopeWithoutLinearTerm(salinity[i], t);
+            const double compressed = kernel::withCompressionTerms(slope, salinity[i], t, pressure[i]);
+            const float next =
+                static_cast<float>((pressure[i] != 0.0f ? compressed : slope) / linearTermCoefficient);
+            previous[i] = running[i] != 0 ? t : previous[i];
+            current[i] = running[i] != 0 ? next : current[i];
+            anyRunning |= running[i];
+        }
+        if (!anyRunning) {
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        out[i] = result[i];
+    }
+}
+
+} // namespace
+
+NERLO_ARRAY_LOOP void maxDensityTemperature(const Columns& in, const MethodSettings& methods,
+                                            std::span<float> out) {
+    requireColumns<Takes::SP>(in, out);
+    if (effectiveMethod(methods.maxDensityMethod, kernel::maxDensityMethodCount) ==
+        kernel::caldwellMaxDensityMethod) {
+        fill<Takes::SP>(in, out, NERLO_KERNEL(kernel::caldwellMaxDensityTemperature(S, P)));
+        return;
+    }
+    for (std::size_t begin = 0; begin < out.size(); begin += maxDensityBlock) {
+        const std::size_t count = std::min(maxDensityBlock, out.size() - begin);
+        eos80MaxDensityBlock(in.S.data() + begin, in.P.data() + begin, out.data() + begin, count);
+    }
+}
+
+const char* vectorInstructionSet() {
+#ifdef NERLO_RUNTIME_DISPATCH
+    return __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
+#else
+    return "baseline";
+#endif
+}
+
+} // namespace nerlo::arrays

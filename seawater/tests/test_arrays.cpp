@@ -1,0 +1,207 @@
+// The array routines against the scalar routines, element by element and bit for bit, over the whole
+// admitted box (P 0..11000 dbar, T -3..40 °C, S 0..42): its corners, edges and the values next to them,
+// P = 0 and -0 (the shortcuts that the vector loops turn into selects), and random states, in arrays of
+// many lengths and offsets so that every vector width and every remainder loop is taken.
+#include "seawater.hpp"
+#include "seawater_arrays.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace nerlo {
+namespace {
+
+using arrays::Columns;
+
+// A scalar routine as the properties dialog calls it, with methods passed by reference.
+using ScalarRoutine = double (*)(float S, float T, float P, MethodSettings& methods);
+
+float roundedSpecificVolume(float S, float T, float P) {
+    float companion = 0;
+    return static_cast<float>(specificVolume(S, T, P, companion));
+}
+
+template <double (*routine)(float, float, float, float&)> double withoutCompanion(float S, float T, float P) {
+    float companion = 0;
+    return routine(S, T, P, companion);
+}
+
+struct ArrayCase {
+    const char* name;
+    arrays::Routine array;
+    ScalarRoutine scalar;
+};
+
+#define NERLO_SCALAR(expression)                                                                             \
+    [](float S, [[maybe_unused]] float T, [[maybe_unused]] float P,                                          \
+       [[maybe_unused]] MethodSettings& methods) -> double { return expression; }
+
+const ArrayCase arrayCases[] = {
+    {"adiabaticLapseRate", arrays::adiabaticLapseRate,
+     NERLO_SCALAR(adiabaticLapseRate(S, T, P, methods.lapseRateMethod))},
+    {"adiabaticCompressibility", arrays::adiabaticCompressibility,
+     NERLO_SCALAR(adiabaticCompressibility(S, T, P))},
+    {"specificVolumeAnomaly", arrays::specificVolumeAnomaly,
+     NERLO_SCALAR(specificVolumeAnomaly(roundedSpecificVolume(S, T, P), P))},
+    {"isothermalCompressibility", arrays::isothermalCompressibility,
+     NERLO_SCALAR(isothermalCompressibility(S, T, P))},
+    {"thermohalineDerivative", arrays::thermohalineDerivative, NERLO_SCALAR(thermohalineDerivative(S, T, P))},
+    {"bulkModulus", arrays::bulkModulus, NERLO_SCALAR(bulkModulus(S, T, P))},
+    {"dynamicViscosity", arrays::dynamicViscosity, NERLO_SCALAR(dynamicViscosity(S, T, P))},
+    {"osmoticPressure", arrays::osmoticPressure, NERLO_SCALAR(osmoticPressure(S, T, P))},
+    {"seaSaltDensity", arrays::seaSaltDensity, NERLO_SCALAR(withoutCompanion<seaSaltDensity>(S, T, P))},
+    {"pureWaterDensity", arrays::pureWaterDensity, NERLO_SCALAR(withoutCompanion<pureWaterDensity>(S, T, P))},
+    {"density", arrays::density, NERLO_SCALAR(withoutCompanion<density>(S, T, P))},
+    {"surfaceTension", arrays::surfaceTension, NERLO_SCALAR(surfaceTension(S, T))},
+    {"potentialTemperature", arrays::potentialTemperature,
+     NERLO_SCALAR(potentialTemperature(S, T, P, 0.0f, methods.lapseRateMethod))},
+    {"soundSpeed", arrays::soundSpeed, NERLO_SCALAR(soundSpeed(S, T, P, methods.soundSpeedMethod))},
+    {"halineContraction", arrays::halineContraction, NERLO_SCALAR(halineContraction(S, T, P))},
+    {"freezingTemperature", arrays::freezingTemperature, NERLO_SCALAR(freezingTemperature(S, P))},
+    {"maxDensityTemperature", arrays::maxDensityTemperature,
+     NERLO_SCALAR(maxDensityTemperature(S, P, methods.maxDensityMethod))},
+    {"thermalExpansion", arrays::thermalExpansion, NERLO_SCALAR(thermalExpansion(S, T, P))},
+    {"heatCapacityP", arrays::heatCapacityP, NERLO_SCALAR(heatCapacityP(S, T, P))},
+    {"heatCapacityV", arrays::heatCapacityV, NERLO_SCALAR(heatCapacityV(S, T, P))},
+    {"specificEnthalpy", arrays::specificEnthalpy, NERLO_SCALAR(specificEnthalpy(S, T))},
+    {"specificEntropy", arrays::specificEntropy, NERLO_SCALAR(specificEntropy(S, T))},
+    {"seaSaltSpecificVolume", arrays::seaSaltSpecificVolume,
+     NERLO_SCALAR(withoutCompanion<seaSaltSpecificVolume>(S, T, P))},
+    {"pureWaterSpecificVolume", arrays::pureWaterSpecificVolume,
+     NERLO_SCALAR(withoutCompanion<pureWaterSpecificVolume>(S, T, P))},
+    {"specificVolume", arrays::specificVolume, NERLO_SCALAR(withoutCompanion<specificVolume>(S, T, P))},
+    {"conventionalSpecificVolume", arrays::conventionalSpecificVolume,
+     NERLO_SCALAR(conventionalSpecificVolume(roundedSpecificVolume(S, T, P)))},
+};
+
+#undef NERLO_SCALAR
+
+// Every method of every choice and some unknown ones, which the array routines compute with the
+// fallback method.
+std::vector<MethodSettings> methodChoices() {
+    std::vector<MethodSettings> choices;
+    for (const std::int32_t method : {1, 2, 3, 4, 0, -7, 5}) {
+        choices.push_back(MethodSettings{method, method, method, method});
+    }
+    return choices;
+}
+
+struct StateColumns {
+    std::vector<float> S, T, P;
+    std::size_t size() const { return S.size(); }
+    void add(float s, float t, float p) {
+        S.push_back(s);
+        T.push_back(t);
+        P.push_back(p);
+    }
+};
+
+// The corners and edges of the box and the floats next to them inside it, P = ±0 and states just off
+// the surface, then uniform random states (every seventh at P = 0).
+StateColumns boxStates(std::size_t randomCount) {
+    const float salinities[] = {0.0f,  std::nextafter(0.0f, 1.0f),  1e-6f, 0.5f,
+                                35.0f, std::nextafter(42.0f, 0.0f), 42.0f};
+    const float temperatures[] = {-3.0f, std::nextafter(-3.0f, 0.0f), -0.0f, 0.0f,
+                                  3.98f, std::nextafter(40.0f, 0.0f), 40.0f};
+    const float pressures[] = {0.0f,    -0.0f,   std::nextafter(0.0f, 1.0f),     1e-3f,   10.0f,
+                               7300.0f, 9000.0f, std::nextafter(11000.0f, 0.0f), 11000.0f};
+    StateColumns states;
+    for (const float s : salinities) {
+        for (const float t : temperatures) {
+            for (const float p : pressures) {
+                states.add(s, t, p);
+            }
+        }
+    }
+    std::mt19937 random(20261222);
+    std::uniform_real_distribution<float> salinity(0.0f, 42.0f);
+    std::uniform_real_distribution<float> temperature(-3.0f, 40.0f);
+    std::uniform_real_distribution<float> pressure(0.0f, 11000.0f);
+    for (std::size_t i = 0; i < randomCount; ++i) {
+        const float s = salinity(random);
+        const float t = temperature(random);
+        const float p = i % 7 == 0 ? 0.0f : pressure(random);
+        states.add(s, t, p);
+    }
+    return states;
+}
+
+bool sameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) ||
+           (std::isnan(a) && std::isnan(b));
+}
+
+class ArrayRoutines : public test::MethodSettingsTest {};
+
+TEST_F(ArrayRoutines, GiveTheScalarRoutinesBitsOverTheWholeBox) {
+    const StateColumns states = boxStates(40000);
+    // Slices of many lengths from many offsets: every vector width, every remainder.
+    const std::size_t lengths[] = {1, 2, 3, 5, 8, 13, 31, 64, 250, 1021};
+    std::vector<float> out(states.size());
+    for (const ArrayCase& c : arrayCases) {
+        for (const MethodSettings& methods : methodChoices()) {
+            SCOPED_TRACE(::testing::Message() << c.name << " with method " << methods.soundSpeedMethod);
+            std::size_t begin = 0;
+            for (std::size_t k = 0; begin < states.size(); ++k) {
+                const std::size_t count = std::min(lengths[k % std::size(lengths)], states.size() - begin);
+                const Columns in{{states.S.data() + begin, count},
+                                 {states.T.data() + begin, count},
+                                 {states.P.data() + begin, count}};
+                c.array(in, methods, {out.data() + begin, count});
+                begin += count;
+            }
+            int mismatches = 0;
+            for (std::size_t i = 0; i < states.size() && mismatches < 5; ++i) {
+                MethodSettings scalarMethods = methods;
+                const float expected =
+                    static_cast<float>(c.scalar(states.S[i], states.T[i], states.P[i], scalarMethods));
+                if (!sameBits(out[i], expected)) {
+                    ++mismatches;
+                    ADD_FAILURE() << "at S = " << states.S[i] << ", T = " << states.T[i]
+                                  << ", P = " << states.P[i] << ": " << std::hexfloat << out[i]
+                                  << ", the scalar routine " << expected;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ArrayRoutines, WriteNoGlobalAndNotTheirMethods) {
+    methodSettings = MethodSettings{7, 0, 9, -1};
+    const MethodSettings unknown{7, 0, 9, -1};
+    const float S[] = {35.0f}, T[] = {10.0f}, P[] = {1000.0f};
+    float out[1];
+    for (const ArrayCase& c : arrayCases) {
+        c.array({S, T, P}, unknown, std::span<float>(out));
+        EXPECT_EQ(methodSettings.eosMethod, 7) << c.name;
+        EXPECT_EQ(methodSettings.lapseRateMethod, 0) << c.name;
+        EXPECT_EQ(methodSettings.soundSpeedMethod, 9) << c.name;
+        EXPECT_EQ(methodSettings.maxDensityMethod, -1) << c.name;
+    }
+}
+
+TEST(ArrayColumns, OfTheWrongLengthAreRefusedAndUnusedOnesMayBeEmpty) {
+    const float three[] = {35.0f, 35.0f, 35.0f};
+    const float two[] = {10.0f, 10.0f};
+    float out[3];
+    const MethodSettings methods;
+    EXPECT_THROW(arrays::density({three, two, three}, methods, out), std::invalid_argument);
+    EXPECT_THROW(arrays::density({three, three, three}, methods, std::span<float>(out, 2)),
+                 std::invalid_argument);
+    EXPECT_THROW(arrays::freezingTemperature({three, {}, two}, methods, out), std::invalid_argument);
+    EXPECT_NO_THROW(arrays::freezingTemperature({three, {}, three}, methods, out));
+    EXPECT_FLOAT_EQ(out[2], static_cast<float>(freezingTemperature(35.0f, 35.0f)));
+    EXPECT_NO_THROW(arrays::specificEnthalpy({three, three, {}}, methods, out));
+    EXPECT_NO_THROW(arrays::soundSpeed({{}, {}, {}}, methods, {}));
+}
+
+} // namespace
+} // namespace nerlo
