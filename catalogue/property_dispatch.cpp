@@ -1,5 +1,6 @@
 #include "property_dispatch.hpp"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 
@@ -30,6 +31,12 @@ constexpr std::array<Routine, propertyCount> routines = {
 #include "properties.def"
 };
 
+// The library's array routine of each property, named as the property.
+constexpr std::array<arrays::Routine, propertyCount> arrayRoutines = {
+#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine) arrays::id,
+#include "properties.def"
+};
+
 } // namespace
 
 float computeProperty(PropertyId property, const SeaState& state, MethodSettings& methods) {
@@ -38,6 +45,15 @@ float computeProperty(PropertyId property, const SeaState& state, MethodSettings
     }
     return static_cast<float>(
         routines[static_cast<std::size_t>(property)](state.S, state.T, state.P, methods));
+}
+
+void computePropertyArray(PropertyId property, const MethodSettings& methods, const arrays::Columns& in,
+                          std::span<float> out) {
+    if (!isPropertyId(property)) {
+        std::ranges::fill(out, std::numeric_limits<float>::quiet_NaN());
+        return;
+    }
+    arrayRoutines[static_cast<std::size_t>(property)](in, methods, out);
 }
 
 } // namespace nerlo

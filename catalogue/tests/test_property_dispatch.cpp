@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace nerlo {
 namespace {
@@ -217,6 +218,40 @@ TEST(PropertyDispatch, AnIdOutsideTheCatalogueGivesNaN) {
     for (const PropertyId property : {-1, propertyCount, 1000}) {
         EXPECT_TRUE(std::isnan(computeProperty(property, {35.0f, 10.0f, 1000.0f}, methods)));
     }
+}
+
+// The array form gives computeProperty's bits at every element, for every method and unknown ones
+// (computed as the fallback), reading only the columns that the catalogue says the property takes (the
+// others are passed empty), and leaves the methods as they were.
+TEST(PropertyDispatch, TheArrayFormGivesComputePropertysBitsFromTheInputsItTakes) {
+    std::vector<float> S, T, P;
+    for (const SeaState& state : states) {
+        S.push_back(state.S);
+        T.push_back(state.T);
+        P.push_back(state.P);
+    }
+    std::vector<float> out(S.size());
+    for (PropertyId property = 0; property < propertyCount; ++property) {
+        const PropertyInputs uses = propertyInputs(property);
+        const arrays::Columns in{S, uses.temperature ? std::span<const float>(T) : std::span<const float>(),
+                                 uses.pressure ? std::span<const float>(P) : std::span<const float>()};
+        for (const std::int32_t method : {1, 2, 3, 4, 0, 5}) {
+            SCOPED_TRACE(::testing::Message() << propertyEntry(property).shortName << " method " << method);
+            const MethodSettings methods{method, method, method, method};
+            computePropertyArray(property, methods, in, out);
+            for (std::size_t i = 0; i < std::size(states); ++i) {
+                MethodSettings scalarMethods = methods;
+                EXPECT_TRUE(sameFloat(out[i], computeProperty(property, states[i], scalarMethods))) << i;
+            }
+        }
+    }
+}
+
+TEST(PropertyDispatch, TheArrayFormOfAnIdOutsideTheCatalogueIsNaN) {
+    const float S[] = {35.0f, 0.0f};
+    float out[2] = {0.0f, 0.0f};
+    computePropertyArray(propertyCount, MethodSettings{}, {S, S, S}, out);
+    EXPECT_TRUE(std::isnan(out[0]) && std::isnan(out[1]));
 }
 
 } // namespace
