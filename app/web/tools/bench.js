@@ -76,13 +76,16 @@ async function main() {
         }, executes);
         await context.close();
 
+        // The goals: ready within 300 ms, at most 600 KiB in all, an Execute within 5 ms.
+        const goal = (met, text) => `${text} ${met ? '(goal met)' : '(OVER THE GOAL)'}`;
+        const fileSizes = [...files].map(([name, size]) => `${name.slice(1) || 'index.html'} ${(size / 1024).toFixed(1)}`);
         console.log(`Web page, headless Chromium, served from 127.0.0.1 (${loads} loads, ${executes} Executes)`);
-        console.log(`  navigation to main window ready: median ${median(readyTimes).toFixed(1)} ms` +
-            ` (min ${Math.min(...readyTimes).toFixed(1)}, max ${Math.max(...readyTimes).toFixed(1)})`);
-        console.log(`  page weight, uncompressed: ${(weight / 1024).toFixed(1)} KiB` +
-            ` (${[...files].map(([name, size]) => `${name.slice(1) || 'index.html'} ${(size / 1024).toFixed(1)}`).join(', ')})`);
-        console.log(`  Execute, click to result in the field: median ${median(executeTimes).toFixed(3)} ms,` +
-            ` 95th percentile ${percentile(executeTimes, 0.95).toFixed(3)} ms`);
+        console.log(goal(median(readyTimes) <= 300, `  navigation to main window ready: median ${median(readyTimes).toFixed(1)} ms` +
+            ` (min ${Math.min(...readyTimes).toFixed(1)}, max ${Math.max(...readyTimes).toFixed(1)}), goal 300 ms`));
+        console.log(goal(weight <= 600 * 1024, `  page weight, uncompressed: ${(weight / 1024).toFixed(1)} KiB` +
+            ` (${fileSizes.join(', ')}), goal 600 KiB`));
+        console.log(goal(median(executeTimes) <= 5, `  Execute, click to result in the field: median ` +
+            `${median(executeTimes).toFixed(3)} ms, 95th percentile ${percentile(executeTimes, 0.95).toFixed(3)} ms, goal 5 ms`));
     } finally {
         await browser.close();
         await server.stop();
