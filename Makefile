@@ -2,6 +2,7 @@
 BUILD ?= build
 BUILD_WIN ?= build-win
 BUILD_WEB ?= build-web
+BUILD_AARCH64 ?= build-aarch64
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Configure steps use the presets of CMakePresets.json (linux, windows-cross, web, fuzz), with the folders
 # above instead of the presets' own when they are given.
@@ -11,7 +12,7 @@ WERROR ?=
 werror_option = $(if $(WERROR),-DNERLO_WERROR=$(WERROR))
 test: WERROR = ON
 
-.PHONY: all deps build python test test-linux configure-windows windows test-windows configure-web web serve test-web \
+.PHONY: all deps build python test test-linux test-aarch64 configure-windows windows test-windows configure-web web serve test-web \
 	fuzz run bench release release-check format clean
 
 all: build
@@ -30,10 +31,16 @@ python: deps-build
 	cmake --preset linux -B $(BUILD) $(werror_option)
 	cmake --build $(BUILD) --target nerlo_python -j $(JOBS)
 
-test: deps-test test-linux test-windows test-web fuzz release-check
+test: deps-test test-linux test-aarch64 test-windows test-web fuzz release-check
 
 test-linux: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The library's tests (last bit, arrays) cross-built for 64-bit ARM and run under qemu-user
+test-aarch64: deps-aarch64
+	cmake --preset aarch64-cross -B $(BUILD_AARCH64) $(werror_option)
+	cmake --build $(BUILD_AARCH64) --target seawater_tests -j $(JOBS)
+	qemu-aarch64 -L /usr/aarch64-linux-gnu $(BUILD_AARCH64)/seawater/seawater_tests --gtest_brief=1
 
 configure-windows: deps-windows
 	cmake --preset windows-cross -B $(BUILD_WIN) $(werror_option)
@@ -88,4 +95,4 @@ format:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_WEB) build-fuzz build-release dist
+	rm -rf $(BUILD) $(BUILD_WIN) $(BUILD_WEB) $(BUILD_AARCH64) build-fuzz build-release dist

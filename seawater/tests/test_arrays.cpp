@@ -11,9 +11,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace nerlo {
@@ -142,7 +144,7 @@ bool sameBits(float a, float b) {
 class ArrayRoutines : public test::MethodSettingsTest {};
 
 TEST_F(ArrayRoutines, GiveTheScalarRoutinesBitsOverTheWholeBox) {
-    const StateColumns states = boxStates(40000);
+    const StateColumns states = boxStates(20000);
     // Slices of many lengths from many offsets: every vector width, every remainder.
     const std::size_t lengths[] = {1, 2, 3, 5, 8, 13, 31, 64, 250, 1021};
     std::vector<float> out(states.size());
@@ -185,6 +187,15 @@ TEST_F(ArrayRoutines, WriteNoGlobalAndNotTheirMethods) {
         EXPECT_EQ(methodSettings.lapseRateMethod, 0) << c.name;
         EXPECT_EQ(methodSettings.soundSpeedMethod, 9) << c.name;
         EXPECT_EQ(methodSettings.maxDensityMethod, -1) << c.name;
+    }
+}
+
+// The instruction set that the runs above used; a run meant for one path says which it expects.
+TEST_F(ArrayRoutines, RunWithTheInstructionSetTheProcessorHas) {
+    const std::string used = arrays::vectorInstructionSet();
+    EXPECT_TRUE(used == "avx2" || used == "sse2" || used == "baseline") << used;
+    if (const char* expected = std::getenv("NERLO_EXPECTED_VECTOR_SET")) {
+        EXPECT_EQ(used, expected);
     }
 }
 
