@@ -125,13 +125,11 @@ template <typename Consume> void forEachBlock(const BroadcastInputs& inputs, Con
     }
 }
 
-// The property over contiguous inputs, each element as the properties dialog computes it.
+// The property over contiguous inputs through the library's array routines: each element as the
+// properties dialog computes it.
 void computeBlock(PropertyId property, const MethodSettings& methods, std::span<const float> S,
                   std::span<const float> T, std::span<const float> P, std::span<float> out) {
-    MethodSettings callMethods = methods; // the routines may normalise what they are given
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        out[i] = computeProperty(property, SeaState{S[i], T[i], P[i]}, callMethods);
-    }
+    computePropertyArray(property, methods, arrays::Columns{S, T, P}, out);
 }
 
 // The field limits of one property's inputs, in the library's order S, T, P; an input the property does
