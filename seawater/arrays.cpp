@@ -213,11 +213,12 @@ constexpr std::size_t maxDensityBlock = 16;
         for (std::size_t i = 0; i < maxDensityBlock; ++i) {
             const float t = current[i];
             // Bitwise rather than short-circuit logic, so that the loop has no branch.
-            const bool settled =
-                std::isnan(t) | std::isnan(previous[i]) |
-                (std::fabs(static_cast<double>(previous[i]) - t) <= kernel::maxDensityTolerance);
+            const bool notANumber = std::isnan(t);
+            const bool previousNotANumber = std::isnan(previous[i]);
+            const bool close = std::fabs(static_cast<double>(previous[i]) - t) <= kernel::maxDensityTolerance;
+            const bool settled = notANumber | previousNotANumber | close;
             const bool wasRunning = running[i] != 0;
-            result[i] = wasRunning & settled ? t : result[i];
+            result[i] = (wasRunning & settled) ? t : result[i];
             running[i] = wasRunning & !settled & !lastTest;
             const double slope = kernel::oneAtmosphereSlopeWithoutLinearTerm(salinity[i], t);
             const double compressed = kernel::withCompressionTerms(slope, salinity[i], t, pressure[i]);
