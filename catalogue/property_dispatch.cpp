@@ -50,7 +50,7 @@ float computeProperty(PropertyId property, const SeaState& state, MethodSettings
 void computePropertyArray(PropertyId property, const MethodSettings& methods, const arrays::Columns& in,
                           std::span<float> out) {
     if (!isPropertyId(property)) {
-        std::ranges::fill(out, std::numeric_limits<float>::quiet_NaN());
+        std::fill(out.begin(), out.end(), std::numeric_limits<float>::quiet_NaN());
         return;
     }
     arrayRoutines[static_cast<std::size_t>(property)](in, methods, out);
