@@ -9,8 +9,10 @@ find_program(NERLO_NODE node REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${NERLO_NODE};--no-experimental-fetch" CACHE STRING
     "Runs the WebAssembly test programs" FORCE)
 
-# Emscripten's libc++ has no std::bit_cast: supply it from the compiler builtin.
-set(CMAKE_CXX_FLAGS_INIT "-include ${CMAKE_CURRENT_LIST_DIR}/emscripten/bit_cast.hpp")
+# Emscripten's libc++ has no std::bit_cast: supply it from the compiler builtin. C++ exceptions are
+# caught as on every other platform (Emscripten only throws them by default).
+set(CMAKE_CXX_FLAGS_INIT "-include ${CMAKE_CURRENT_LIST_DIR}/emscripten/bit_cast.hpp -fexceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
 
 # Header-only libraries from Debian, through folders that hold only their headers (the sysroot must
 # not see /usr/include).
