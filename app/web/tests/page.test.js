@@ -419,6 +419,15 @@ describe('screens and places', () => {
             const item = await control(properties, id).boundingBox();
             assert.ok(item.x >= box.x && item.x + item.width <= box.x + box.width + 0.5, `control ${id} inside`);
         }
+        // Turned to landscape and back to a narrower screen, the open dialog fits again.
+        for (const width of [740, 320]) {
+            await page.setViewportSize({ width, height: 360 });
+            await page.waitForFunction(
+                (right) => document.querySelector('[data-dialog="PHWATER"]').getBoundingClientRect().right <= right,
+                width,
+            );
+        }
+        assert.equal(await resultOf(properties), '1506.292');
     });
 
     it('follows the dark mode of the browser', async () => {
