@@ -14,7 +14,6 @@
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -25,8 +24,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionGroupBox>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <span>
 #include <string_view>
@@ -42,38 +46,29 @@ std::string toWindows1251(const QString& text) {
 }
 
 QFont dialogFont() {
-    QFont font(QStringLiteral("MS Sans Serif"), 8);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
+    return QApplication::font("QDialog");
 }
 
 DialogUnits::DialogUnits(const QFont& font) {
-    const QFontMetrics metrics(font);
-    // The average width of the 52 Latin letters, rounded as Windows rounds it (GdiGetCharDimensions).
-    const int alphabetWidth =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    baseX_ = (alphabetWidth / 26 + 1) / 2;
-    baseY_ = metrics.height();
+    const QFontMetricsF metrics(font);
+    baseX_ =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+        52;
+    baseY_ = std::ceil(metrics.height()); // whole pixels, so that a line of text fits a static 8 units high
 }
-
-namespace {
-// MulDiv: a * b / c rounded to the nearest integer, halves away from zero.
-int mulDiv(int a, int b, int c) {
-    const long long product = static_cast<long long>(a) * b;
-    return static_cast<int>((product >= 0 ? product + c / 2 : product - c / 2) / c);
-}
-} // namespace
 
 int DialogUnits::toPixelsX(int units) const {
-    return mulDiv(units, baseX_, 4);
+    return static_cast<int>(std::lround(units * baseX_ / 4));
 }
 
 int DialogUnits::toPixelsY(int units) const {
-    return mulDiv(units, baseY_, 8);
+    return static_cast<int>(std::lround(units * baseY_ / 8));
 }
 
 QRect DialogUnits::toPixels(int x, int y, int cx, int cy) const {
-    return {toPixelsX(x), toPixelsY(y), toPixelsX(cx), toPixelsY(cy)};
+    const int left = toPixelsX(x);
+    const int top = toPixelsY(y);
+    return {left, top, toPixelsX(x + cx) - left, toPixelsY(y + cy) - top};
 }
 
 namespace {
@@ -152,7 +147,7 @@ void showAsReadOnly(QWidget* edit) {
 } // namespace
 
 TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner, DialogHandler& handler)
-    : QDialog(owner), handler_(&handler) {
+    : QDialog(owner), template_(dialogTemplate), owner_(owner), handler_(&handler) {
     static const bool accessibleComboBoxes = [] {
         QAccessible::installFactory(namedComboBoxAccessible);
         return true;
@@ -171,12 +166,12 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
     setWindowFlags(flags);
     setWindowTitle(fromWindows1251(dialogTemplate.caption));
     setObjectName(QString::fromUtf8(dialogTemplate.name.data(), dialogTemplate.name.size()));
+    // The desktop's font, not the template's 8-point "MS Sans Serif": the dialog units follow it, so the
+    // whole layout grows with the font the user chose.
     setFont(dialogFont());
-
-    const DialogUnits units(font());
     QWidget* previousTabStop = nullptr;
     for (const ControlTemplate& controlTemplate : dialogTemplate.controls) {
-        const Control control = createControl(controlTemplate, units);
+        const Control control = createControl(controlTemplate);
         controls_.push_back(control);
         connectNotifications(control);
         if (control.widget->focusPolicy() & Qt::TabFocus) {
@@ -192,7 +187,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
             control.widget->lower();
         }
     }
-    placeDialog(dialogTemplate, units, owner);
+    layOut();
     nameControls(dialogTemplate);
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -216,7 +211,7 @@ TemplateDialog::~TemplateDialog() {
     handler_ = nullptr;
     disconnect(qApp, nullptr, this, nullptr);
     for (const Control& control : controls_) {
-        delete control.positioned;
+        delete control.widget;
     }
 }
 
@@ -229,13 +224,10 @@ QWidget* TemplateDialog::control(int id) const {
     return nullptr;
 }
 
-TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& control,
-                                                      const DialogUnits& units) {
+TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& control) {
     const QString text = fromWindows1251(control.text);
     const bool tabStop = has(control.style, WS_TABSTOP);
     QWidget* widget = nullptr;
-    QWidget* positioned = nullptr; // set where the widget placed at the rectangle is not the control
-    QRect placedRect = units.toPixels(control.x, control.y, control.cx, control.cy);
 
     if (control.windowClass == "Button") {
         switch (control.style & buttonTypeMask) {
@@ -278,15 +270,12 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
             showAsReadOnly(widget);
         }
         if (has(control.exStyle, WS_EX_STATICEDGE)) {
-            // A thin sunken edge around the field, drawn by the style (whole at any scale) in a frame
-            // that holds it.
-            auto* edge = new QFrame(this);
-            edge->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-            auto* layout = new QHBoxLayout(edge);
-            layout->setContentsMargins(0, 0, 0, 0);
-            widget->setParent(edge);
-            layout->addWidget(widget);
-            positioned = edge;
+            // A thin sunken edge: the field's own frame, drawn by the style, whole at any scale.
+            if (auto* lineEdit = qobject_cast<QLineEdit*>(widget)) {
+                lineEdit->setFrame(true);
+            } else {
+                static_cast<QFrame*>(widget)->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+            }
         }
     } else if (control.windowClass == "ListBox") {
         auto* list = new QListWidget(this);
@@ -310,8 +299,6 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
         combo->setCompleter(nullptr);
         QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
         combo->setEditText(text);
-        // The template height includes the dropped-down list; the closed box takes the font's height.
-        placedRect.setHeight(combo->sizeHint().height());
         widget = combo;
     } else if (control.windowClass == "Static") {
         auto* label = new QLabel(this);
@@ -326,10 +313,8 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
                 Qt::AlignTop);
             break;
         case SS_ICON: {
-            // The text names the icon resource; the control takes the icon's own size.
-            const QPixmap icon = QIcon(QStringLiteral(":/icons/") + text).pixmap(32, 32);
-            label->setPixmap(icon);
-            placedRect.setSize(icon.size());
+            // The text names the icon resource.
+            label->setPixmap(QIcon(QStringLiteral(":/icons/") + text).pixmap(32, 32));
             break;
         }
         default:
@@ -346,13 +331,89 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
         widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
     widget->setEnabled(!has(control.style, WS_DISABLED));
-    if (positioned == nullptr) {
-        positioned = widget;
-    }
-    positioned->setGeometry(placedRect);
     const bool defaultStyle =
         control.windowClass == "Button" && (control.style & buttonTypeMask) == BS_DEFPUSHBUTTON;
-    return {control.id, widget, positioned, defaultStyle};
+    return {control.id, widget, defaultStyle, &control};
+}
+
+DialogUnits TemplateDialog::fittingUnits() const {
+    const DialogUnits fontUnits(font());
+    const QFontMetricsF metrics(font());
+    double baseX = fontUnits.baseX();
+    // The widest text of each control with the room its control keeps around the text, in pixels.
+    for (const Control& control : controls_) {
+        QWidget* widget = control.widget;
+        QStyle* style = widget->style();
+        QStringList texts;
+        double surround = 1; // the fraction of a pixel lost in rounding the control's edges
+        if (const auto* label = qobject_cast<const QLabel*>(widget);
+            label != nullptr && label->pixmap().isNull()) {
+            texts << label->text();
+        } else if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.rect = QRect(0, 0, 200, 40);
+            texts << button->text();
+            surround += 200 - style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.rect = QRect(0, 0, 400, 100);
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            option.text = group->title();
+            texts << group->title();
+            surround +=
+                2 *
+                style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group).left();
+        } else if (const auto* list = qobject_cast<const QListWidget*>(widget)) {
+            for (int row = 0; row < list->count(); ++row) {
+                texts << list->item(row)->text();
+            }
+            surround += 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) +
+                        2 * list->frameWidth() +
+                        style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(widget)) {
+            for (int row = 0; row < combo->count(); ++row) {
+                texts << combo->itemText(row);
+            }
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = true;
+            option.rect = QRect(0, 0, 200, 40);
+            surround +=
+                4 + 200 -
+                style->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                    .width();
+        } else if (const auto* field = qobject_cast<const QLineEdit*>(widget)) {
+            texts << field->text();
+            surround += 4 + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, field);
+        }
+        double widest = 0;
+        for (const QString& text : texts) {
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+        }
+        if (widest > 0 && control.source->cx > 0) {
+            baseX = std::max(baseX, (widest + surround) * 4 / control.source->cx);
+        }
+    }
+    return {baseX, fontUnits.baseY()};
+}
+
+void TemplateDialog::layOut() {
+    units_ = fittingUnits();
+    for (const Control& control : controls_) {
+        const ControlTemplate& source = *control.source;
+        QRect placed = units_.toPixels(source.x, source.y, source.cx, source.cy);
+        if (qobject_cast<QComboBox*>(control.widget) != nullptr) {
+            // The template height includes the dropped-down list; the closed box takes the font's height.
+            placed.setHeight(control.widget->sizeHint().height());
+        } else if (const auto* label = qobject_cast<QLabel*>(control.widget);
+                   label != nullptr && !label->pixmap().isNull()) {
+            placed.setSize(label->pixmap().deviceIndependentSize().toSize()); // an icon takes its own size
+        }
+        control.widget->setGeometry(placed);
+    }
+    placeDialog();
 }
 
 namespace {
@@ -554,10 +615,11 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TemplateDialog::placeDialog(const DialogTemplate& dialogTemplate, const DialogUnits& units,
-                                 QWidget* owner) {
+void TemplateDialog::placeDialog() {
+    const DialogTemplate& dialogTemplate = template_;
+    QWidget* owner = owner_;
     const QRect client =
-        units.toPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy);
+        units_.toPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy);
     setFixedSize(client.size());
     QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect workArea = screen->availableGeometry();
@@ -598,7 +660,9 @@ void TemplateDialog::focusFirstTabStop() {
 }
 
 std::intptr_t TemplateDialog::run() {
-    if (deliver(DialogEvent::Kind::Initialisation) == EventReply::Handled) {
+    const EventReply initialised = deliver(DialogEvent::Kind::Initialisation);
+    layOut(); // again, now that the lists and fields hold the texts the initialisation gave them
+    if (initialised == EventReply::Handled) {
         focusFirstTabStop();
     }
     if (!ended_) {

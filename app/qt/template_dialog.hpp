@@ -29,21 +29,26 @@ inline QWidget* toWidget(Window window) {
 QString fromWindows1251(const char* text);
 std::string toWindows1251(const QString& text);
 
-// The dialog font: 8-point "MS Sans Serif", or the platform's sans-serif at 8 points where it is missing.
+// The dialog font: the desktop's general font (the application font Qt takes from the platform theme).
 QFont dialogFont();
 
-// Dialog units to pixels for a font, as Windows computes them: a horizontal unit is a quarter of the
-// font's average character width, a vertical unit an eighth of its character height.
+// Dialog units to pixels: a horizontal unit is a quarter of a base width, a vertical unit an eighth of a
+// base height. For a font, as Windows computes them, the base width is the font's average character
+// width (of the 52 Latin letters) and the base height its character height, here to fractions of a pixel.
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
+    DialogUnits(double baseX, double baseY) : baseX_(baseX), baseY_(baseY) {}
+    double baseX() const { return baseX_; }
+    double baseY() const { return baseY_; }
     int toPixelsX(int units) const;
     int toPixelsY(int units) const;
+    // Both edges rounded, so that rectangles that meet in units meet in pixels.
     QRect toPixels(int x, int y, int cx, int cy) const;
 
 private:
-    int baseX_;
-    int baseY_;
+    double baseX_;
+    double baseY_;
 };
 
 // The result of a dialog ended by the window system itself (IDCANCEL), and of a failed DialogBoxParam.
@@ -57,6 +62,11 @@ public:
 
     // The control with this template id, or null.
     QWidget* control(int id) const;
+
+    // The units the dialog is laid out in: those of its font, widened where a text of a control (a label,
+    // a button, a group title, a list item, a combo box option, a field's text) would not fit it. The
+    // templates were drawn for a narrow 8-point font; every font then keeps their proportions.
+    const DialogUnits& units() const { return units_; }
 
     // Gives the controls named after a group box's title or the dialog's caption their name again, after
     // that text has changed (the result field takes the selected property's name).
@@ -89,13 +99,20 @@ private:
 
     struct Control {
         int id;
-        QWidget* widget;     // the control itself, named by its id
-        QWidget* positioned; // the widget placed at the template rectangle (a frame around it, or itself)
-        bool defaultStyle;   // a push button with the default-push-button style
+        QWidget* widget;   // the control itself, named by its id
+        bool defaultStyle; // a push button with the default-push-button style
+        const ControlTemplate* source;
     };
 
-    Control createControl(const ControlTemplate& control, const DialogUnits& units);
-    void placeDialog(const DialogTemplate& dialogTemplate, const DialogUnits& units, QWidget* owner);
+    const DialogTemplate& template_;
+    QWidget* owner_;
+    DialogUnits units_{0, 0};
+
+    Control createControl(const ControlTemplate& control);
+    // Places the dialog and every control in the units that let every text fit (units()).
+    void layOut();
+    DialogUnits fittingUnits() const;
+    void placeDialog();
     void connectNotifications(const Control& control);
     EventReply deliver(DialogEvent::Kind kind, int commandId = 0, int notificationCode = 0);
     void sendCommand(int commandId, int notificationCode) {

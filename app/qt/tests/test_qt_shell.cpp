@@ -17,6 +17,9 @@
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QtTest>
 
 #include <cmath>
@@ -84,6 +87,86 @@ public:
 private:
     WindowSystem& ws_;
 };
+
+// The texts of a dialog's controls that do not fit them: static texts, buttons and group box titles in
+// their controls, list items and combo box options in the width the list or the box's field shows.
+QStringList clippedTexts(QWidget* dialog) {
+    QStringList clipped;
+    const auto check = [&](const QWidget* control, const QString& text, int width, int height, int room,
+                           int roomHeight) {
+        if (width > room || height > roomHeight) {
+            clipped << QString("%1 \"%2\": %3x%4 in %5x%6")
+                           .arg(control->objectName(), text)
+                           .arg(width)
+                           .arg(height)
+                           .arg(room)
+                           .arg(roomHeight);
+        }
+    };
+    for (QWidget* control : dialog->findChildren<QWidget*>()) {
+        // Text widths to the fraction of a pixel, as they are drawn at any scale, rounded up.
+        const struct {
+            QFontMetricsF metrics;
+            int horizontalAdvance(const QString& text) const {
+                return static_cast<int>(std::ceil(metrics.horizontalAdvance(text)));
+            }
+            int height() const { return static_cast<int>(std::ceil(metrics.height())); }
+        } metrics{QFontMetricsF(control->font())};
+        QStyle* style = control->style();
+        if (const auto* label = qobject_cast<QLabel*>(control);
+            label != nullptr && label->pixmap().isNull()) {
+            const QRect room = label->contentsRect();
+            check(label, label->text(), metrics.horizontalAdvance(label->text()), metrics.height(),
+                  room.width(), room.height());
+        } else if (const auto* button = qobject_cast<QPushButton*>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect room = style->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            check(button, button->text(), metrics.horizontalAdvance(button->text()), metrics.height(),
+                  room.width(), room.height());
+        } else if (const auto* group = qobject_cast<QGroupBox*>(control)) {
+            QStringList titles{group->title()};
+            if (group->objectName() == QString::number(IDC_RESULT_GROUP)) {
+                titles.clear(); // the title is the selected property's name: any of them
+                for (const auto& name : propertyNames) {
+                    titles << utf8(name.data());
+                }
+            }
+            QStyleOptionGroupBox option;
+            option.initFrom(group);
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            option.text = group->title();
+            const QRect title =
+                style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+            for (const QString& text : titles) {
+                check(group, text, title.left() + metrics.horizontalAdvance(text), metrics.height(),
+                      group->width() - title.left(), title.bottom() + 1);
+            }
+        } else if (const auto* list = qobject_cast<QListWidget*>(control)) {
+            const int margin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+            for (int row = 0; row < list->count(); ++row) {
+                const QString text = list->item(row)->text();
+                check(list, text, metrics.horizontalAdvance(text) + margin, metrics.height(),
+                      list->viewport()->width(), list->visualItemRect(list->item(row)).height());
+            }
+        } else if (const auto* combo = qobject_cast<QComboBox*>(control)) {
+            const QLineEdit* field = combo->lineEdit();
+            const QRect room = field->contentsRect();
+            for (int row = 0; row < combo->count(); ++row) {
+                const QString text = combo->itemText(row);
+                check(combo, text, metrics.horizontalAdvance(text) + 4, metrics.height(), room.width(),
+                      room.height());
+            }
+        } else if (const auto* field = qobject_cast<QLineEdit*>(control);
+                   field != nullptr && qobject_cast<QComboBox*>(field->parentWidget()) == nullptr) {
+            const QRect room = field->contentsRect();
+            check(field, field->text(), metrics.horizontalAdvance(field->text()) + 4, metrics.height(),
+                  room.width(), room.height());
+        }
+    }
+    return clipped;
+}
 
 } // namespace
 
@@ -569,6 +652,95 @@ private Q_SLOTS:
         QVERIFY(ran);
     }
 
+    // The result field's sunken edge is whole at any scale: along its sides, no pixel of its outer ring
+    // shows the face colour the field and the dialog share.
+    void resultEdgeIsWhole() {
+        const bool ran = inPropertiesDialog([](QWidget* dialog) {
+            const QImage image = findControl(dialog, IDC_RESULT)->grab().toImage();
+            const QRgb face = dialog->palette().color(QPalette::Window).rgb();
+            // A line one logical pixel wide covers up to that many device pixels at a fractional scale.
+            const int depth = static_cast<int>(std::ceil(image.devicePixelRatio()));
+            const int width = image.width();
+            const int height = image.height();
+            const auto drawnAcross = [&](int x, int y, int dx, int dy) {
+                for (int step = 0; step < depth; ++step) {
+                    if (image.pixel(x + step * dx, y + step * dy) != face) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            QStringList gaps;
+            const int corner = 3 * depth; // a style may round the corners
+            for (int x = corner; x < width - corner; ++x) {
+                if (!drawnAcross(x, 0, 0, 1) || !drawnAcross(x, height - 1, 0, -1)) {
+                    gaps << QString("x %1").arg(x);
+                }
+            }
+            for (int y = corner; y < height - corner; ++y) {
+                if (!drawnAcross(0, y, 1, 0) || !drawnAcross(width - 1, y, -1, 0)) {
+                    gaps << QString("y %1").arg(y);
+                }
+            }
+            QVERIFY2(gaps.isEmpty(), qPrintable(QString("%1x%2 at scale %3, gaps at ")
+                                                    .arg(image.width())
+                                                    .arg(image.height())
+                                                    .arg(image.devicePixelRatio()) +
+                                                gaps.join(' ')));
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+    }
+
+    // The dialogs are laid out in units of the desktop's font: at every size each text fits its control.
+    void textsFitAtEveryFontSize_data() {
+        QTest::addColumn<int>("points");
+        for (const int points : {8, 9, 10, 11, 12, 14, 18}) {
+            QTest::newRow(qPrintable(QString("%1 pt").arg(points))) << points;
+        }
+    }
+
+    void textsFitAtEveryFontSize() {
+        QFETCH(int, points);
+        const QFont desktopFont = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktopFont); });
+        QFont font = desktopFont;
+        font.setPointSize(points);
+        QApplication::setFont(font);
+
+        QStringList clipped;
+        const auto checkDialog = [&](QWidget* dialog) {
+            QCOMPARE(dialog->font().pointSize(), points);
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            for (const QString& text : clippedTexts(dialog)) {
+                clipped << dialog->objectName() + " " + text;
+            }
+        };
+        const bool ran = inPropertiesDialog([&](QWidget* dialog) {
+            selectListItem(findControl<QListWidget>(dialog, IDC_PROPERTY_LIST), 13);
+            fillFields(dialog, "11000", "-2.5", "42");
+            clickButton(dialog, IDC_EXECUTE);
+            checkDialog(dialog);
+            QVERIFY(inNestedDialog(dialog, IDC_SETTINGS, [&](QWidget* settings) {
+                checkDialog(settings);
+                QTest::keyClick(settings, Qt::Key_Escape);
+            }));
+            QVERIFY(inNestedDialog(dialog, IDC_HELP_BUTTON, [&](QWidget* help) {
+                checkDialog(help);
+                QTest::keyClick(help, Qt::Key_Escape);
+            }));
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+        const auto aboutRan = whenModalOpens([&](QWidget* about) {
+            checkDialog(about);
+            QTest::keyClick(about, Qt::Key_Escape);
+        });
+        chooseMenuItem(mainWindow().menuBar(), {"Справка", "О программе..."});
+        QVERIFY(*aboutRan);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join("\n")));
+    }
+
     void helpShowsTheCatalogueTexts_data() {
         QTest::addColumn<int>("property");
         QTest::addColumn<QString>("unit");
@@ -634,7 +806,12 @@ private Q_SLOTS:
         handler.onInit = [&](Window dialogWindow) {
             const auto end = qScopeGuard([&] { program_->windowSystem.endDialog(dialogWindow, 7); });
             QWidget* dialog = toWidget(dialogWindow);
-            const DialogUnits units(dialogFont());
+            // Units of the desktop's font, widened only as far as the texts need.
+            QCOMPARE(dialog->font(), dialogFont());
+            const DialogUnits units = dynamic_cast<TemplateDialog*>(dialog)->units();
+            QCOMPARE(units.baseY(), DialogUnits(dialogFont()).baseY());
+            QVERIFY(units.baseX() >= DialogUnits(dialogFont()).baseX());
+            QVERIFY(units.baseX() < 1.25 * DialogUnits(dialogFont()).baseX());
             QCOMPARE(dialog->size(), units.toPixels(0, 0, dialogTemplate->cx, dialogTemplate->cy).size());
             QWidget* firstTabStop = nullptr;
             QList<QWidget*> tabStops;
@@ -646,8 +823,6 @@ private Q_SLOTS:
                 const QRect placed(widget->mapTo(dialog, QPoint(0, 0)), widget->size());
                 if (control.windowClass == "ComboBox" || (control.style & 0x1F) == SS_ICON) {
                     QCOMPARE(placed.topLeft(), expected.topLeft()); // sized by the font or the icon
-                } else if (control.exStyle & WS_EX_STATICEDGE) {
-                    QCOMPARE(widget->parentWidget()->geometry(), expected); // the frame drawing the edge
                 } else {
                     QCOMPARE(placed, expected);
                 }

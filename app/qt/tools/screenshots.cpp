@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPalette>
 
 #include <cstdio>
 
@@ -35,6 +36,45 @@ void grabNested(QWidget* dialog, int buttonId, const char* name) {
     });
     clickButton(dialog, buttonId);
     failures += *ran ? 0 : 1;
+}
+
+// Opens the properties dialog, computes the sound speed at 1000 dbar, 10 °C, 35 and saves the dialog.
+bool grabComputedProperties(nerlo::qt::DesktopProgram& program, const char* name) {
+    const auto ran = whenModalOpens([name](QWidget* dialog) {
+        selectListItem(findControl<QListWidget>(dialog, IDC_PROPERTY_LIST), 13);
+        typeInto(findControl<QLineEdit>(dialog, IDC_PRESSURE), QStringLiteral("1000"));
+        typeInto(findControl<QLineEdit>(dialog, IDC_TEMPERATURE), QStringLiteral("10"));
+        typeInto(findControl<QLineEdit>(dialog, IDC_SALINITY), QStringLiteral("35"));
+        QTest::keyClick(findControl<QLineEdit>(dialog, IDC_SALINITY), Qt::Key_Return);
+        save(dialog, name);
+        clickButton(dialog, IDC_PROPERTIES_EXIT);
+    });
+    program.mainWindow.runCommand(IDM_PROPERTIES);
+    return *ran;
+}
+
+// A dark desktop theme's colours.
+QPalette darkPalette() {
+    QPalette palette;
+    const QColor window(0x2b, 0x2d, 0x30), base(0x1e, 0x1f, 0x22), text(0xe6, 0xe6, 0xe6);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(0x3c, 0x3f, 0x44));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(0x35, 0x74, 0xc6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Light, QColor(0x50, 0x53, 0x58));
+    palette.setColor(QPalette::Midlight, QColor(0x45, 0x48, 0x4d));
+    palette.setColor(QPalette::Mid, QColor(0x30, 0x32, 0x36));
+    palette.setColor(QPalette::Dark, QColor(0x18, 0x19, 0x1b));
+    palette.setColor(QPalette::Shadow, Qt::black);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, QColor(0x80, 0x80, 0x80));
+    }
+    return palette;
 }
 
 } // namespace
@@ -88,5 +128,19 @@ int main(int argc, char* argv[]) {
     program.mainWindow.runCommand(IDM_ABOUT);
 
     failures += (*propertiesRan ? 0 : 1) + (*aboutRan ? 0 : 1);
+
+    // The desktop's font at 14 points: the dialog grows with it.
+    const QFont desktopFont = QApplication::font();
+    QFont largeFont = desktopFont;
+    largeFont.setPointSize(14);
+    QApplication::setFont(largeFont);
+    failures += grabComputedProperties(program, "qt-properties-large-font.png") ? 0 : 1;
+    QApplication::setFont(desktopFont);
+
+    // A dark theme: the main window and the dialogs take its colours.
+    QApplication::setPalette(darkPalette());
+    QApplication::processEvents();
+    save(&mainWindow, "qt-main-dark.png");
+    failures += grabComputedProperties(program, "qt-properties-dark.png") ? 0 : 1;
     return failures == 0 ? 0 : 1;
 }
