@@ -5,6 +5,8 @@
 #include "seawater.hpp"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,5 +39,22 @@ struct TableRequest {
     std::string inputPath = "-"; // "-" for the standard input
 };
 int runTable(TableRequest request);
+
+// Where a table comes from and goes to, and the sizes its reading works with (smaller ones in tests).
+struct TableStreams {
+    int input;
+    std::string inputName; // as messages show it
+    int output;
+    int errors;
+    int progressBar = -1; // a terminal to draw the bar on, or -1
+    std::uint64_t inputSize = 0;
+};
+struct TableSizes {
+    std::size_t readBlock = std::size_t{1} << 20;
+    std::size_t recordLimit = std::size_t{64} << 20; // bytes without the line end
+    std::size_t cellLimit = std::size_t{1} << 20;    // of a header
+    std::size_t writeBlock = std::size_t{1} << 20;
+};
+int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes = {});
 
 } // namespace nerlo::cli

@@ -49,6 +49,9 @@ public:
     explicit CsvReader(int fd, std::size_t blockSize = std::size_t{1} << 20,
                        std::size_t recordLimit = maxRecordSize, std::size_t cellLimit = maxCells);
 
+    std::size_t recordLimit() const { return recordLimit_; }
+    std::size_t cellLimit() const { return cellLimit_; }
+
     // Called before each read that may wait for input (to write out what has been computed so far).
     void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
 

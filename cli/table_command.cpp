@@ -60,9 +60,14 @@ unsigned inputMask(PropertyId property) {
 // One pass over a table: the header, then row by row, each written out as soon as it is computed.
 class TableRun {
 public:
-    TableRun(TableRequest request, int inputFd, std::string inputName, std::optional<ProgressBar> progress)
-        : request_(std::move(request)), inputName_(std::move(inputName)), reader_(inputFd),
-          progress_(std::move(progress)), outputIsTerminal_(::isatty(STDOUT_FILENO) == 1) {
+    TableRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes)
+        : request_(request), inputName_(std::move(streams.inputName)),
+          reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit),
+          outputIsTerminal_(::isatty(streams.output) == 1), out_(streams.output, sizes.writeBlock),
+          errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)) {
+        if (streams.progressBar >= 0) {
+            progress_.emplace(streams.progressBar, streams.inputSize);
+        }
         for (const PropertyId property : request_.properties) {
             neededInputs_.push_back(inputMask(property));
             allNeeded_ |= neededInputs_.back();
@@ -84,8 +89,8 @@ private:
     CsvReader reader_;
     std::optional<ProgressBar> progress_;
     bool outputIsTerminal_;
-    OutputSink out_{STDOUT_FILENO};
-    OutputSink errors_{STDERR_FILENO, std::size_t{64} << 10};
+    OutputSink out_;
+    OutputSink errors_;
     std::vector<unsigned> neededInputs_; // per requested property: a bit per input field
     unsigned allNeeded_ = 0;
     std::array<std::size_t, 3> columnOf_{noColumn, noColumn, noColumn};
@@ -116,9 +121,38 @@ void TableRun::writeOut() {
     }
 }
 
+// "64 MiB", or a number of bytes for a limit that is no whole number of MiB.
+std::string sizeText(std::size_t bytes) {
+    constexpr std::size_t mebibyte = std::size_t{1} << 20;
+    return bytes % mebibyte == 0 ? fmt::format("{} MiB", bytes / mebibyte) : fmt::format("{} bytes", bytes);
+}
+
 std::string unclosedQuoteMessage(const CsvRecord& record) {
     return fmt::format("quoted cell not closed: lines {} to {}, to the end of the input, are inside it",
                        record.firstLine, record.lastLine);
+}
+
+// A CR outside quotes in a record's text (which a CRLF's CR is not part of): with CR line ends, the whole
+// file is one line, taken for the header.
+bool holdsBareCarriageReturn(std::string_view text) {
+    bool inQuotes = false, cellStart = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inQuotes) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                ++i;
+            } else if (c == '"') {
+                inQuotes = false;
+            }
+            continue;
+        }
+        if (c == '\r') {
+            return true;
+        }
+        inQuotes = c == '"' && cellStart;
+        cellStart = c == ',';
+    }
+    return false;
 }
 
 bool TableRun::readHeader() {
@@ -128,12 +162,12 @@ bool TableRun::readHeader() {
     }
     if (header.tooLong) {
         report(header.firstLine,
-               fmt::format("the header row is longer than {} MiB", CsvReader::maxRecordSize >> 20));
+               fmt::format("the header row is longer than {}", sizeText(reader_.recordLimit())));
         return false;
     }
     if (header.cellCount > header.cells.size()) {
         report(header.firstLine, fmt::format("the header has {} cells, more than the {} a table may have",
-                                             header.cellCount, CsvReader::maxCells));
+                                             header.cellCount, reader_.cellLimit()));
         return false;
     }
     if (header.unclosedQuote) {
@@ -141,12 +175,7 @@ bool TableRun::readHeader() {
         report(header.firstLine, unclosedQuoteMessage(header));
         return false;
     }
-    // A CR outside quotes that no LF follows: the whole file is one line, taken for the header.
-    const bool crLineEnds = std::ranges::any_of(header.cells, [&](const CsvCell& cell) {
-        const std::string_view raw = header.text.substr(cell.begin, cell.end - cell.begin);
-        return !raw.starts_with('"') && raw.find('\r') != std::string_view::npos;
-    });
-    if (crLineEnds) {
+    if (holdsBareCarriageReturn(header.text)) {
         report(header.firstLine,
                "the file has CR line ends, which are not read as line ends: convert them to "
                "LF or CRLF first (for example with tr '\\r' '\\n')");
@@ -208,8 +237,8 @@ void TableRun::processRow(const CsvRecord& row) {
         // It was never held in memory: nothing of it can be written.
         ++leftOut_;
         report(row.firstLine,
-               fmt::format("a record longer than {} MiB (lines {} to {}) is left out of the output{}",
-                           CsvReader::maxRecordSize >> 20, row.firstLine, row.lastLine,
+               fmt::format("a record longer than {} (lines {} to {}) is left out of the output{}",
+                           sizeText(reader_.recordLimit()), row.firstLine, row.lastLine,
                            row.unclosedQuote
                                ? ": a quoted cell in it is not closed before the end of the input"
                                : ""));
@@ -277,7 +306,8 @@ int TableRun::finish(int status) {
 int TableRun::run() {
     if (!readHeader()) {
         if (reader_.error() != 0) {
-            printError(fmt::format("cannot read {}: {}", inputName_, std::strerror(reader_.error())));
+            errors_.append(fmt::format("{}: cannot read {}: {}\n", programName, inputName_,
+                                       std::strerror(reader_.error())));
             return finish(exitInputOutput);
         }
         if (!errors_.hasPending()) {
@@ -302,8 +332,9 @@ int TableRun::run() {
                                    programName, inputName_, badRows_, rows_));
     }
     if (leftOut_ > 0) {
-        errors_.append(fmt::format("{}: {}: records longer than {} MiB left out of the output: {} of {}\n",
-                                   programName, inputName_, CsvReader::maxRecordSize >> 20, leftOut_, rows_));
+        errors_.append(fmt::format("{}: {}: records longer than {} left out of the output: {} of {}\n",
+                                   programName, inputName_, sizeText(reader_.recordLimit()), leftOut_,
+                                   rows_));
     }
     if (badRows_ > 0 || leftOut_ > 0) {
         return finish(exitBadData);
@@ -312,6 +343,10 @@ int TableRun::run() {
 }
 
 } // namespace
+
+int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes) {
+    return TableRun(request, std::move(streams), sizes).run();
+}
 
 int runTable(TableRequest request) {
     const bool fromStandardInput = request.inputPath == "-";
@@ -324,16 +359,17 @@ int runTable(TableRequest request) {
             return exitInputOutput;
         }
     }
-    std::optional<ProgressBar> progress;
+    TableStreams streams{fd, fromStandardInput ? "stdin" : shownText(request.inputPath, shownNameLength),
+                         STDOUT_FILENO, STDERR_FILENO};
     struct stat status {};
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         if (::isatty(STDERR_FILENO) == 1) {
-            progress.emplace(STDERR_FILENO, static_cast<std::uint64_t>(status.st_size));
+            streams.progressBar = STDERR_FILENO;
+            streams.inputSize = static_cast<std::uint64_t>(status.st_size);
         }
     }
-    std::string name = fromStandardInput ? "stdin" : shownText(request.inputPath, shownNameLength);
-    const int result = TableRun(std::move(request), fd, std::move(name), std::move(progress)).run();
+    const int result = runTable(request, std::move(streams));
     if (!fromStandardInput) {
         ::close(fd);
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the field reader and the result text with clang, address and
-# undefined-behaviour sanitizers, and runs each for a bounded time. Fails on any crash, sanitizer
+# Builds the libFuzzer targets of the field reader, the result text and the whole table command with
+# clang, address and undefined-behaviour sanitizers, and runs each for a bounded time. Fails on any crash, sanitizer
 # finding, broken property, leak or timeout.
 #   NERLO_FUZZ_SECONDS  time per target (default 20)
 #   NERLO_WERROR        ON: warnings are errors (`make test` sets it)
@@ -11,17 +11,19 @@ seconds=${NERLO_FUZZ_SECONDS:-20}
 
 # The fuzz preset of CMakePresets.json: clang, the fuzz targets only, no tests, Qt or Python.
 (cd "$root" && cmake --preset fuzz ${NERLO_WERROR:+-DNERLO_WERROR=$NERLO_WERROR} >/dev/null)
-cmake --build "$build" --target fuzz_read_field_value fuzz_format_result -j 2
+cmake --build "$build" --target fuzz_read_field_value fuzz_format_result fuzz_table -j 2
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for name in read_field_value format_result; do
+# folder of the target and its seeds, name, longest input
+for target in "catalogue/fuzz read_field_value 200" "catalogue/fuzz format_result 200" "cli/fuzz table 4096"; do
+    read -r folder name max_len <<<"$target"
     # New inputs go into the build folder; the checked-in seeds stay as they are.
     corpus="$build/corpus/$name"
     artifacts="$build/artifacts/$name/"
     mkdir -p "$corpus" "$artifacts"
     echo "fuzz_$name: ${seconds} s"
-    "$build/catalogue/fuzz/fuzz_$name" -max_len=200 -max_total_time="$seconds" -timeout=5 \
-        -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "$root/catalogue/fuzz/corpus/$name" \
+    "$build/$folder/fuzz_$name" -max_len="$max_len" -max_total_time="$seconds" -timeout=5 \
+        -artifact_prefix="$artifacts" -print_final_stats=1 "$corpus" "$root/$folder/corpus/$name" \
         2>"$build/fuzz_$name.log" || {
         tail -n 60 "$build/fuzz_$name.log"
         echo "fuzz_$name failed; the input is in $artifacts" >&2

@@ -66,6 +66,7 @@ const BadHeaderCase badHeaderCases[] = {
     // CR line ends: the whole file is one line, even if that line happens to name every column.
     {{"density"}, "P,T,S\r1,2,3\r", "stdin:1: the file has CR line ends, which are not read as line ends"},
     {{"density"}, "P,T,S,note\r1,2,3,a\r", "stdin:1: the file has CR line ends"},
+    {{"density"}, "P,T,\"S\"\r1,2,3\r", "stdin:1: the file has CR line ends"},
     // The open quote would swallow every row into the header.
     {{"density"}, "P,T,S,\"note\n1,2,3\n4,5,6\n", "stdin:1: quoted cell not closed: lines 1 to 3"},
 };
