@@ -2,7 +2,7 @@
 # make release: builds what users download into dist/, reproducibly, with SHA256SUMS over it.
 #
 # Usage: scripts/release/release.sh [PIECE...]
-#   PIECE: source, windows, deb, wheel (default: all of them). Each piece named must be built; any failure, or a
+#   PIECE: source, windows, deb, wheel, web (default: all of them). Each piece named must be built; any failure, or a
 #   piece whose file does not come out, stops the release with an error.
 #
 # Environment: NERLO_DIST (output folder, default dist/), NERLO_RELEASE_BUILD (build folders, default
@@ -17,7 +17,7 @@ release_dir=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$release_dir/../.." && pwd)
 cd "$root"
 
-all_pieces=(source windows deb wheel)
+all_pieces=(source windows deb wheel web)
 pieces=("$@")
 [ ${#pieces[@]} -gt 0 ] || pieces=("${all_pieces[@]}")
 for piece in "${pieces[@]}"; do
@@ -63,13 +63,14 @@ made=()
 
 step() { echo "== release $version: $*"; }
 
-# Configures a fresh build folder: compiler and linker flags from the environment are read only then.
+# Configures a fresh build folder from a preset of CMakePresets.json, without the tests: compiler and
+# linker flags from the environment are read only then.
 configure_fresh() {
-    local build=$1
-    shift
+    local preset=$1 build=$2
+    shift 2
     rm -rf "$build"
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNERLO_BUILD_TESTS=OFF "$@" >"$build.configure.log" 2>&1 ||
-        { cat "$build.configure.log" >&2; return 1; }
+    cmake --preset "$preset" -B "$build" -DCMAKE_BUILD_TYPE=Release -DNERLO_BUILD_TESTS=OFF "$@" \
+        >"$build.configure.log" 2>&1 || { cat "$build.configure.log" >&2; return 1; }
 }
 
 # The file a step promised; missing, it ends the release.
@@ -93,7 +94,7 @@ build_windows() {
     local build=$work/windows
     # -s strips at the link: strip(1) would stamp the file with the time it ran.
     CXXFLAGS="$prefix_map" LDFLAGS="-s -Wl,--no-insert-timestamp" \
-        configure_fresh "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+        configure_fresh windows-cross "$build"
     cmake --build "$build" --target nerlo -j "$jobs"
 
     local name=nerlo-$version-windows-x86
@@ -113,7 +114,7 @@ build_windows() {
 build_deb() {
     step "Debian package"
     local build=$work/linux
-    CXXFLAGS="$prefix_map" configure_fresh "$build"
+    CXXFLAGS="$prefix_map" configure_fresh linux "$build"
     cmake --build "$build" -j "$jobs"
     rm -f "$build"/*.deb
     (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log" >&2; return 1; }
@@ -146,6 +147,24 @@ build_wheel() {
     fi
     cp "$out/$wheel" "$dist/"
     expect "$dist/$wheel"
+}
+
+build_web() {
+    step "web page (WebAssembly)"
+    local build=$work/web
+    # Debian's Emscripten runs its tools with Node, which finds their modules there.
+    export NODE_PATH=/usr/share/nodejs
+    CXXFLAGS="$prefix_map" configure_fresh web "$build"
+    cmake --build "$build" --target nerlo_web -j "$jobs"
+    [ -s "$build/app/web/index.html" ] || { echo "release: the web page was not built" >&2; exit 1; }
+
+    local name=nerlo-web-$version
+    local stage=$work/stage/$name
+    rm -rf "$work/stage"
+    mkdir -p "$work/stage"
+    cp -r "$build/app/web" "$stage"
+    "$python" "$release_dir/deterministic_zip.py" "$dist/$name.zip" "$stage"
+    expect "$dist/$name.zip"
 }
 
 for piece in "${pieces[@]}"; do

@@ -26,7 +26,7 @@ if (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS); then pass "SHA256SU
 listed=$(awk '{print $2}' "$sums" | sort)
 present=$(cd "$dist" && ls | grep -vx SHA256SUMS | sort)
 [ "$listed" = "$present" ] || fail "SHA256SUMS lists [$listed], the folder holds [$present]"
-version=$(sed -n 's/^nerlo-\([0-9][0-9.]*[0-9]\)\.tar\.gz$/\1/p;s/^nerlo-\([0-9][0-9.]*[0-9]\)-windows-x86\.zip$/\1/p;s/^nerlo_\([0-9][0-9.]*[0-9]\)_amd64\.deb$/\1/p;s/^nerlo-\([0-9][0-9.]*[0-9]\)-cp3.*\.whl$/\1/p' <<<"$present" | sort -u)
+version=$(sed -n 's/^nerlo-\([0-9][0-9.]*[0-9]\)\.tar\.gz$/\1/p;s/^nerlo-\([0-9][0-9.]*[0-9]\)-windows-x86\.zip$/\1/p;s/^nerlo_\([0-9][0-9.]*[0-9]\)_amd64\.deb$/\1/p;s/^nerlo-\([0-9][0-9.]*[0-9]\)-cp3.*\.whl$/\1/p;s/^nerlo-web-\([0-9][0-9.]*[0-9]\)\.zip$/\1/p' <<<"$present" | sort -u)
 [ "$(wc -l <<<"$version")" -eq 1 ] || { echo "FAIL: the files name no single version: $version" >&2; exit 1; }
 
 # The dialog's text of the sound speed at 1000 dbar, 10 degC, salinity 35.
@@ -142,12 +142,32 @@ test_wheel() {
     fi
 }
 
+test_web() {
+    local archive=$dist/nerlo-web-$version.zip top=nerlo-web-$version
+    local names
+    names=$(unzip -Z1 "$archive")
+    grep -qv "^$top/" <<<"$names" && fail "$archive: members outside $top/"
+    grep -qx "$top/index.html" <<<"$names" || fail "$archive has no $top/index.html"
+    unzip -q "$archive" -d "$scratch/web"
+    # The page's own browser test of a page opened from its file: headless Chromium computes a value.
+    "$root/scripts/web-node-modules.sh" >/dev/null
+    if (cd "$root/app/web" && NERLO_PAGE_DIR="$scratch/web/$top" node --test --test-name-pattern='opened from its file' \
+        --test-timeout=120000 tests/page.test.js >"$scratch/web-test.log" 2>&1) &&
+        grep -q '^# pass 1$' "$scratch/web-test.log"; then
+        pass "web zip: the page unpacked opens from file:// in headless Chromium and computes 1506.292"
+    else
+        fail "the unpacked web page fails its test from file://:"
+        tail -n 30 "$scratch/web-test.log" >&2
+    fi
+}
+
 for file in $present; do
     case "$file" in
         nerlo-"$version".tar.gz) test_source ;;
         nerlo-"$version"-windows-x86.zip) test_windows ;;
         nerlo_"$version"_amd64.deb) test_deb ;;
         nerlo-"$version"-cp3*-linux_x86_64.whl) test_wheel "$file" ;;
+        nerlo-web-"$version".zip) test_web ;;
         *) fail "$file: not a file of the release" ;;
     esac
 done
