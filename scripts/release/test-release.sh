@@ -126,14 +126,14 @@ test_wheel() {
     local installed
     installed=$(cd "$scratch" && "$venv/bin/python" -c 'import nerlo; print(nerlo.__file__)')
     [[ "$installed" == "$venv"/* ]] || fail "import nerlo found $installed, not the installed wheel"
-    # The package's own tests, away from the source tree; against nerlo-calc of the .deb when there is one.
-    cp -r "$root/python/tests" "$scratch/wheel-tests"
+    # The package's own tests, run from outside the source tree so that `import nerlo` finds the installed
+    # package; against nerlo-calc of the .deb when there is one.
     local calc=()
     if [ -f "$dist/nerlo_${version}_amd64.deb" ]; then
         dpkg-deb -x "$dist/nerlo_${version}_amd64.deb" "$scratch/wheel-deb"
         calc=(NERLO_CALC="$scratch/wheel-deb/usr/bin/nerlo-calc")
     fi
-    if (cd "$scratch" && env "${calc[@]}" PYTHONDONTWRITEBYTECODE=1 "$venv/bin/python" -m pytest -q -p no:cacheprovider wheel-tests \
+    if (cd "$scratch" && env "${calc[@]}" PYTHONDONTWRITEBYTECODE=1 "$venv/bin/python" -m pytest -q -p no:cacheprovider "$root/python/tests" \
         >"$scratch/wheel-tests.log" 2>&1); then
         [ "$failures" -gt "$before" ] || pass "wheel: installs into a virtual environment, $(tail -n 1 "$scratch/wheel-tests.log")"
     else
