@@ -77,3 +77,14 @@ def test_every_property_equals_nerlo_calc_table(methods, grid, nerlo_calc):
         assert_same_floats(nerlo.compute(entry.id, S, T, P, **own), expected)
         outside = np.array([cell == "" for cell in cells])
         np.testing.assert_array_equal(~nerlo.in_limits(entry.id, S, T, P), outside)
+
+
+@pytest.mark.parametrize("entry, methods", ALL_VARIANTS)
+def test_short_runs_at_every_offset_equal_the_dispatch(entry, methods, grid):
+    # Vectorised code has heads and tails: runs of 1 to 20 elements starting anywhere in a vector.
+    S, T, P = (column[-40:] for column in grid)  # the random states at the end, inside the limits
+    for start in range(0, 9):
+        for length in range(1, 21):
+            part = slice(start, start + length)
+            expected = reference_values(entry, methods, S[part], T[part], P[part])
+            assert_same_floats(nerlo.compute(entry.id, S[part], T[part], P[part], **methods), expected)
