@@ -53,7 +53,7 @@ def scalar_loop(property_id):
 
 
 def in_threads(function, threads):
-    parts = [(S[i::threads], T[i::threads], P[i::threads]) for i in range(threads)]
+    parts = list(zip(*(np.array_split(column, threads) for column in (S, T, P))))
     pool = concurrent.futures.ThreadPoolExecutor(max_workers=threads)
     return pool, lambda: list(pool.map(lambda part: function(*part), parts))
 

@@ -12,8 +12,8 @@ namespace nerlo::python {
 
 namespace {
 
-// Elements gathered from the strided inputs per call of the computation: small enough to stay in the
-// first-level cache, large enough to make the gathering cheap.
+// Elements per call of the library's array routine (and per gathering of strided inputs): small enough
+// to stay in the first-level cache, large enough to make the calls cheap.
 constexpr std::size_t blockSize = 512;
 
 // The inputs with the axes of length 1 dropped and the axes that follow one another in memory in every
@@ -125,13 +125,6 @@ template <typename Consume> void forEachBlock(const BroadcastInputs& inputs, Con
     }
 }
 
-// The property over contiguous inputs through the library's array routines: each element as the
-// properties dialog computes it.
-void computeBlock(PropertyId property, const MethodSettings& methods, std::span<const float> S,
-                  std::span<const float> T, std::span<const float> P, std::span<float> out) {
-    computePropertyArray(property, methods, arrays::Columns{S, T, P}, out);
-}
-
 // The field limits of one property's inputs, in the library's order S, T, P; an input the property does
 // not take admits everything, NaN included.
 struct PropertyLimits {
@@ -160,35 +153,38 @@ struct PropertyLimits {
 void evaluateProperty(PropertyId property, const MethodSettings& methods, const BroadcastInputs& inputs,
                       float* out) {
     const PropertyLimits limits(property);
-    forEachBlock(
-        inputs, [&](const float* S, const float* T, const float* P, std::size_t count, std::size_t offset) {
-            std::array<bool, blockSize> admitted;
-            bool allAdmitted = true;
-            for (std::size_t i = 0; i < count; ++i) {
-                admitted[i] = limits.admits(S[i], T[i], P[i]);
-                allAdmitted &= admitted[i];
-            }
-            const std::span<float> results(out + offset, count);
-            if (allAdmitted) {
-                computeBlock(property, methods, {S, count}, {T, count}, {P, count}, results);
-                return;
-            }
-            // The routines are never run outside the limits: a state inside them stands in, and the
-            // result there is NaN.
-            std::array<std::array<float, blockSize>, 3> admittedStates;
-            for (std::size_t i = 0; i < count; ++i) {
-                admittedStates[0][i] = admitted[i] ? S[i] : 0.0f;
-                admittedStates[1][i] = admitted[i] ? T[i] : 0.0f;
-                admittedStates[2][i] = admitted[i] ? P[i] : 0.0f;
-            }
-            computeBlock(property, methods, {admittedStates[0].data(), count},
-                         {admittedStates[1].data(), count}, {admittedStates[2].data(), count}, results);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (!admitted[i]) {
-                    results[i] = std::numeric_limits<float>::quiet_NaN();
-                }
-            }
-        });
+    forEachBlock(inputs,
+                 [&](const float* S, const float* T, const float* P, std::size_t count, std::size_t offset) {
+                     std::array<bool, blockSize> admitted;
+                     bool allAdmitted = true;
+                     for (std::size_t i = 0; i < count; ++i) {
+                         admitted[i] = limits.admits(S[i], T[i], P[i]);
+                         allAdmitted &= admitted[i];
+                     }
+                     const std::span<float> results(out + offset, count);
+                     if (allAdmitted) {
+                         computePropertyArray(property, methods,
+                                              arrays::Columns{{S, count}, {T, count}, {P, count}}, results);
+                         return;
+                     }
+                     // The routines are never run outside the limits: a state inside them stands in, and the
+                     // result there is NaN.
+                     std::array<std::array<float, blockSize>, 3> admittedStates;
+                     for (std::size_t i = 0; i < count; ++i) {
+                         admittedStates[0][i] = admitted[i] ? S[i] : 0.0f;
+                         admittedStates[1][i] = admitted[i] ? T[i] : 0.0f;
+                         admittedStates[2][i] = admitted[i] ? P[i] : 0.0f;
+                     }
+                     const arrays::Columns columns{{admittedStates[0].data(), count},
+                                                   {admittedStates[1].data(), count},
+                                                   {admittedStates[2].data(), count}};
+                     computePropertyArray(property, methods, columns, results);
+                     for (std::size_t i = 0; i < count; ++i) {
+                         if (!admitted[i]) {
+                             results[i] = std::numeric_limits<float>::quiet_NaN();
+                         }
+                     }
+                 });
 }
 
 void evaluateFieldLimits(PropertyId property, const BroadcastInputs& inputs, bool* out) {
