@@ -1,18 +1,13 @@
 // The About box: its texts all come from the template AboutNerlo, so the logic only closes it.
 #pragma once
 
-#include "window_system.hpp"
+#include "closing_dialog.hpp"
 
 namespace nerlo {
 
-class AboutDialog final : public DialogHandler {
+class AboutDialog final : public ClosingDialog {
 public:
-    explicit AboutDialog(WindowSystem& ws) : ws_(ws) {}
-
-    EventReply handleEvent(const DialogEvent& event) override;
-
-private:
-    WindowSystem& ws_;
+    explicit AboutDialog(WindowSystem& ws) : ClosingDialog(ws) {}
 };
 
 } // namespace nerlo

@@ -4,23 +4,6 @@
 
 namespace nerlo {
 
-EventReply HelpDialog::handleEvent(const DialogEvent& event) {
-    switch (event.kind) {
-    case DialogEvent::Kind::Initialisation:
-        onInit(event.dialog);
-        return EventReply::Handled;
-    case DialogEvent::Kind::Command:
-        if (event.commandId == IDC_OK || event.commandId == IDC_CANCEL) {
-            ws_.endDialog(event.dialog, 1);
-            return EventReply::Handled;
-        }
-        return EventReply::NotHandled;
-    case DialogEvent::Kind::Other:
-        break;
-    }
-    return EventReply::NotHandled;
-}
-
 // The catalogue elements go to the window system as stored; the literature field stays empty, as no
 // property has a literature text.
 void HelpDialog::onInit(Window dialog) {

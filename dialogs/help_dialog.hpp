@@ -1,21 +1,18 @@
 // The help dialog (template PhHelp): the catalogue's name, unit and definition of one property.
 #pragma once
 
+#include "closing_dialog.hpp"
 #include "property_catalogue.hpp"
-#include "window_system.hpp"
 
 namespace nerlo {
 
-class HelpDialog final : public DialogHandler {
+class HelpDialog final : public ClosingDialog {
 public:
-    HelpDialog(WindowSystem& ws, PropertyId property) : ws_(ws), property_(property) {}
-
-    EventReply handleEvent(const DialogEvent& event) override;
+    HelpDialog(WindowSystem& ws, PropertyId property) : ClosingDialog(ws), property_(property) {}
 
 private:
-    void onInit(Window dialog);
+    void onInit(Window dialog) override;
 
-    WindowSystem& ws_;
     PropertyId property_;
 };
 

@@ -29,9 +29,6 @@ std::string_view bufferText(const std::array<char, controlTextBufferSize>& buffe
 } // namespace
 
 PropertiesDialog::PropertiesDialog(WindowSystem& ws, MethodSettings& methods) : ws_(ws), methods_(methods) {
-    for (TextBuffer& text : fieldTexts_) {
-        text.fill(' ');
-    }
     itemText_.fill(' ');
 }
 

@@ -12,30 +12,15 @@ bool isOptionPosition(std::int64_t position, const MethodChoice& choice) {
 
 } // namespace
 
-EventReply SettingsDialog::handleEvent(const DialogEvent& event) {
-    switch (event.kind) {
-    case DialogEvent::Kind::Initialisation:
-        onInit(event.dialog);
-        return EventReply::Handled;
-    case DialogEvent::Kind::Command: {
-        if (event.commandId == IDC_OK || event.commandId == IDC_CANCEL) {
-            ws_.endDialog(event.dialog, 1);
-            return EventReply::Handled;
-        }
-        // Every notification of a combo box (selection, focus, editing) asks for its list selection.
-        const auto choice =
-            std::find_if(methodChoices.begin(), methodChoices.end(),
-                         [&](const MethodChoice& c) { return c.comboBoxId == event.commandId; });
-        if (choice != methodChoices.end()) {
-            storeChoice(event.dialog, *choice);
-            return EventReply::Handled;
-        }
+// Every notification of a combo box (selection, focus, editing) asks for its list selection.
+EventReply SettingsDialog::onCommand(const DialogEvent& event) {
+    const auto choice = std::find_if(methodChoices.begin(), methodChoices.end(),
+                                     [&](const MethodChoice& c) { return c.comboBoxId == event.commandId; });
+    if (choice == methodChoices.end()) {
         return EventReply::NotHandled;
     }
-    case DialogEvent::Kind::Other:
-        break;
-    }
-    return EventReply::NotHandled;
+    storeChoice(event.dialog, *choice);
+    return EventReply::Handled;
 }
 
 // Each text field shows the current method; the lists are filled afterwards and nothing is selected.

@@ -2,9 +2,9 @@
 // A choice taken from a list is stored at once; closing the dialog in any way keeps it.
 #pragma once
 
+#include "closing_dialog.hpp"
 #include "resource_ids.h"
 #include "seawater.hpp"
-#include "window_system.hpp"
 #include "windows1251.hpp"
 
 #include <array>
@@ -51,17 +51,15 @@ inline constexpr std::array<MethodChoice, 4> methodChoices = {{
     {IDC_MAX_DENSITY_METHOD, &MethodSettings::maxDensityMethod, maxDensityMethodOptions},
 }};
 
-class SettingsDialog final : public DialogHandler {
+class SettingsDialog final : public ClosingDialog {
 public:
-    SettingsDialog(WindowSystem& ws, MethodSettings& methods) : ws_(ws), methods_(methods) {}
-
-    EventReply handleEvent(const DialogEvent& event) override;
+    SettingsDialog(WindowSystem& ws, MethodSettings& methods) : ClosingDialog(ws), methods_(methods) {}
 
 private:
-    void onInit(Window dialog);
+    void onInit(Window dialog) override;
+    EventReply onCommand(const DialogEvent& event) override;
     void storeChoice(Window dialog, const MethodChoice& choice);
 
-    WindowSystem& ws_;
     MethodSettings& methods_;
 };
 

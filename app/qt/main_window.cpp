@@ -1,6 +1,5 @@
 #include "main_window.hpp"
 
-#include "resource_ids.h"
 #include "template_dialog.hpp"
 #include "ui_templates.hpp"
 
@@ -66,7 +65,7 @@ public:
 } // namespace
 
 MainWindow::MainWindow(WindowSystem& windowSystem, DialogHandler& propertiesDialog, DialogHandler& aboutBox)
-    : windowSystem_(windowSystem), propertiesDialog_(propertiesDialog), aboutBox_(aboutBox) {
+    : menu_(windowSystem, propertiesDialog, aboutBox) {
     setObjectName(fromWindows1251(texts::windowClassName));
     setWindowTitle(fromWindows1251(texts::mainWindowTitle));
     setWindowIcon(QIcon(QStringLiteral(":/icons/NerloIcon")));
@@ -123,18 +122,8 @@ void MainWindow::buildMenu() {
 }
 
 void MainWindow::runCommand(int command) {
-    switch (command) {
-    case IDM_EXIT:
+    if (menu_.runCommand(toWindow(this), command) == MainMenu::Outcome::CloseMainWindow) {
         close();
-        break;
-    case IDM_ABOUT:
-        windowSystem_.runModalDialog(NERLO_TEMPLATE_ABOUT, toWindow(this), aboutBox_);
-        break;
-    case IDM_PROPERTIES:
-        windowSystem_.runModalDialog(NERLO_TEMPLATE_PROPERTIES, toWindow(this), propertiesDialog_);
-        break;
-    default:
-        break;
     }
 }
 

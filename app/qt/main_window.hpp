@@ -1,6 +1,7 @@
 // The main window: the menu NerloMenu, the status bar, and the title painted in the middle.
 #pragma once
 
+#include "main_menu.hpp"
 #include "window_system.hpp"
 
 #include <QMainWindow>
@@ -19,9 +20,7 @@ public:
 private:
     void buildMenu();
 
-    WindowSystem& windowSystem_;
-    DialogHandler& propertiesDialog_;
-    DialogHandler& aboutBox_;
+    MainMenu menu_;
 };
 
 } // namespace nerlo::qt

@@ -1,6 +1,7 @@
 #include "shell.hpp"
 
 #include "about_dialog.hpp"
+#include "main_menu.hpp"
 #include "properties_dialog.hpp"
 #include "resource_ids.h"
 #include "shell_texts.hpp"
@@ -15,7 +16,8 @@ namespace {
 // Everything the shell keeps for the life of the program; the dialogs' state survives their closing.
 struct Shell {
     explicit Shell(HINSTANCE module)
-        : instance(module), windowSystem(module), properties(windowSystem), about(windowSystem) {}
+        : instance(module), windowSystem(module), properties(windowSystem), about(windowSystem),
+          menu(windowSystem, properties, about) {}
 
     HINSTANCE instance;
     HWND statusBar = nullptr;
@@ -23,6 +25,7 @@ struct Shell {
     Win32WindowSystem windowSystem;
     PropertiesDialog properties;
     AboutDialog about;
+    MainMenu menu;
 };
 
 Shell* shell = nullptr;
@@ -32,19 +35,16 @@ void showInitialisationError() {
 }
 
 LRESULT onCommand(HWND window, WPARAM wParam, LPARAM lParam) {
-    switch (LOWORD(wParam)) {
-    case IDM_EXIT:
+    switch (shell->menu.runCommand(toWindow(window), LOWORD(wParam))) {
+    case MainMenu::Outcome::CloseMainWindow:
         SendMessageW(window, WM_CLOSE, 0, 0);
         return 0;
-    case IDM_ABOUT:
-        shell->windowSystem.runModalDialog(NERLO_TEMPLATE_ABOUT, toWindow(window), shell->about);
+    case MainMenu::Outcome::Done:
         return 0;
-    case IDM_PROPERTIES:
-        shell->windowSystem.runModalDialog(NERLO_TEMPLATE_PROPERTIES, toWindow(window), shell->properties);
-        return 0;
-    default: // the other menu commands have no action
-        return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
+    case MainMenu::Outcome::NoAction:
+        break;
     }
+    return DefWindowProcW(window, WM_COMMAND, wParam, lParam);
 }
 
 LRESULT CALLBACK mainWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
