@@ -1,4 +1,5 @@
 // nerlo-calc: the sea-water properties of the desktop calculator, from the command line.
+#include "ascii_text.hpp"
 #include "commands.hpp"
 #include "exit_status.hpp"
 #include "message_text.hpp"
@@ -7,7 +8,6 @@
 #include "property_names.hpp"
 
 #include <CLI/CLI.hpp>
-#include <cctype>
 #include <csignal>
 #include <fmt/format.h>
 #include <span>
@@ -80,8 +80,7 @@ CLI::Validator methodNames(std::span<const MethodWord> words) {
         [words](std::string& text) -> std::string {
             std::string names;
             for (const MethodWord& word : words) {
-                if (std::ranges::equal(text, word.word,
-                                       [](char a, char b) { return std::tolower(a) == b; })) {
+                if (equalIgnoringAsciiCase(text, word.word)) {
                     text = std::to_string(word.method);
                     return {};
                 }

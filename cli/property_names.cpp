@@ -1,18 +1,10 @@
 #include "property_names.hpp"
 
-#include <algorithm>
+#include "ascii_text.hpp"
+
 #include <charconv>
 
 namespace nerlo::cli {
-
-namespace {
-
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-} // namespace
 
 std::optional<PropertyId> findProperty(std::string_view idOrName) {
     PropertyId number = -1;
@@ -24,7 +16,7 @@ std::optional<PropertyId> findProperty(std::string_view idOrName) {
         return std::nullopt;
     }
     for (PropertyId id = 0; id < propertyCount; ++id) {
-        if (equalIgnoringCase(idOrName, shortName(id))) {
+        if (equalIgnoringAsciiCase(idOrName, shortName(id))) {
             return id;
         }
     }

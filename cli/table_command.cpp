@@ -1,3 +1,4 @@
+#include "ascii_text.hpp"
 #include "commands.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
@@ -31,16 +32,11 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 // The input field (an index into inputFields) a header cell names, or noColumn.
 std::size_t fieldNamedBy(std::string_view header) {
     for (std::size_t field = 0; field < inputNames.size(); ++field) {
-        if (equalIgnoringCase(header, inputNames[field].letter) ||
-            equalIgnoringCase(header, inputNames[field].name)) {
+        if (equalIgnoringAsciiCase(header, inputNames[field].letter) ||
+            equalIgnoringAsciiCase(header, inputNames[field].name)) {
             return field;
         }
     }

@@ -6,7 +6,7 @@ namespace nerlo {
 
 namespace {
 
-bool isOptionPosition(std::int64_t position, const MethodChoice& choice) {
+bool isOptionPosition(std::int64_t position, const MethodComboBox& choice) {
     return position >= 0 && position < static_cast<std::int64_t>(choice.options.size());
 }
 
@@ -14,9 +14,10 @@ bool isOptionPosition(std::int64_t position, const MethodChoice& choice) {
 
 // Every notification of a combo box (selection, focus, editing) asks for its list selection.
 EventReply SettingsDialog::onCommand(const DialogEvent& event) {
-    const auto choice = std::find_if(methodChoices.begin(), methodChoices.end(),
-                                     [&](const MethodChoice& c) { return c.comboBoxId == event.commandId; });
-    if (choice == methodChoices.end()) {
+    const auto choice =
+        std::find_if(methodComboBoxes.begin(), methodComboBoxes.end(),
+                     [&](const MethodComboBox& c) { return c.comboBoxId == event.commandId; });
+    if (choice == methodComboBoxes.end()) {
         return EventReply::NotHandled;
     }
     storeChoice(event.dialog, *choice);
@@ -25,7 +26,7 @@ EventReply SettingsDialog::onCommand(const DialogEvent& event) {
 
 // Each text field shows the current method; the lists are filled afterwards and nothing is selected.
 void SettingsDialog::onInit(Window dialog) {
-    for (const MethodChoice& choice : methodChoices) {
+    for (const MethodComboBox& choice : methodComboBoxes) {
         if (const Window comboBox = ws_.dialogItem(dialog, choice.comboBoxId)) {
             // A field the library has not yet corrected shows the method the library will use for it.
             const std::int32_t method = methods_.*choice.method;
@@ -34,7 +35,7 @@ void SettingsDialog::onInit(Window dialog) {
             ws_.setWindowText(comboBox, choice.options[static_cast<std::size_t>(shown - 1)].data());
         }
     }
-    for (const MethodChoice& choice : methodChoices) {
+    for (const MethodComboBox& choice : methodComboBoxes) {
         if (const Window comboBox = ws_.dialogItem(dialog, choice.comboBoxId)) {
             for (const MethodOptionText& option : choice.options) {
                 ws_.comboBoxAddString(comboBox, option.data());
@@ -44,7 +45,7 @@ void SettingsDialog::onInit(Window dialog) {
 }
 
 // Only a selection from the list counts; text typed into the combo box's field is never read.
-void SettingsDialog::storeChoice(Window dialog, const MethodChoice& choice) {
+void SettingsDialog::storeChoice(Window dialog, const MethodComboBox& choice) {
     const Window comboBox = ws_.dialogItem(dialog, choice.comboBoxId);
     if (comboBox == nullptr) {
         return;

@@ -37,14 +37,15 @@ inline constexpr std::array<MethodOptionText, 2> maxDensityMethodOptions = {
     fixedWidthText<methodOptionWidth>("УС-80"),
 };
 
-// One formula choice: its combo box, the MethodSettings field it sets, and the field's options.
-struct MethodChoice {
+// One formula choice of the dialog: its combo box, the MethodSettings field it sets, and the field's
+// options. (The words nerlo-calc and the Python package accept are in method_choices.hpp.)
+struct MethodComboBox {
     int comboBoxId;
     std::int32_t MethodSettings::*method;
     std::span<const MethodOptionText> options;
 };
 
-inline constexpr std::array<MethodChoice, 4> methodChoices = {{
+inline constexpr std::array<MethodComboBox, 4> methodComboBoxes = {{
     {IDC_EOS_METHOD, &MethodSettings::eosMethod, eosMethodOptions},
     {IDC_LAPSE_RATE_METHOD, &MethodSettings::lapseRateMethod, lapseRateMethodOptions},
     {IDC_SOUND_SPEED_METHOD, &MethodSettings::soundSpeedMethod, soundSpeedMethodOptions},
@@ -58,7 +59,7 @@ public:
 private:
     void onInit(Window dialog) override;
     EventReply onCommand(const DialogEvent& event) override;
-    void storeChoice(Window dialog, const MethodChoice& choice);
+    void storeChoice(Window dialog, const MethodComboBox& choice);
 
     MethodSettings& methods_;
 };

@@ -202,6 +202,11 @@ const FailureCase failureCases[] = {
     {{}, 2, "name a PROPERTY, or a command: list, table"},
     {{"densty", "-p", "0", "-t", "10", "-s", "35"}, 2, "unknown property \"densty\""},
     {{"26", "-p", "0", "-t", "10", "-s", "35"}, 2, "unknown property \"26\""},
+    // Names typed in Cyrillic (UTF-8): bytes above 0x7F are compared as they are, never case-folded.
+    {{"Плотность", "-p", "0", "-t", "10", "-s", "35"}, 2, "unknown property \"Плотность\""},
+    {{"sound-speed", "-p", "0", "-t", "10", "-s", "35", "--sound-speed", "Вильсон"},
+     2,
+     "--sound-speed: \"Вильсон\" is not a method"},
     {{"density", "-t", "10", "-s", "35"}, 2, "density needs the pressure: give -p P"},
     {{"max-density-temperature", "-t", "10"}, 2, "max-density-temperature needs the salinity: give -s S"},
     {{"density", "-p", "0", "-t", "10", "-s", "35", "--sound-speed", "fast"},

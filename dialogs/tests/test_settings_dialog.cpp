@@ -71,7 +71,7 @@ TEST_F(SettingsDialogTest, AtProgramStartEveryBoxShowsEos80AndListsItsOptionsWit
 // Every option of every box is stored as its method number the moment it is chosen; no other field
 // changes, and closing by OK or Escape undoes nothing.
 TEST_F(SettingsDialogTest, AChoiceIsStoredAtOnceAndKeptWhateverCloses) {
-    for (const MethodChoice& choice : methodChoices) {
+    for (const MethodComboBox& choice : methodComboBoxes) {
         for (std::size_t position = 0; position < choice.options.size(); ++position) {
             for (const int closeWith : {IDC_OK, IDC_CANCEL}) {
                 SCOPED_TRACE(::testing::Message() << choice.comboBoxId << " option " << position);
