@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+
+#if defined(__GLIBC__)
+#include <iconv.h>
+#endif
 
 namespace nerlo {
 namespace {
@@ -30,6 +35,37 @@ TEST(Windows1251, CharactersTheCodePageLacksBecomeOneQuestionMarkEach) {
     const char16_t highAtEnd[] = {u'5', 0xD800};
     EXPECT_EQ(utf16ToWindows1251({highAtEnd, 2}), "5?");
 }
+
+#if defined(__GLIBC__)
+// A table with two letters swapped would still round-trip: the C library's own Windows-1251 table
+// (glibc's iconv) checks every high byte. 0x98 is no character there; the table maps it to U+0098 so
+// that the byte survives a round trip, as the Windows conversion functions do.
+TEST(Windows1251, TheHighHalfIsTheCodePageOfTheCLibrary) {
+    const iconv_t converter = iconv_open("UTF-32LE", "WINDOWS-1251");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1)) << "iconv has no WINDOWS-1251";
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        SCOPED_TRACE(::testing::Message() << "byte 0x" << std::hex << byte);
+        char in = static_cast<char>(byte);
+        unsigned char out[4] = {};
+        char* inPointer = &in;
+        char* outPointer = reinterpret_cast<char*>(out);
+        std::size_t inLeft = 1, outLeft = sizeof out;
+        const std::size_t converted = iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft);
+        if (byte == 0x98) {
+            EXPECT_EQ(converted, static_cast<std::size_t>(-1)) << "0x98 has no character in Windows-1251";
+            EXPECT_EQ(windows1251ToUnicode(0x98), u'\u0098');
+            continue;
+        }
+        ASSERT_NE(converted, static_cast<std::size_t>(-1));
+        ASSERT_EQ(outLeft, 0u);
+        const std::uint32_t codePoint =
+            out[0] | out[1] << 8 | out[2] << 16 | static_cast<std::uint32_t>(out[3]) << 24;
+        EXPECT_EQ(std::uint32_t{windows1251ToUnicode(static_cast<unsigned char>(byte))}, codePoint);
+        EXPECT_EQ(unicodeToWindows1251(codePoint), byte);
+    }
+    iconv_close(converter);
+}
+#endif
 
 } // namespace
 } // namespace nerlo
