@@ -65,6 +65,7 @@ def ns(seconds):
 print(
     f"nerlo {nerlo.__version__}, numpy {np.__version__}"
     + (f", gsw {gsw.__version__}" if gsw else ", gsw missing")
+    + f"; nerlo's array routines run with {_nerlo.vector_instruction_set()}"
 )
 print(
     f"{N} random states (S 30..40, T -2..38 °C, P 0..11000 dbar), float32; best of {REPEATS}; ns per element"

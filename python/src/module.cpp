@@ -182,6 +182,7 @@ PYBIND11_MODULE(_nerlo, module) {
     module.def("catalogue", &catalogue);
     module.def("field_limits", &fieldLimits);
     module.def("method_table", &methodTable);
+    module.def("vector_instruction_set", [] { return std::string(nerlo::arrays::vectorInstructionSet()); });
     module.def("compute", &compute, py::arg("property"), py::arg("S").noconvert(), py::arg("T").noconvert(),
                py::arg("P").noconvert(), py::arg("out").noconvert(), py::arg("lapse_rate"),
                py::arg("sound_speed"), py::arg("max_density"));
