@@ -33,7 +33,10 @@
 #endif
 
 // Every kernel inlined into its loop (flatten), the loop compiled for each instruction set.
-#ifdef NERLO_RUNTIME_DISPATCH
+#if defined(NERLO_RUNTIME_DISPATCH) && defined(__clang__)
+// Clang takes no flatten beside target_clones; its builds (the fuzz build) need not be the fastest.
+#define NERLO_ARRAY_LOOP __attribute__((target_clones("avx2", "default")))
+#elif defined(NERLO_RUNTIME_DISPATCH)
 #define NERLO_ARRAY_LOOP __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define NERLO_ARRAY_LOOP __attribute__((flatten))
