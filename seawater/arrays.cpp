@@ -26,10 +26,9 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(__x86_64__) && defined(__ELF__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
+// GCC on x86-64 ELF systems (clang cannot combine target_clones with flatten; it builds the baseline).
+#if defined(__x86_64__) && defined(__ELF__) && defined(__GNUC__) && !defined(__clang__)
 #define NERLO_RUNTIME_DISPATCH 1
-#endif
 #endif
 
 // Every kernel inlined into its loop (flatten), the loop compiled for each instruction set.
