@@ -4,6 +4,7 @@
 #include "windows1251.hpp"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace nerlo::win32 {
@@ -102,6 +103,22 @@ INT_PTR CALLBACK dialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     return handler->handleEvent(event) == EventReply::Handled ? TRUE : FALSE;
 }
 
+// A group box draws its new text over the old one without erasing it, so a shorter caption leaves the
+// end of the longer one on the frame. Its rectangle in the parent is erased and drawn again.
+void repaintIfGroupBox(HWND window) {
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, static_cast<int>(std::size(className)));
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    const HWND parent = GetParent(window);
+    if (parent == nullptr || lstrcmpiW(className, L"Button") != 0 || (style & BS_TYPEMASK) != BS_GROUPBOX) {
+        return;
+    }
+    RECT area{};
+    GetWindowRect(window, &area);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&area), 2);
+    RedrawWindow(parent, &area, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
 LRESULT sendText(Window window, UINT message, const char* text) {
     const std::wstring wide = wideText(text);
     return SendMessageW(toHandle(window), message, 0, reinterpret_cast<LPARAM>(wide.c_str()));
@@ -119,6 +136,7 @@ void Win32WindowSystem::enableWindow(Window window, bool enable) {
 
 void Win32WindowSystem::setDialogItemText(Window dialog, int controlId, const char* text) {
     SetDlgItemTextW(toHandle(dialog), controlId, wideText(text).c_str());
+    repaintIfGroupBox(GetDlgItem(toHandle(dialog), controlId));
 }
 
 std::size_t Win32WindowSystem::dialogItemText(Window dialog, int controlId, char* buffer, std::size_t size) {
@@ -134,6 +152,7 @@ std::size_t Win32WindowSystem::dialogItemText(Window dialog, int controlId, char
 
 void Win32WindowSystem::setWindowText(Window window, const char* text) {
     sendText(window, WM_SETTEXT, text);
+    repaintIfGroupBox(toHandle(window));
 }
 
 void Win32WindowSystem::listBoxAddString(Window listBox, const char* text) {

@@ -108,6 +108,104 @@ TEST_F(DialogsTest, SoundSpeedFromTypedFieldsAppearsInTheResultField) {
     });
 }
 
+// The pixels the dialog shows in a rectangle of its client area, read back from its window.
+std::vector<COLORREF> shownPixels(HWND dialog, const RECT& area) {
+    std::vector<COLORREF> pixels;
+    const HDC context = GetDC(dialog);
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        for (LONG x = area.left; x < area.right; ++x) {
+            pixels.push_back(GetPixel(context, x, y));
+        }
+    }
+    ReleaseDC(dialog, context);
+    return pixels;
+}
+
+// A group box caption that gets shorter leaves nothing of the longer one on the frame: the strip of the
+// caption looks as it does when the whole dialog is drawn afresh.
+TEST_F(DialogsTest, ShorterGroupCaptionLeavesNoTraceOfTheLongerOne) {
+    withPropertiesDialog([&](HWND dialog) {
+        const HWND group = GetDlgItem(dialog, IDC_RESULT_GROUP);
+        RECT strip{};
+        GetWindowRect(group, &strip);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&strip), 2);
+        strip.bottom = strip.top + 14; // the caption's line, over the top of the frame
+        const auto settled = [&] {
+            waitForIdle(dialog);
+            Sleep(100);
+            waitForIdle(dialog);
+        };
+        select(dialog, 0); // "Адиабат. градиент тем-ры"
+        settled();
+        const std::vector<COLORREF> longCaption = shownPixels(dialog, strip);
+        select(dialog, 10); // "Плотность"
+        settled();
+        const std::vector<COLORREF> afterShortening = shownPixels(dialog, strip);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+        settled();
+        const std::vector<COLORREF> drawnAfresh = shownPixels(dialog, strip);
+        ASSERT_NE(longCaption, drawnAfresh) << "the strip does not show the caption";
+        EXPECT_EQ(afterShortening, drawnAfresh);
+    });
+}
+
+// Sets the result group's caption when Settings is clicked, and notes what of the dialog is then due to
+// be erased and drawn again; Выход ends the dialog.
+class CaptionSetter final : public DialogHandler {
+public:
+    explicit CaptionSetter(WindowSystem& windows) : windows_(windows) {}
+
+    EventReply handleEvent(const DialogEvent& event) override {
+        if (event.kind == DialogEvent::Kind::Initialisation) {
+            return EventReply::Handled;
+        }
+        if (event.kind != DialogEvent::Kind::Command || event.notificationCode != BN_CLICKED) {
+            return EventReply::NotHandled;
+        }
+        const HWND dialog = toHandle(event.dialog);
+        if (event.commandId == IDC_SETTINGS) {
+            UpdateWindow(dialog); // nothing due before the caption changes
+            windows_.setDialogItemText(event.dialog, IDC_RESULT_GROUP, "Ïëîòíîñòü");
+            erasePending = GetUpdateRect(dialog, &dueArea, FALSE) != FALSE;
+            return EventReply::Handled;
+        }
+        if (event.commandId == IDC_PROPERTIES_EXIT) {
+            windows_.endDialog(event.dialog, 1);
+            return EventReply::Handled;
+        }
+        return EventReply::NotHandled;
+    }
+
+    bool erasePending = false;
+    RECT dueArea{};
+
+private:
+    WindowSystem& windows_;
+};
+
+// After a group box's caption is set, the dialog redraws the group box's whole rectangle, erasing what
+// the old caption left there (Windows' group box draws a new caption over the old one).
+TEST(GroupCaptionTest, SettingTheCaptionRedrawsTheGroupBoxArea) {
+    Win32WindowSystem windows(GetModuleHandleW(nullptr));
+    CaptionSetter setter(windows);
+    RECT groupArea{};
+    runDriven([&] { windows.runModalDialog(NERLO_TEMPLATE_PROPERTIES, nullptr, setter); },
+              [&] {
+                  const HWND dialog = waitForWindow(propertiesCaption);
+                  ASSERT_NE(dialog, nullptr);
+                  GetWindowRect(GetDlgItem(dialog, IDC_RESULT_GROUP), &groupArea);
+                  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&groupArea), 2);
+                  clickButton(dialog, IDC_SETTINGS);
+                  clickButtonLater(dialog, IDC_PROPERTIES_EXIT);
+                  EXPECT_TRUE(waitUntilClosed(dialog));
+              });
+    ASSERT_TRUE(setter.erasePending) << "nothing of the dialog is due to be redrawn";
+    RECT covered{};
+    UnionRect(&covered, &setter.dueArea, &groupArea);
+    EXPECT_TRUE(EqualRect(&covered, &setter.dueArea))
+        << "the area due to be redrawn leaves out part of the group box";
+}
+
 void DialogsTest::executeWithBadPressure(const BadPressureCase& test) {
     withPropertiesDialog([&](HWND dialog) {
         select(dialog, test.property);
