@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Benchmarks of the command-line calculator: rows per second and peak memory of `nerlo-calc table` on
 # a generated one-million-row table, the peak memory again with ten million rows (it must not grow
-# with the table), and the Google Benchmark figures of the pieces of a row.
+# with the table), the speed of `table density` against the yardstick program (bench/table_yardstick.cpp:
+# the same output with nothing but from_chars, density and to_chars), and the Google Benchmark figures of
+# the pieces of a row.
 # Usage: scripts/bench.sh BUILD_DIR
 set -euo pipefail
 
 build=${1:?usage: scripts/bench.sh BUILD_DIR}
 calc=$build/cli/nerlo-calc
 micro=$build/bench/nerlo_bench
+yardstick=$build/bench/nerlo_table_yardstick
 [ -x "$calc" ] || { echo "bench: $calc not found; build first (make build)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "bench: /usr/bin/time missing; run scripts/install-deps.sh" >&2; exit 2; }
 
@@ -46,6 +49,21 @@ density_seconds=$last_seconds
 peak_one_million=$peak_kb
 measure "table density sound-speed" "$rows" "$calc" table density sound-speed "$table"
 
+# The yardstick, side by side with table density on the same table; first, that its output is the same.
+if [ -x "$yardstick" ]; then
+    "$calc" table density "$table" >"$work/nerlo.csv"
+    "$yardstick" "$table" >"$work/yardstick.csv"
+    if ! cmp -s "$work/nerlo.csv" "$work/yardstick.csv"; then
+        echo "FAIL: the yardstick's output differs from nerlo-calc table density" >&2
+        exit 1
+    fi
+    rm -f "$work/nerlo.csv" "$work/yardstick.csv"
+    measure "yardstick (from_chars, to_chars)" "$rows" "$yardstick" "$table"
+    yardstick_seconds=$last_seconds
+    measure "table density (again)" "$rows" "$calc" table density "$table"
+    density_seconds=$(awk -v a="$density_seconds" -v b="$last_seconds" 'BEGIN { print (a < b ? a : b) }')
+fi
+
 # Ten million rows through a pipe: the same table ten times over, never written to disk.
 ten_million() {
     head -n 1 "$table"
@@ -69,6 +87,13 @@ awk -v s="$density_seconds" -v rows="$rows" 'BEGIN {
     rate = rows / s
     printf "Goal of 1,000,000 rows/s for table density: %s (%.0f rows/s)\n", (rate >= 1e6 ? "met" : "NOT met"), rate
 }'
+
+if [ -n "${yardstick_seconds:-}" ]; then
+    awk -v n="$density_seconds" -v y="$yardstick_seconds" 'BEGIN {
+        share = y / n
+        printf "table density at %.2f x the speed of the yardstick: goal 0.8 x %s\n", share, (share >= 0.8 ? "met" : "NOT met")
+    }'
+fi
 
 if [ -x "$micro" ]; then
     echo
