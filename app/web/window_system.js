@@ -605,21 +605,21 @@ var NerloWindowSystem = (() => {
             const box = make('dialog', 'nerlo-dialog nerlo-message-box', document.body);
             box.dataset.dialog = 'message-box';
             box.setAttribute('role', 'alertdialog');
+            // The caption names the box, the text describes it.
+            const part = (tag, className, parent, role, text) => {
+                const element = make(tag, className, parent);
+                element.dataset.role = role;
+                element.id = uniqueId(role);
+                element.textContent = text;
+                return element.id;
+            };
             const titleBar = make('div', 'nerlo-title-bar', box);
-            const captionElement = make('span', 'nerlo-caption', titleBar);
-            captionElement.dataset.role = 'caption';
-            captionElement.id = uniqueId('caption');
-            captionElement.textContent = caption;
-            box.setAttribute('aria-labelledby', captionElement.id);
+            box.setAttribute('aria-labelledby', part('span', 'nerlo-caption', titleBar, 'caption', caption));
             const body = make('div', 'nerlo-message-body', box);
             if ((flags & style.iconMask) === style.iconHand) {
                 make('span', 'nerlo-stop-icon', body).setAttribute('aria-hidden', 'true');
             }
-            const textElement = make('div', 'nerlo-message-text', body);
-            textElement.dataset.role = 'text';
-            textElement.id = uniqueId('text');
-            textElement.textContent = message;
-            box.setAttribute('aria-describedby', textElement.id);
+            box.setAttribute('aria-describedby', part('div', 'nerlo-message-text', body, 'text', message));
             const buttons = make('div', 'nerlo-message-buttons', box);
             const ok = make('button', 'nerlo-button', buttons);
             ok.type = 'button';

@@ -47,4 +47,22 @@ function launchBrowser() {
     return chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', args });
 }
 
-module.exports = { pageDir, pageFileUrl, servePage, launchBrowser };
+// Runs a tool (the screenshots, the benchmark) with the page served and the browser started, and stops
+// both however it ends; a failure exits with status 1.
+function runWithPage(tool) {
+    (async () => {
+        const server = await servePage();
+        const browser = await launchBrowser();
+        try {
+            await tool(server, browser);
+        } finally {
+            await browser.close();
+            await server.stop();
+        }
+    })().catch((error) => {
+        console.error(error);
+        process.exit(1);
+    });
+}
+
+module.exports = { pageDir, pageFileUrl, servePage, launchBrowser, runWithPage };

@@ -4,7 +4,7 @@
 'use strict';
 
 const path = require('node:path');
-const { servePage, launchBrowser } = require('../tests/harness');
+const { runWithPage } = require('../tests/harness');
 
 const outputDir = path.resolve(process.argv[2] ?? '.');
 
@@ -38,59 +38,47 @@ async function shoot(locatorOrPage, name) {
     console.log(`${name}.png`);
 }
 
-async function main() {
-    const server = await servePage();
-    const browser = await launchBrowser();
-    try {
-        for (const scheme of ['light', 'dark']) {
-            const suffix = scheme === 'dark' ? '-dark' : '';
-            const page = await openPage(browser, server.url, { viewport: { width: 800, height: 560 }, colorScheme: scheme });
-            await item(page, 'Вода').click();
-            await item(page, 'Физика').click();
-            await item(page, 'Свойства').hover();
-            await shoot(page, `web-main${suffix}`);
-            await page.keyboard.press('Escape');
-            await page.keyboard.press('Escape');
-            await page.keyboard.press('Escape');
+runWithPage(async (server, browser) => {
+    for (const scheme of ['light', 'dark']) {
+        const suffix = scheme === 'dark' ? '-dark' : '';
+        const page = await openPage(browser, server.url, { viewport: { width: 800, height: 560 }, colorScheme: scheme });
+        await item(page, 'Вода').click();
+        await item(page, 'Физика').click();
+        await item(page, 'Свойства').hover();
+        await shoot(page, `web-main${suffix}`);
+        await page.keyboard.press('Escape');
+        await page.keyboard.press('Escape');
+        await page.keyboard.press('Escape');
 
-            const properties = await openProperties(page);
-            await page.mouse.move(0, 0);
-            await shoot(properties, `web-properties${suffix}`);
-            if (scheme === 'dark') {
-                continue;
-            }
-            await properties.locator('[data-id="116"]').click();
-            const settings = page.locator('[data-dialog="PHCONFIG"]');
-            await shoot(settings, 'web-settings');
-            await page.keyboard.press('Escape');
-            await properties.locator('[data-id="117"]').click();
-            const help = page.locator('[data-dialog="PHHELP"]');
-            await shoot(help, 'web-help');
-            await page.keyboard.press('Escape');
-            await properties.locator('[data-id="108"]').fill('12000');
-            await properties.locator('[data-id="114"]').click();
-            await shoot(page, 'web-input-error');
-            await page.keyboard.press('Enter');
-            await page.keyboard.press('Escape');
-            await item(page, 'Справка').click();
-            await page.locator('[data-command="403"]').click();
-            await shoot(page.locator('[data-dialog="ABOUTNERLO"]'), 'web-about');
+        const properties = await openProperties(page);
+        await page.mouse.move(0, 0);
+        await shoot(properties, `web-properties${suffix}`);
+        if (scheme === 'dark') {
+            continue;
         }
-
-        const phone = await openPage(browser, server.url, {
-            viewport: { width: 360, height: 720 },
-            hasTouch: true,
-            isMobile: true,
-        });
-        await openProperties(phone, true);
-        await shoot(phone, 'web-phone');
-    } finally {
-        await browser.close();
-        await server.stop();
+        await properties.locator('[data-id="116"]').click();
+        const settings = page.locator('[data-dialog="PHCONFIG"]');
+        await shoot(settings, 'web-settings');
+        await page.keyboard.press('Escape');
+        await properties.locator('[data-id="117"]').click();
+        const help = page.locator('[data-dialog="PHHELP"]');
+        await shoot(help, 'web-help');
+        await page.keyboard.press('Escape');
+        await properties.locator('[data-id="108"]').fill('12000');
+        await properties.locator('[data-id="114"]').click();
+        await shoot(page, 'web-input-error');
+        await page.keyboard.press('Enter');
+        await page.keyboard.press('Escape');
+        await item(page, 'Справка').click();
+        await page.locator('[data-command="403"]').click();
+        await shoot(page.locator('[data-dialog="ABOUTNERLO"]'), 'web-about');
     }
-}
 
-main().catch((error) => {
-    console.error(error);
-    process.exit(1);
+    const phone = await openPage(browser, server.url, {
+        viewport: { width: 360, height: 720 },
+        hasTouch: true,
+        isMobile: true,
+    });
+    await openProperties(phone, true);
+    await shoot(phone, 'web-phone');
 });
