@@ -1,9 +1,9 @@
 // Nerlo in a web page: the main window with its menu until the user chooses Exit. The dialogs are the
 // same logic as on the desktop, run over the page's DOM.
 #include "about_dialog.hpp"
+#include "main_menu.hpp"
 #include "page_templates.hpp"
 #include "properties_dialog.hpp"
-#include "resource_ids.h"
 #include "seawater.hpp"
 #include "web_window_system.hpp"
 
@@ -19,6 +19,7 @@ namespace {
 nerlo::web::WebWindowSystem windowSystem;
 nerlo::PropertiesDialog propertiesDialog{windowSystem, nerlo::methodSettings};
 nerlo::AboutDialog aboutBox{windowSystem};
+nerlo::MainMenu mainMenu{windowSystem, propertiesDialog, aboutBox};
 
 } // namespace
 
@@ -27,22 +28,11 @@ int main() {
     const int mainWindow = web::createMainWindow();
     for (;;) {
         const web::PageEvent event = web::nextEvent(mainWindow);
-        if (event.kind != DialogEvent::Kind::Command) {
-            continue;
-        }
-        switch (event.commandId) {
-        case IDM_EXIT:
+        if (event.kind == DialogEvent::Kind::Command &&
+            mainMenu.runCommand(web::toWindow(mainWindow), event.commandId) ==
+                MainMenu::Outcome::CloseMainWindow) {
             pageCloseMainWindow(mainWindow);
             return 0;
-        case IDM_ABOUT:
-            windowSystem.runModalDialog(NERLO_TEMPLATE_ABOUT, web::toWindow(mainWindow), aboutBox);
-            break;
-        case IDM_PROPERTIES:
-            windowSystem.runModalDialog(NERLO_TEMPLATE_PROPERTIES, web::toWindow(mainWindow),
-                                        propertiesDialog);
-            break;
-        default: // the other sections of the menu do nothing
-            break;
         }
     }
 }
