@@ -44,7 +44,11 @@ function servePage() {
 // Debian's Chromium, headless. Its sandbox cannot run as root; anyone else keeps it.
 function launchBrowser() {
     const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
-    return chromium.launch({ executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium', args });
+    return chromium.launch({
+        executablePath: process.env.CHROMIUM ?? '/usr/bin/chromium',
+        args,
+        ignoreDefaultArgs: ['--hide-scrollbars'], // the scroll bars a user sees, in the screenshots too
+    });
 }
 
 // Runs a tool (the screenshots, the benchmark) with the page served and the browser started, and stops
