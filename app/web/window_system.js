@@ -386,10 +386,11 @@ var NerloWindowSystem = (() => {
                 const gap = r.y - (q.y + q.cy);
                 return gap >= -1 && gap <= nearGap && overlaps(q.x, q.x + q.cx, r.x, r.x + r.cx);
             });
+            // A combo box's template height includes its dropped list: only its top must lie inside.
             const framing = groups
                 .filter((g) => {
                     const q = g.nerloRect;
-                    return q.x <= r.x && q.y <= r.y && q.x + q.cx >= r.x + r.cx && q.y + q.cy >= r.y + r.cy;
+                    return q.x <= r.x && q.x + q.cx >= r.x + r.cx && q.y <= r.y && q.y + q.cy > r.y;
                 })
                 .sort((a, b) => a.nerloRect.cx * a.nerloRect.cy - b.nerloRect.cx * b.nerloRect.cy);
             const label = leftOf[0] ?? above[0];

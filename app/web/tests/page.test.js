@@ -390,6 +390,19 @@ describe('accessibility', () => {
         assert.equal(await properties.getByRole('option', { name: 'Плотность', exact: true }).getAttribute('aria-selected'), 'true');
         assert.equal(await properties.getByRole('textbox', { name: 'Плотность', exact: true }).getAttribute('data-id'), '119');
 
+        await control(properties, 116).click();
+        const settings = dialog(page, 'PHCONFIG');
+        for (const [name, id] of [
+            ['Уравнение состояния', '156'],
+            ['Адиаб. градиент тем-ры', '157'],
+            ['Скорость звука', '158'],
+            ['Тем-ра максим. плотности', '159'],
+        ]) {
+            assert.equal(await settings.getByRole('combobox', { name, exact: true }).getAttribute('data-id'), id);
+        }
+        await page.keyboard.press('Escape');
+        await settings.waitFor({ state: 'detached' });
+
         await control(properties, 117).click();
         const help = dialog(page, 'PHHELP');
         await help.waitFor();
