@@ -3,7 +3,12 @@
 #include "field_reader.hpp"
 #include "message_text.hpp"
 
+#include <fast_float/fast_float.h>
 #include <fmt/format.h>
+
+#include <cmath>
+#include <optional>
+#include <system_error>
 
 namespace nerlo::cli {
 
@@ -26,16 +31,107 @@ InputProblem problemOfForm(FieldForm form) {
     return InputProblem::NotANumber;
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The end of a run of decimal digits from pos.
+std::size_t digitsEnd(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && isDigit(text[pos])) {
+        ++pos;
+    }
+    return pos;
+}
+
+// The longest exponent the shortcut takes; a longer one (always beyond the float range, or 0) is the
+// field reader's to judge.
+constexpr std::size_t plainExponentDigits = 4;
+
+// The value of a text that is one plain decimal from end to end: an optional sign, digits with an
+// optional point (at least one digit in all), an optional e or E with an optionally signed exponent,
+// read straight from the text. Nothing when the text is anything else, or when its value is no finite
+// float: those are the field reader's.
+std::optional<float> plainDecimal(std::string_view text) {
+    std::size_t pos = 0;
+    const bool negative = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
+        ++pos;
+    }
+    const std::size_t unsignedBegin = pos;
+    pos = digitsEnd(text, pos);
+    std::size_t digits = pos - unsignedBegin;
+    if (pos < text.size() && text[pos] == '.') {
+        const std::size_t fractionBegin = pos + 1;
+        pos = digitsEnd(text, fractionBegin);
+        digits += pos - fractionBegin;
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        std::size_t exponentBegin = pos + 1;
+        if (exponentBegin < text.size() && (text[exponentBegin] == '-' || text[exponentBegin] == '+')) {
+            ++exponentBegin;
+        }
+        pos = digitsEnd(text, exponentBegin);
+        if (pos == exponentBegin || pos - exponentBegin > plainExponentDigits) {
+            return std::nullopt;
+        }
+    }
+    if (pos != text.size()) {
+        return std::nullopt;
+    }
+    float magnitude = 0;
+    const char* const last = text.data() + text.size();
+    const auto [end, error] = fast_float::from_chars(text.data() + unsignedBegin, last, magnitude);
+    if (error != std::errc{} || end != last || !std::isfinite(magnitude)) {
+        return std::nullopt;
+    }
+    return negative ? -magnitude : magnitude;
+}
+
+// The cell's number within the field's limits.
+InputProblem withinLimits(std::size_t field, float read, float& value) {
+    const InputField& limits = inputFields[field];
+    if (read < limits.lower || read > limits.upper) {
+        return InputProblem::OutOfRange;
+    }
+    value = read;
+    return InputProblem::None;
+}
+
+// The text with the blanks around it dropped, or nothing when it holds nothing else.
+std::optional<std::string_view> withoutBlanks(std::string_view text) {
+    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::size_t first = text.find_first_not_of(" \t");
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
 } // namespace
 
+// A plain decimal, as nearly every cell of a data file is, is read straight from the text; everything
+// else goes through the dialog's reader. Both give the same value and the same verdict for every text
+// (fuzz_plain_number checks it).
 InputProblem readInput(std::size_t field, std::string_view text, float& value) {
-    if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+    const std::optional<std::string_view> number = withoutBlanks(text);
+    if (number) {
+        if (const std::optional<float> plain = plainDecimal(*number)) {
+            return withinLimits(field, *plain, value);
+        }
+    }
+    return readInputWithFieldReader(field, text, value);
+}
+
+InputProblem readInputWithFieldReader(std::size_t field, std::string_view text, float& value) {
+    const std::optional<std::string_view> trimmed = withoutBlanks(text);
+    if (!trimmed) {
         return InputProblem::Empty;
     }
     // The dialog's reader, held to one plain number that fills the text, blanks around it aside: its
     // free-format forms are, in a data file, fill values, ranges and slips.
-    const std::size_t first = text.find_first_not_of(" \t");
-    const std::string_view number = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    const std::string_view number = *trimmed;
     float read = 0;
     FieldExtent extent;
     if (readFieldValue(number, read, extent) != FieldRead::ValueRead) {
@@ -50,12 +146,7 @@ InputProblem readInput(std::size_t field, std::string_view text, float& value) {
     if (extent.end != number.size()) {
         return InputProblem::TextAfterNumber;
     }
-    const InputField& limits = inputFields[field];
-    if (read < limits.lower || read > limits.upper) {
-        return InputProblem::OutOfRange;
-    }
-    value = read;
-    return InputProblem::None;
+    return withinLimits(field, read, value);
 }
 
 std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text,

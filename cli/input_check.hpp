@@ -40,6 +40,10 @@ enum class InputProblem {
 // blanks around it aside; within the field's limits. On None the value is stored into value.
 InputProblem readInput(std::size_t field, std::string_view text, float& value);
 
+// The same through the dialog's reader alone, without readInput's shortcut for plain decimals: what the
+// shortcut is checked against.
+InputProblem readInputWithFieldReader(std::size_t field, std::string_view text, float& value);
+
 // What is wrong with the text, for example `"20000" is out of range 0 to 11000 dbar`; an empty one is
 // "an empty " + whatIsEmpty.
 std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text,
