@@ -105,6 +105,15 @@ template <std::size_t N> consteval std::array<char, N> encodeLiteral(Utf8Literal
 // windows1251<"Давление">.data().
 template <detail::Utf8Literal text> inline constexpr auto windows1251 = detail::encodeLiteral(text);
 
+// A text written once, for the front ends that show Windows-1251 and those that show UTF-8:
+// inBothEncodings<"Давление">.windows1251 is NUL-terminated.
+struct TextInBothEncodings {
+    std::string_view utf8;
+    const char* windows1251;
+};
+template <detail::Utf8Literal text>
+inline constexpr TextInBothEncodings inBothEncodings{text.view(), windows1251<text>.data()};
+
 // A fixed-width element of the catalogue and option tables: the text, one NUL, then blanks to the width.
 template <std::size_t Width> consteval std::array<char, Width> fixedWidthText(std::string_view utf8) {
     std::array<char, Width> element{};

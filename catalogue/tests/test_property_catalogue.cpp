@@ -1,5 +1,6 @@
 #include "property_catalogue.hpp"
 
+#include "input_fields.hpp"
 #include "text_conversion.hpp"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,27 @@ TEST(PropertyCatalogue, InputsOfEachProperty) {
         EXPECT_EQ(inputs.pressure, !withoutPressure);
         EXPECT_EQ(inputs.temperature, !withoutTemperature);
         EXPECT_TRUE(inputs.salinity);
+    }
+}
+
+// The three input fields in check order, their limits and their labels in both encodings.
+TEST(PropertyCatalogue, InputFieldsInCheckOrder) {
+    struct Expected {
+        std::string_view label;
+        float lower, upper;
+        float SeaState::*value;
+    };
+    const Expected expected[] = {{"Давление", 0.0f, 11000.0f, &SeaState::P},
+                                 {"Температура", -3.0f, 40.0f, &SeaState::T},
+                                 {"Соленость", 0.0f, 42.0f, &SeaState::S}};
+    ASSERT_EQ(inputFields.size(), std::size(expected));
+    for (std::size_t i = 0; i < inputFields.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(inputFields[i].labelUtf8, expected[i].label);
+        EXPECT_EQ(std::string(inputFields[i].label), toWindows1251(expected[i].label));
+        EXPECT_EQ(inputFields[i].lower, expected[i].lower);
+        EXPECT_EQ(inputFields[i].upper, expected[i].upper);
+        EXPECT_EQ(inputFields[i].value, expected[i].value);
     }
 }
 
