@@ -2,7 +2,6 @@
 #include "exit_status.hpp"
 #include "input_check.hpp"
 #include "property_names.hpp"
-#include "windows1251.hpp"
 
 #include <algorithm>
 #include <fmt/format.h>
@@ -11,17 +10,20 @@ namespace nerlo::cli {
 
 namespace {
 
-// The visible part of a catalogue element: up to its NUL, without the single blank of an empty entry.
-template <std::size_t Width> std::string_view visibleText(const std::array<char, Width>& element) {
-    std::string_view text(element.data(), Width);
-    text = text.substr(0, text.find('\0'));
-    return text == " " ? std::string_view{} : text;
+// A catalogue text as the list shows it: an entry without one (a single blank) shows nothing.
+std::string_view shownText(std::string_view utf8) {
+    return utf8 == " " ? std::string_view{} : utf8;
 }
 
-// Pads to a width in characters; Windows-1251 has one byte per character, UTF-8 does not.
-std::string padded(std::string_view windows1251Text, std::size_t width) {
-    return windows1251ToUtf8(windows1251Text) +
-           std::string(width - std::min(width, windows1251Text.size()), ' ');
+// The width of a UTF-8 text in characters: every byte but the continuation bytes starts one.
+std::size_t characterCount(std::string_view utf8) {
+    return static_cast<std::size_t>(std::count_if(
+        utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Pads to a width in characters.
+std::string padded(std::string_view utf8, std::size_t width) {
+    return std::string(utf8) + std::string(width - std::min(width, characterCount(utf8)), ' ');
 }
 
 } // namespace
@@ -30,8 +32,8 @@ int runList() {
     std::size_t nameWidth = 4, russianWidth = 12, unitWidth = 4;
     for (PropertyId id = 0; id < propertyCount; ++id) {
         nameWidth = std::max(nameWidth, shortName(id).size());
-        russianWidth = std::max(russianWidth, visibleText(propertyNames[id]).size());
-        unitWidth = std::max(unitWidth, visibleText(propertyUnits[id]).size());
+        russianWidth = std::max(russianWidth, characterCount(shownText(propertyEntry(id).name)));
+        unitWidth = std::max(unitWidth, characterCount(shownText(propertyEntry(id).unit)));
     }
     std::string text = fmt::format("{:>2}  {:<{}}  {:<{}}  {:<{}}  {}\n", "ID", "NAME", nameWidth,
                                    "RUSSIAN NAME", russianWidth, "UNIT", unitWidth, "INPUTS");
@@ -45,8 +47,8 @@ int runList() {
             }
         }
         text += fmt::format("{:>2}  {:<{}}  {}  {}  {}\n", id, shortName(id), nameWidth,
-                            padded(visibleText(propertyNames[id]), russianWidth),
-                            padded(visibleText(propertyUnits[id]), unitWidth), inputs);
+                            padded(shownText(propertyEntry(id).name), russianWidth),
+                            padded(shownText(propertyEntry(id).unit), unitWidth), inputs);
     }
     return writeOutput(text);
 }
