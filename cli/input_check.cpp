@@ -31,63 +31,26 @@ InputProblem problemOfForm(FieldForm form) {
     return InputProblem::NotANumber;
 }
 
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// The end of a run of decimal digits from pos.
-std::size_t digitsEnd(std::string_view text, std::size_t pos) {
-    while (pos < text.size() && isDigit(text[pos])) {
-        ++pos;
-    }
-    return pos;
-}
-
-// The longest exponent the shortcut takes; a longer one (always beyond the float range, or 0) is the
-// field reader's to judge.
-constexpr std::size_t plainExponentDigits = 4;
-
 // The value of a text that is one plain decimal from end to end: an optional sign, digits with an
 // optional point (at least one digit in all), an optional e or E with an optionally signed exponent,
-// read straight from the text. Nothing when the text is anything else, or when its value is no finite
-// float: those are the field reader's.
+// read straight from the text. fast_float reads exactly that form after a minus sign (a plus sign is
+// ours to take), besides inf and nan, which like a value beyond the float range give no finite value.
+// Nothing when the text is anything else or its value no finite float: those are the field reader's.
 std::optional<float> plainDecimal(std::string_view text) {
-    std::size_t pos = 0;
-    const bool negative = pos < text.size() && text[pos] == '-';
-    if (pos < text.size() && (text[pos] == '-' || text[pos] == '+')) {
-        ++pos;
-    }
-    const std::size_t unsignedBegin = pos;
-    pos = digitsEnd(text, pos);
-    std::size_t digits = pos - unsignedBegin;
-    if (pos < text.size() && text[pos] == '.') {
-        const std::size_t fractionBegin = pos + 1;
-        pos = digitsEnd(text, fractionBegin);
-        digits += pos - fractionBegin;
-    }
-    if (digits == 0) {
-        return std::nullopt;
-    }
-    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
-        std::size_t exponentBegin = pos + 1;
-        if (exponentBegin < text.size() && (text[exponentBegin] == '-' || text[exponentBegin] == '+')) {
-            ++exponentBegin;
-        }
-        pos = digitsEnd(text, exponentBegin);
-        if (pos == exponentBegin || pos - exponentBegin > plainExponentDigits) {
+    const char* first = text.data();
+    const char* const last = first + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+        if (first == last || *first == '-') {
             return std::nullopt;
         }
     }
-    if (pos != text.size()) {
+    float value = 0;
+    const auto [end, error] = fast_float::from_chars(first, last, value);
+    if (error != std::errc{} || end != last || !std::isfinite(value)) {
         return std::nullopt;
     }
-    float magnitude = 0;
-    const char* const last = text.data() + text.size();
-    const auto [end, error] = fast_float::from_chars(text.data() + unsignedBegin, last, magnitude);
-    if (error != std::errc{} || end != last || !std::isfinite(magnitude)) {
-        return std::nullopt;
-    }
-    return negative ? -magnitude : magnitude;
+    return value;
 }
 
 // The cell's number within the field's limits.
@@ -100,8 +63,15 @@ InputProblem withinLimits(std::size_t field, float read, float& value) {
     return InputProblem::None;
 }
 
+bool isBlankOrLineEnd(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
 // The text with the blanks around it dropped, or nothing when it holds nothing else.
 std::optional<std::string_view> withoutBlanks(std::string_view text) {
+    if (!text.empty() && !isBlankOrLineEnd(text.front()) && !isBlankOrLineEnd(text.back())) {
+        return text; // as nearly every cell is
+    }
     if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
         return std::nullopt;
     }

@@ -6,6 +6,8 @@
 
 #include <bit>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <string_view>
 
 namespace nerlo::cli {
@@ -61,6 +63,46 @@ TEST(InputCheck, ThePlainDecimalShortcutAgreesWithTheFieldReader) {
             float fieldReader = 0.0f;
             EXPECT_EQ(readInput(field, text, shortcut), readInputWithFieldReader(field, text, fieldReader));
             EXPECT_EQ(std::bit_cast<std::uint32_t>(shortcut), std::bit_cast<std::uint32_t>(fieldReader));
+        }
+    }
+}
+
+// Random texts of the plain form and near it: signs, up to 25 digits either side of a point, exponents
+// of up to 6 digits, now and then a stray character.
+TEST(InputCheck, ThePlainDecimalShortcutAgreesWithTheFieldReaderOnGeneratedNumbers) {
+    std::mt19937 random(20261222);
+    const auto pick = [&](std::string_view from) { return from[random() % from.size()]; };
+    const auto digits = [&](std::size_t most) {
+        std::string text(random() % (most + 1), '0');
+        for (char& c : text) {
+            c = pick("0123456789000");
+        }
+        return text;
+    };
+    for (int n = 0; n < 100000; ++n) {
+        std::string text;
+        text += pick("  +-");
+        text += digits(random() % 3 == 0 ? 25 : 5);
+        if (random() % 2 == 0) {
+            text += '.';
+            text += digits(random() % 3 == 0 ? 25 : 4);
+        }
+        if (random() % 2 == 0) {
+            text += pick("eEdDq");
+            text += pick("  +-");
+            text += digits(6);
+        }
+        if (random() % 20 == 0) {
+            text.insert(random() % (text.size() + 1), 1, pick(".e+-, x"));
+        }
+        std::erase(text, ' ');
+        for (std::size_t field = 0; field < inputNames.size(); ++field) {
+            float shortcut = 0.0f;
+            float fieldReader = 0.0f;
+            ASSERT_EQ(readInput(field, text, shortcut), readInputWithFieldReader(field, text, fieldReader))
+                << text;
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(shortcut), std::bit_cast<std::uint32_t>(fieldReader))
+                << text;
         }
     }
 }
