@@ -3,11 +3,29 @@
 #include "descriptor_wait.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
 namespace nerlo::cli {
+
+namespace {
+
+// The bytes that end a cell or a record, or may open a quoted cell.
+constexpr std::array<bool, 256> recordSyntax = [] {
+    std::array<bool, 256> syntax{};
+    for (const char c : {'\n', ',', '"'}) {
+        syntax[static_cast<unsigned char>(c)] = true;
+    }
+    return syntax;
+}();
+
+bool isRecordSyntax(char c) {
+    return recordSyntax[static_cast<unsigned char>(c)];
+}
+
+} // namespace
 
 std::uint64_t CsvRecord::lineOfCell(std::size_t i) const {
     const auto before = text.substr(0, cells[i].begin);
@@ -97,7 +115,14 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
             }
             continue;
         }
-        // Outside quotes, up to the next line end, a comma or a quote that opens a cell.
+        // Outside quotes, up to the next line end, a comma or a quote that opens a cell: the bytes
+        // between them at once.
+        while (i < available && !isRecordSyntax(start[i])) {
+            ++i;
+        }
+        if (i == available) {
+            break;
+        }
         const char c = start[i];
         if (c == '\n') {
             completeRecord(record, i, true);
