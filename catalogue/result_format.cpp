@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <string>
+#include <string_view>
 
 namespace nerlo {
 namespace {
@@ -39,7 +40,8 @@ DecimalExpansion scientificDigits(float magnitude, std::size_t significantDigits
     return expansion;
 }
 
-// Rounds the exact expansion to fewer significant digits, to the nearest and halfway cases away from zero.
+// Rounds to fewer significant digits on the first digit dropped: for the exact expansion that is to the
+// nearest, halfway cases away from zero.
 DecimalExpansion roundToSignificant(const DecimalExpansion& exact, std::size_t significantDigits) {
     DecimalExpansion rounded = exact;
     const bool roundUp = rounded.digits[significantDigits] >= '5';
@@ -60,12 +62,19 @@ DecimalExpansion roundToSignificant(const DecimalExpansion& exact, std::size_t s
     return rounded;
 }
 
-// The value rounded to the nearest text of that many digits, an exact halfway case away from zero. fmt's
-// rounding differs only in an exact halfway case, whose text with one digit more ends in 5: only then
-// are the exact digits needed.
-DecimalExpansion roundedExpansion(float magnitude, std::size_t significantDigits) {
-    if (scientificDigits(magnitude, significantDigits + 1).digits.back() != '5') {
-        return scientificDigits(magnitude, significantDigits);
+// The digits fmt gives first, enough for both forms and a few more: the digits dropped in rounding them
+// to seven or eight tell on which side of the halfway point the exact value lies, unless they are a 5
+// and zeros.
+constexpr std::size_t firstSignificantDigits = 12;
+
+// The value rounded to the nearest text of that many digits, an exact halfway case away from zero,
+// from the first digits (themselves rounded to the nearest by fmt) where they decide, else from the
+// exact ones.
+DecimalExpansion roundedExpansion(float magnitude, const DecimalExpansion& first,
+                                  std::size_t significantDigits) {
+    const std::string_view dropped = std::string_view(first.digits).substr(significantDigits);
+    if (dropped.front() != '5' || dropped.find_first_not_of('0', 1) != std::string_view::npos) {
+        return roundToSignificant(first, significantDigits);
     }
     return roundToSignificant(scientificDigits(magnitude, exactSignificantDigits), significantDigits);
 }
@@ -111,12 +120,13 @@ std::string formatResult(float value) {
         return "0.0000000E+00";
     }
     const std::string sign = negative ? "-" : "";
+    const DecimalExpansion first = scientificDigits(magnitude, firstSignificantDigits);
     // The form follows the magnitude rounded to the seven digits of the fixed form.
-    const DecimalExpansion fixedDigits = roundedExpansion(magnitude, fixedSignificantDigits);
+    const DecimalExpansion fixedDigits = roundedExpansion(magnitude, first, fixedSignificantDigits);
     if (fixedDigits.pointPosition >= 0 && fixedDigits.pointPosition <= largestFixedIntegerDigits) {
         return sign + fixedForm(fixedDigits);
     }
-    return sign + exponentForm(roundedExpansion(magnitude, exponentSignificantDigits));
+    return sign + exponentForm(roundedExpansion(magnitude, first, exponentSignificantDigits));
 }
 
 } // namespace nerlo
