@@ -208,6 +208,21 @@ def in_limits(prop, S, T=None, P=None):
     return _scalar_or_array(result)
 
 
+def result_text(value):
+    """The text the calculator's result field shows for a value (rounded to float32 first): seven
+    significant digits from 0.1 up to ten million, otherwise eight in exponent form. An array gives an
+    array of texts of its shape.
+
+    >>> print(nerlo.result_text(nerlo.sound_speed(35, 10, 1000)), nerlo.result_text(0.05))
+    1506.292 5.0000001E-02
+    """
+    values = _as_float32("value", value)
+    if values.ndim == 0:
+        return _nerlo.result_text(values[()])
+    texts = [_nerlo.result_text(v) for v in values.ravel().tolist()]
+    return np.array(texts, dtype="U14").reshape(values.shape)
+
+
 # What each property is, in English, and an example state (S, T, P) with its value as the calculator
 # prints it: the docstrings. The catalogue's own texts are Russian.
 _DESCRIPTIONS = {
@@ -351,4 +366,6 @@ for _entry in _PROPERTIES:
     globals()[_entry.function].__doc__ = _docstring(_entry)
 del _entry
 
-__all__ = ["Property", "compute", "in_limits", "properties"] + [entry.function for entry in _PROPERTIES]
+__all__ = ["Property", "compute", "in_limits", "properties", "result_text"] + [
+    entry.function for entry in _PROPERTIES
+]

@@ -6,6 +6,7 @@
 #include "input_fields.hpp"
 #include "method_choices.hpp"
 #include "property_dispatch.hpp"
+#include "result_format.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -182,6 +183,7 @@ PYBIND11_MODULE(_nerlo, module) {
     module.def("catalogue", &catalogue);
     module.def("field_limits", &fieldLimits);
     module.def("method_table", &methodTable);
+    module.def("result_text", &nerlo::formatResult, py::arg("value"));
     module.def("vector_instruction_set", [] { return std::string(nerlo::arrays::vectorInstructionSet()); });
     module.def("compute", &compute, py::arg("property"), py::arg("S").noconvert(), py::arg("T").noconvert(),
                py::arg("P").noconvert(), py::arg("out").noconvert(), py::arg("lapse_rate"),

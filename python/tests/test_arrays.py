@@ -229,3 +229,42 @@ def test_each_method_choice_changes_exactly_the_properties_that_read_it():
             results = {word: nerlo.compute(entry.id, S, T, P, **{keyword: word}) for word in choice.words}
             distinct = {tuple(result.view(np.uint32)) for result in results.values()}
             assert (len(distinct) == len(choice.words)) == (entry.method == keyword), (keyword, entry.name)
+
+
+@pytest.mark.parametrize(
+    "value, text",
+    [
+        (0.0, "0.0000000E+00"),
+        (-0.0, "0.0000000E+00"),
+        (np.nan, "NaN"),
+        (np.inf, "Infinity"),
+        (-np.inf, "-Infinity"),
+        (25, "25.00000"),
+        (-1.5, "-1.500000"),
+        (0.1, "0.1000000"),
+        (np.nextafter(np.float32(0.1), np.float32(0)), "9.9999994E-02"),
+        (np.nextafter(np.float32(1e7), np.float32(0)), "9999999."),
+        (1e7, "1.0000000E+07"),
+        (0.05, "5.0000001E-02"),
+        (-0.0025, "-2.4999999E-03"),
+        (np.finfo(np.float32).max, "3.4028235E+38"),
+        (np.float32(1e-45), "1.4012985E-45"),
+    ],
+)
+def test_result_text_is_the_dialogs(value, text):
+    assert nerlo.result_text(value) == text
+
+
+def test_result_text_of_arrays_and_of_every_property_as_nerlo_calc_prints_it(nerlo_calc):
+    import subprocess
+
+    assert nerlo.result_text(np.float32([[1, 2], [3, 4]])).shape == (2, 2)
+    for entry in nerlo.properties():
+        options = [f"-{name.lower()}" for name in entry.inputs]
+        state = {"S": "35", "T": "10", "P": "1000"}
+        arguments = [part for name, option in zip(entry.inputs, options) for part in (option, state[name])]
+        printed = subprocess.run(
+            [nerlo_calc, entry.name, *arguments], capture_output=True, text=True, check=True, timeout=60
+        ).stdout.strip()
+        value = nerlo.compute(entry.id, 35, 10, 1000)
+        assert nerlo.result_text(value) == printed, entry.name

@@ -7,7 +7,7 @@ import pytest
 
 import nerlo
 
-DOCUMENTED = [nerlo, nerlo.compute, nerlo.in_limits, nerlo.properties] + [
+DOCUMENTED = [nerlo, nerlo.compute, nerlo.in_limits, nerlo.properties, nerlo.result_text] + [
     getattr(nerlo, entry.function) for entry in nerlo.properties()
 ]
 
