@@ -115,3 +115,7 @@ def test_pip_install_of_the_folder_gives_the_bits_of_the_build_tree(source_copy,
     installed_lines, here_lines = installed.stdout.splitlines(), here.stdout.splitlines()
     assert installed_lines[0].startswith(str(tmp_path / "venv")), installed_lines[0]
     assert installed_lines[1:] == here_lines[1:]
+
+
+def test_the_version_is_the_projects():
+    assert nerlo.__version__ == (PROJECT_DIR / "VERSION").read_text().strip()
