@@ -23,7 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -132,10 +131,20 @@ QAccessibleInterface* namedComboBoxAccessible(const QString&, QObject* object) {
     return nullptr;
 }
 
+bool isReadOnlyEdit(const QWidget* widget) {
+    if (const auto* lineEdit = qobject_cast<const QLineEdit*>(widget)) {
+        return lineEdit->isReadOnly();
+    }
+    const auto* textEdit = qobject_cast<const QPlainTextEdit*>(widget);
+    return textEdit != nullptr && textEdit->isReadOnly();
+}
+
 // Read-only edits show the dialog's face colour behind their text, as Windows draws them.
-void showAsReadOnly(QWidget* edit) {
+void showAsReadOnly(QWidget* edit, const QPalette& dialogPalette) {
     QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, dialogPalette.color(group, QPalette::Window));
+    }
     edit->setPalette(palette);
 }
 
@@ -195,15 +204,6 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
             followFocus(now);
         }
     });
-    // F1 asks for help, where the dialog has a help button and it is enabled.
-    if (auto* helpButton = qobject_cast<QPushButton*>(control(IDC_HELP_BUTTON))) {
-        auto* help = new QShortcut(QKeySequence::HelpContents, this);
-        connect(help, &QShortcut::activated, helpButton, [helpButton] {
-            if (helpButton->isEnabled()) {
-                helpButton->click();
-            }
-        });
-    }
 }
 
 TemplateDialog::~TemplateDialog() {
@@ -267,7 +267,7 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
             widget = edit;
         }
         if (has(control.style, ES_READONLY)) {
-            showAsReadOnly(widget);
+            showAsReadOnly(widget, palette());
         }
         if (has(control.exStyle, WS_EX_STATICEDGE)) {
             // A thin sunken edge: the field's own frame, drawn by the style, whole at any scale.
@@ -676,6 +676,30 @@ void TemplateDialog::end(std::intptr_t result) {
     result_ = result;
     if (isVisible()) {
         done(static_cast<int>(result));
+    }
+}
+
+void TemplateDialog::keyPressEvent(QKeyEvent* event) {
+    // F1 (which the controls leave to the dialog) asks for help, where the dialog has an enabled help
+    // button.
+    if (event->matches(QKeySequence::HelpContents)) {
+        if (auto* helpButton = qobject_cast<QPushButton*>(control(IDC_HELP_BUTTON));
+            helpButton != nullptr && helpButton->isEnabled()) {
+            helpButton->click();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TemplateDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) { // a new theme: the read-only fields take its face colour
+        for (const Control& control : controls_) {
+            if (isReadOnlyEdit(control.widget)) {
+                showAsReadOnly(control.widget, palette());
+            }
+        }
     }
 }
 

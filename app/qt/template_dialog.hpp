@@ -81,6 +81,8 @@ protected:
     // Escape and the close box: command 2 (IDCANCEL). A handler that does not handle it gets the default
     // processing, which ends the dialog.
     void reject() override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

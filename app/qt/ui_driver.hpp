@@ -28,9 +28,9 @@ template <typename WidgetType = QWidget> WidgetType* findControl(QWidget* dialog
     return dialog->findChild<WidgetType*>(QString::number(id));
 }
 
-// Runs inside(modal) as soon as a new modal widget (a dialog or a message box) is shown over the one that
-// is active now. A modal left open by inside() is closed, so a failed check cannot leave the caller
-// blocked. Returns a flag that tells whether inside() ran.
+// Runs inside(modal) as soon as a new modal widget (a dialog or a message box) is shown and active over
+// the one that is active now. A modal left open by inside() is closed, so a failed check cannot leave the
+// caller blocked. Returns a flag that tells whether inside() ran.
 inline std::shared_ptr<bool> whenModalOpens(std::function<void(QWidget*)> inside) {
     auto ran = std::make_shared<bool>(false);
     QPointer<QWidget> before = QApplication::activeModalWidget();
@@ -38,7 +38,9 @@ inline std::shared_ptr<bool> whenModalOpens(std::function<void(QWidget*)> inside
     auto waited = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || modal == before || !modal->isVisible()) {
+        // A user acts on the window once it is active (focus changes reach only an active window).
+        if (modal == nullptr || modal == before || !modal->isVisible() ||
+            QApplication::activeWindow() != modal) {
             *waited += pollInterval;
             if (*waited > modalWaitLimit) {
                 qWarning("No modal window opened within %d ms", modalWaitLimit);

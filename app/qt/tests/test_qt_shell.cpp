@@ -335,13 +335,19 @@ private Q_SLOTS:
             }
             QVERIFY2(mostInk > 0.8, "the title is not drawn in the text colour");
         }
-        // Dialogs opened under the dark palette: read-only fields on the window colour, inputs on base.
+        // Dialogs under the dark palette: read-only fields on the window colour, inputs on base; also when
+        // the theme changes while a dialog is open.
         QApplication::setPalette(dark);
         const bool ran = inPropertiesDialog([&](QWidget* dialog) {
-            QCOMPARE(findControl(dialog, IDC_RESULT)->palette().color(QPalette::Base),
-                     dark.color(QPalette::Window));
-            QCOMPARE(findControl(dialog, IDC_PRESSURE)->palette().color(QPalette::Base),
-                     dark.color(QPalette::Base));
+            for (const QPalette& palette : {dark, lightPalette}) {
+                QApplication::setPalette(palette);
+                QApplication::processEvents();
+                QCOMPARE(findControl(dialog, IDC_RESULT)->palette().color(QPalette::Base),
+                         palette.color(QPalette::Window));
+                const QPalette pressure = findControl(dialog, IDC_PRESSURE)->palette(); // disabled here
+                QCOMPARE(pressure.color(QPalette::Base),
+                         palette.color(pressure.currentColorGroup(), QPalette::Base));
+            }
             clickButton(dialog, IDC_PROPERTIES_EXIT);
         });
         QVERIFY(ran);
