@@ -724,11 +724,33 @@ var NerloWindowSystem = (() => {
         if (item.nerloPopup) {
             item.nerloPopup.hidden = false;
             item.setAttribute('aria-expanded', 'true');
+            keepInViewport(item.nerloPopup);
             if (focusFirst) {
                 itemsOf(item.nerloPopup)[0]?.focus();
             }
         }
     };
+    // A popup that would leave the screen on the right opens to the left of its item instead (a
+    // submenu), or moves left until it fits.
+    const keepInViewport = (popup) => {
+        popup.classList.remove('nerlo-popup-leftward');
+        popup.style.translate = '';
+        const right = () => popup.getBoundingClientRect().right;
+        const width = document.documentElement.clientWidth;
+        if (right() <= width) {
+            return;
+        }
+        if (popup.parentElement.classList.contains('nerlo-submenu')) {
+            popup.classList.add('nerlo-popup-leftward');
+            if (popup.getBoundingClientRect().left >= 0) {
+                return;
+            }
+            popup.classList.remove('nerlo-popup-leftward');
+        }
+        const left = popup.getBoundingClientRect().left;
+        popup.style.translate = `${-Math.min(left, right() - width)}px 0`;
+    };
+
     const closePopup = (item) => {
         if (!item.nerloPopup) {
             return;

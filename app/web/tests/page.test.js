@@ -420,6 +420,10 @@ describe('screens and places', () => {
         const page = await openPage({ viewport: { width: 360, height: 740 }, hasTouch: true, isMobile: true });
         await menuItem(page, 'Вода').tap();
         await menuItem(page, 'Физика').tap();
+        // The submenu opens where the screen has room for it: to the left of its item.
+        const submenuItem = await page.locator('[data-command="412"]').boundingBox();
+        assert.ok(submenuItem.x >= 0 && submenuItem.x + submenuItem.width <= 360, `Свойства at ${submenuItem.x}`);
+        assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), 360);
         await page.locator('[data-command="412"]').tap();
         const properties = dialog(page, 'PHWATER');
         await properties.waitFor();
