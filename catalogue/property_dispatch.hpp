@@ -1,4 +1,5 @@
-// The computation of a catalogue property: which library routine runs, with which arguments.
+// The computation of a catalogue property: the library routine that properties.def names for it, with
+// the state's values and the MethodSettings fields it takes.
 #pragma once
 
 #include "property_catalogue.hpp"
