@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """make bench, the Python package: the cost per element of nerlo.density and nerlo.sound_speed on
 10^6-element arrays, beside the C++ library's own scalar loop (one computeProperty call per element,
-in the same process, on the same arrays) and Debian's gsw (gsw.rho_t_exact, gsw.sound_speed_t_exact),
-and the speed-up of several threads at once (the functions let go of the interpreter lock).
+in the same process, on the same arrays) and Debian's gsw (gsw.rho_t_exact, gsw.sound_speed_t_exact,
+on float64 copies of the same arrays), and the speed-up of several threads at once (the functions let go of the interpreter lock).
 
 Usage: scripts/bench-python.py BUILD_DIR   (after make python)
 """
@@ -34,6 +34,8 @@ rng = np.random.default_rng(20261222)
 S = rng.uniform(30, 40, N).astype(np.float32)
 T = rng.uniform(-2, 38, N).astype(np.float32)
 P = rng.uniform(0, 11000, N).astype(np.float32)
+# gsw computes in float64: its inputs are converted beforehand, so that only its computation is timed.
+S64, T64, P64 = (column.astype(np.float64) for column in (S, T, P))
 
 
 def best_seconds(call):
@@ -82,7 +84,7 @@ for name, property_id, gsw_function in [
     loop = best_seconds(scalar_loop(property_id))
     gsw_text = speedup_text = "-"
     if gsw_function:
-        theirs = best_seconds(lambda: gsw_function(S, T, P))
+        theirs = best_seconds(lambda: gsw_function(S64, T64, P64))
         gsw_text, speedup_text = f"{ns(theirs):8.1f}", f"{theirs / own:9.1f}x"
     pool, threaded = in_threads(function, threads)
     with pool:

@@ -93,24 +93,18 @@ def test_pip_install_of_the_folder_gives_the_bits_of_the_build_tree(source_copy,
     python = str(tmp_path / "venv" / "bin" / "python")
     pip("install", "./python", python=python, cwd=source_copy)
     environment = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
-    installed = subprocess.run(
-        [python, "-c", PRINT_BITS],
-        cwd=tmp_path,
-        env=environment,
-        capture_output=True,
-        text=True,
-        timeout=300,
-        check=True,
-    )
     build_tree = {**environment, "PYTHONPATH": str(pathlib.Path(nerlo.__file__).parents[1])}
-    here = subprocess.run(
-        [sys.executable, "-c", PRINT_BITS],
-        cwd=tmp_path,
-        env=build_tree,
-        capture_output=True,
-        text=True,
-        timeout=300,
-        check=True,
+    installed, here = (
+        subprocess.run(
+            [interpreter, "-c", PRINT_BITS],
+            cwd=tmp_path,
+            env=variables,
+            capture_output=True,
+            text=True,
+            timeout=300,
+            check=True,
+        )
+        for interpreter, variables in ((python, environment), (sys.executable, build_tree))
     )
     installed_lines, here_lines = installed.stdout.splitlines(), here.stdout.splitlines()
     assert installed_lines[0].startswith(str(tmp_path / "venv")), installed_lines[0]
