@@ -49,9 +49,10 @@ configure-windows: deps-windows
 windows: configure-windows
 	cmake --build $(BUILD_WIN) --target nerlo -j $(JOBS)
 
-test-windows: configure-windows
+# With the Linux build: nerlo-calc.exe is tested against nerlo-calc, byte for byte.
+test-windows: configure-windows build
 	cmake --build $(BUILD_WIN) -j $(JOBS)
-	scripts/test-windows.sh $(BUILD_WIN)
+	scripts/test-windows.sh $(BUILD_WIN) $(BUILD)
 
 # Debian's Emscripten runs its tools with Node, which finds their modules (acorn and friends) there.
 emscripten_env = NODE_PATH=/usr/share/nodejs

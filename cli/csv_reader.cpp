@@ -1,12 +1,11 @@
 #include "csv_reader.hpp"
 
-#include "descriptor_wait.hpp"
+#include "platform_io.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace nerlo::cli {
 
@@ -211,21 +210,16 @@ bool CsvReader::refill() {
     if (beforeRead_) {
         beforeRead_();
     }
-    for (;;) {
-        const ssize_t count = ::read(fd_, buffer_.data() + filled_, blockSize_);
-        if (count < 0 && (errno == EINTR || waitedUntilReady(fd_, POLLIN))) {
-            continue;
-        }
-        if (count < 0) {
-            error_ = errno;
-            return false;
-        }
-        if (count == 0) {
-            endOfInput_ = true;
-        }
-        filled_ += static_cast<std::size_t>(count);
-        return true;
+    const std::ptrdiff_t count = platform::readSome(fd_, buffer_.data() + filled_, blockSize_);
+    if (count < 0) {
+        error_ = errno;
+        return false;
     }
+    if (count == 0) {
+        endOfInput_ = true;
+    }
+    filled_ += static_cast<std::size_t>(count);
+    return true;
 }
 
 } // namespace nerlo::cli

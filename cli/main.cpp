@@ -5,10 +5,10 @@
 #include "message_text.hpp"
 #include "method_choices.hpp"
 #include "nerlo_version.h"
+#include "platform_io.hpp"
 #include "property_names.hpp"
 
 #include <CLI/CLI.hpp>
-#include <csignal>
 #include <fmt/format.h>
 #include <span>
 #include <sstream>
@@ -127,6 +127,9 @@ int printHelp(const CLI::App& app, const CLI::Error& request) {
 
 int run(int argc, char** argv) {
     CLI::App app{description, std::string(programName)};
+    // The same command line on every system: CLI11 would take /x for an option on Windows, and a path
+    // such as /data/profile.csv with it. The subcommands inherit this.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string(programName) + " " NERLO_VERSION);
     app.require_subcommand(0, 1);
 
@@ -215,6 +218,6 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // A closed pipe is reported as a write error (EPIPE) instead of killing the program mid-run.
-    std::signal(SIGPIPE, SIG_IGN);
+    platform::prepareStandardStreams();
     return run(argc, argv);
 }

@@ -1,10 +1,9 @@
 #include "output_sink.hpp"
 
-#include "descriptor_wait.hpp"
+#include "platform_io.hpp"
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace nerlo::cli {
 
@@ -30,11 +29,8 @@ bool OutputSink::flush() {
     const char* next = buffer_.data();
     std::size_t left = failed() ? 0 : used_;
     while (left > 0) {
-        const ssize_t written = ::write(fd_, next, left);
+        const std::ptrdiff_t written = platform::writeSome(fd_, next, left);
         if (written < 0) {
-            if (errno == EINTR || waitedUntilReady(fd_, POLLOUT)) {
-                continue;
-            }
             error_ = errno;
             break;
         }

@@ -1,8 +1,9 @@
 #include "progress_bar.hpp"
 
+#include "platform_io.hpp"
+
 #include <algorithm>
 #include <fmt/format.h>
-#include <unistd.h>
 
 namespace nerlo::cli {
 
@@ -33,7 +34,7 @@ void ProgressBar::clear() {
 
 void ProgressBar::write(const std::string& text) const {
     // A progress bar that cannot be drawn is not worth failing the run for.
-    [[maybe_unused]] const auto ignored = ::write(fd_, text.data(), text.size());
+    [[maybe_unused]] const auto ignored = platform::writeSome(fd_, text.data(), text.size());
 }
 
 } // namespace nerlo::cli

@@ -6,17 +6,15 @@
 #include "message_text.hpp"
 #include "number_text.hpp"
 #include "output_sink.hpp"
+#include "platform_io.hpp"
 #include "progress_bar.hpp"
 #include "property_dispatch.hpp"
 #include "property_names.hpp"
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace nerlo::cli {
 
@@ -59,7 +57,7 @@ public:
     TableRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes)
         : request_(request), inputName_(std::move(streams.inputName)),
           reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit),
-          outputIsTerminal_(::isatty(streams.output) == 1), out_(streams.output, sizes.writeBlock),
+          outputIsTerminal_(platform::isTerminal(streams.output)), out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)) {
         if (streams.progressBar >= 0) {
             progress_.emplace(streams.progressBar, streams.inputSize);
@@ -269,7 +267,8 @@ void TableRun::processRow(const CsvRecord& row) {
     }
 
     // A short row is padded to the header's width, so that the new cells stand in their columns.
-    const std::size_t padding = row.cellCount < headerCells ? headerCells - row.cellCount : 0;
+    const std::size_t padding =
+        row.cellCount < headerCells ? static_cast<std::size_t>(headerCells - row.cellCount) : 0;
     char* out = out_.reserve(row.text.size() + padding +
                              request_.properties.size() * (1 + shortestTextMaxLength) + lineEnd.size());
     out = std::copy(row.text.begin(), row.text.end(), out);
@@ -346,9 +345,9 @@ int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes
 
 int runTable(TableRequest request) {
     const bool fromStandardInput = request.inputPath == "-";
-    int fd = STDIN_FILENO;
+    int fd = platform::standardInput;
     if (!fromStandardInput) {
-        fd = ::open(request.inputPath.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = platform::openForReading(request.inputPath);
         if (fd < 0) {
             printError(fmt::format("cannot open {}: {}", shownText(request.inputPath, shownNameLength),
                                    std::strerror(errno)));
@@ -356,18 +355,17 @@ int runTable(TableRequest request) {
         }
     }
     TableStreams streams{fd, fromStandardInput ? "stdin" : shownText(request.inputPath, shownNameLength),
-                         STDOUT_FILENO, STDERR_FILENO};
-    struct stat status {};
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        if (::isatty(STDERR_FILENO) == 1) {
-            streams.progressBar = STDERR_FILENO;
-            streams.inputSize = static_cast<std::uint64_t>(status.st_size);
+                         platform::standardOutput, platform::standardError};
+    if (const std::optional<std::uint64_t> size = platform::plainFileSize(fd)) {
+        platform::adviseSequentialReading(fd);
+        if (platform::isTerminal(platform::standardError)) {
+            streams.progressBar = platform::standardError;
+            streams.inputSize = *size;
         }
     }
     const int result = runTable(request, std::move(streams));
     if (!fromStandardInput) {
-        ::close(fd);
+        platform::closeDescriptor(fd);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 #include "input_check.hpp"
 #include "number_text.hpp"
 #include "output_sink.hpp"
+#include "platform_io.hpp"
 #include "property_dispatch.hpp"
 #include "property_names.hpp"
 #include "result_format.hpp"
@@ -10,19 +11,18 @@
 
 #include <cstring>
 #include <fmt/format.h>
-#include <unistd.h>
 
 namespace nerlo::cli {
 
 void printError(std::string_view message) {
     // Nothing is left to tell if stderr fails too.
-    OutputSink errors(STDERR_FILENO, 0);
+    OutputSink errors(platform::standardError, 0);
     errors.append(fmt::format("{}: {}\n", programName, message));
     errors.flush();
 }
 
 int writeOutput(std::string_view text) {
-    OutputSink out(STDOUT_FILENO, 0);
+    OutputSink out(platform::standardOutput, 0);
     out.append(text);
     if (!out.flush()) {
         printError(fmt::format("cannot write the output: {}", std::strerror(out.error())));

@@ -20,6 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # as in the WebAssembly build: the MinGW sysroot must not see the host's /usr/include.
 set(fmt_DIR ${CMAKE_CURRENT_LIST_DIR}/emscripten/fmt CACHE PATH "fmt for the Windows build" FORCE)
 set(FastFloat_DIR ${CMAKE_CURRENT_LIST_DIR}/emscripten/FastFloat CACHE PATH "fast_float for the Windows build" FORCE)
+set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/emscripten/CLI11 CACHE PATH "CLI11 for the Windows build (nerlo-calc.exe)" FORCE)
 
 # No MinGW runtime DLLs beside the exe: libgcc, libstdc++ and winpthread are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

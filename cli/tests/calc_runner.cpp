@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
@@ -36,6 +37,13 @@ std::string readWhole(const std::string& path) {
     return text.str();
 }
 
+// The program under test: the build's nerlo-calc, or the one NERLO_CALC names (scripts/test-windows.sh
+// runs these tests on nerlo-calc.exe under Wine through a script that starts it).
+std::string calcProgram() {
+    const char* chosen = std::getenv("NERLO_CALC");
+    return chosen != nullptr && *chosen != '\0' ? chosen : NERLO_CALC_PATH;
+}
+
 } // namespace
 
 CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input, Output output) {
@@ -43,7 +51,7 @@ CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view inpu
                       errPath = temporaryPath("err");
     std::ofstream(inPath, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
 
-    std::vector<std::string> argv{NERLO_CALC_PATH};
+    std::vector<std::string> argv{calcProgram()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argvPointers;
     for (std::string& argument : argv) {
@@ -101,7 +109,7 @@ CalcRun runCalcThroughSlowPipes(const std::vector<std::string>& arguments, std::
     ::fcntl(outPipe[1], F_SETFL, ::fcntl(outPipe[1], F_GETFL) | O_NONBLOCK);
     const std::string errPath = temporaryPath("err");
 
-    std::vector<std::string> argv{NERLO_CALC_PATH};
+    std::vector<std::string> argv{calcProgram()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<char*> argvPointers;
     for (std::string& argument : argv) {

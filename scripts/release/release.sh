@@ -95,13 +95,13 @@ build_windows() {
     # -s strips at the link: strip(1) would stamp the file with the time it ran.
     CXXFLAGS="$prefix_map" LDFLAGS="-s -Wl,--no-insert-timestamp" \
         configure_fresh windows-cross "$build"
-    cmake --build "$build" --target nerlo -j "$jobs"
+    cmake --build "$build" --target nerlo nerlo-calc -j "$jobs"
 
     local name=nerlo-$version-windows-x86
     local stage=$work/stage/$name
     rm -rf "$work/stage"
     mkdir -p "$stage"
-    cp "$build/app/win32/nerlo.exe" "$stage/"
+    cp "$build/app/win32/nerlo.exe" "$build/cli/nerlo-calc.exe" "$stage/"
     # Notepad on every Windows reads UTF-8 with a byte order mark and CRLF line ends.
     { printf '\xef\xbb\xbf'; sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' "$release_dir/windows-README.txt"; } \
         >"$stage/README.txt"

@@ -55,7 +55,7 @@ test_source() {
 test_windows() {
     local archive=$dist/nerlo-$version-windows-x86.zip top=nerlo-$version-windows-x86
     local expected_names
-    expected_names=$(printf '%s\n' "$top/" "$top/LICENSE.txt" "$top/README.txt" "$top/nerlo.exe")
+    expected_names=$(printf '%s\n' "$top/" "$top/LICENSE.txt" "$top/README.txt" "$top/nerlo-calc.exe" "$top/nerlo.exe")
     local names
     names=$(unzip -Z1 "$archive" | sort)
     [ "$names" = "$expected_names" ] || fail "$archive holds [$names], expected [$expected_names]"
@@ -92,6 +92,12 @@ test_windows() {
         wait "$program" 2>/dev/null || true
         if [ -n "$window" ]; then echo "ok:   nerlo.exe from the zip opens its main window under Wine"; else
             echo "FAIL: nerlo.exe from the zip showed no main window under Wine" >&2
+            exit 1
+        fi
+        local value
+        value=$(wine nerlo-calc.exe "${calc_args[@]}" 2>&1) || true
+        if [ "$value" = "$calc_expected" ]; then echo "ok:   nerlo-calc.exe from the zip computes under Wine"; else
+            echo "FAIL: nerlo-calc.exe from the zip printed '$value', expected $calc_expected" >&2
             exit 1
         fi
     ) || failures=$((failures + 1))

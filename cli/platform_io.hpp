@@ -1,0 +1,43 @@
+// Everything nerlo-calc asks of the operating system, in one place: files and the standard streams as
+// numbered descriptors, read and written as bytes. platform_io_posix.cpp implements it over POSIX,
+// platform_io_windows.cpp over the Windows C runtime; the rest of the program calls only these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace nerlo::cli::platform {
+
+inline constexpr int standardInput = 0;
+inline constexpr int standardOutput = 1;
+inline constexpr int standardError = 2;
+
+// Called once at start. A write to an output whose reader has gone fails (EPIPE) instead of ending the
+// program; the standard streams pass bytes unchanged (on Windows: binary mode, so no CR is added before
+// LF and a Ctrl-Z byte does not end the input); a Windows console takes the progress bar's escapes.
+void prepareStandardStreams();
+
+// At most `size` bytes read: their count, 0 at the end of the input, or -1 with errno set. Reads that
+// are interrupted or told to try again (a non-blocking input) are retried.
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
+
+// At most `size` bytes written: their count, or -1 with errno set; retried as readSome.
+std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size);
+
+// True for a terminal (a console on Windows), where a person reads as the program writes.
+bool isTerminal(int fd);
+
+// The file opened for reading: its descriptor, or -1 with errno set.
+int openForReading(const std::string& path);
+
+void closeDescriptor(int fd);
+
+// The size of the file behind fd if it is a plain file (not a pipe, terminal or device).
+std::optional<std::uint64_t> plainFileSize(int fd);
+
+// A hint that the file is read once from start to end; nothing happens where there is no such hint.
+void adviseSequentialReading(int fd);
+
+} // namespace nerlo::cli::platform

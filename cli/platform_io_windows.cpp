@@ -1,0 +1,128 @@
+#include "platform_io.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace nerlo::cli::platform {
+
+namespace {
+
+// The standard streams that are consoles taking escape sequences (Windows 10 and later).
+std::array<bool, 3> consoleTakesEscapes{};
+
+// The console's own settings, put back at exit: the console outlives the program.
+UINT originalOutputCodePage = 0;
+std::array<DWORD, 3> originalConsoleModes{};
+
+HANDLE consoleOf(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) ? handle : nullptr;
+}
+
+void restoreConsole() {
+    for (int fd = standardOutput; fd <= standardError; ++fd) {
+        if (consoleTakesEscapes[static_cast<std::size_t>(fd)]) {
+            SetConsoleMode(consoleOf(fd), originalConsoleModes[static_cast<std::size_t>(fd)]);
+        }
+    }
+    if (originalOutputCodePage != 0) {
+        SetConsoleOutputCP(originalOutputCodePage);
+    }
+}
+
+// A write to a pipe whose reader has gone: Windows says "being closed", Wine "not connected".
+bool readerHasGone(DWORD error) {
+    return error == ERROR_NO_DATA || error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// The C runtime counts in unsigned int.
+unsigned chunk(std::size_t size) {
+    return static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
+}
+
+} // namespace
+
+void prepareStandardStreams() {
+    for (const int fd : {standardInput, standardOutput, standardError}) {
+        _setmode(fd, _O_BINARY);
+    }
+    bool anyConsole = false;
+    for (const int fd : {standardOutput, standardError}) {
+        const HANDLE console = consoleOf(fd);
+        if (console == nullptr) {
+            continue;
+        }
+        anyConsole = true;
+        DWORD mode = 0;
+        GetConsoleMode(console, &mode);
+        originalConsoleModes[static_cast<std::size_t>(fd)] = mode;
+        consoleTakesEscapes[static_cast<std::size_t>(fd)] =
+            SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+    }
+    if (anyConsole) {
+        // The program writes UTF-8 (property names, degree signs, quoted input).
+        originalOutputCodePage = GetConsoleOutputCP();
+        SetConsoleOutputCP(CP_UTF8);
+        std::atexit(restoreConsole);
+    }
+}
+
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
+    for (;;) {
+        const int count = _read(fd, buffer, chunk(size));
+        if (count >= 0 || errno != EINTR) {
+            return count;
+        }
+    }
+}
+
+std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size) {
+    for (;;) {
+        const int count = _write(fd, data, chunk(size));
+        if (count >= 0 || errno != EINTR) {
+            if (count < 0 && readerHasGone(GetLastError())) {
+                errno = EPIPE; // the C runtime says EINVAL
+            }
+            return count;
+        }
+    }
+}
+
+bool isTerminal(int fd) {
+    // _isatty is true for every character device, the NUL device too: ask for a console instead. An
+    // output console counts only where it takes the escapes that redraw a line.
+    if (fd == standardOutput || fd == standardError) {
+        return consoleTakesEscapes[static_cast<std::size_t>(fd)];
+    }
+    return consoleOf(fd) != nullptr;
+}
+
+int openForReading(const std::string& path) {
+    return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+void closeDescriptor(int fd) {
+    _close(fd);
+}
+
+std::optional<std::uint64_t> plainFileSize(int fd) {
+    struct _stati64 status {};
+    if (_fstati64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+void adviseSequentialReading(int) {
+    // Windows reads ahead in files that are read in order by itself.
+}
+
+} // namespace nerlo::cli::platform

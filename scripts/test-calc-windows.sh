@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# nerlo-calc.exe under Wine against the Linux nerlo-calc: the end-to-end tests of the Linux build run on
+# the Windows program, and both programs compute the same tables, whose output must be byte-identical.
+# Usage: scripts/test-calc-windows.sh WINDOWS_BUILD LINUX_BUILD
+# Runs inside a Wine session (scripts/test-windows.sh starts one; WINEPREFIX and DISPLAY are set).
+set -euo pipefail
+windows_build=$(cd "${1:?usage: $0 WINDOWS_BUILD LINUX_BUILD}" && pwd)
+linux_build=$(cd "${2:?usage: $0 WINDOWS_BUILD LINUX_BUILD}" && pwd)
+windows_calc=$windows_build/cli/nerlo-calc.exe
+linux_calc=$linux_build/cli/nerlo-calc
+cli_tests=$linux_build/cli/tests/cli_tests
+for program in "$windows_calc" "$linux_calc" "$cli_tests"; do
+    [ -f "$program" ] || { echo "test-calc-windows: $program is not built" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$windows_calc" >"$work/nerlo-calc"
+chmod +x "$work/nerlo-calc"
+
+# 1. The end-to-end tests, which start the program as a separate process, on nerlo-calc.exe. Left out:
+# the in-process suites (CsvReader, MessageText's own functions), and the one message test that opens a
+# file named with a control character, which Windows refuses as an invalid name before looking for it.
+echo "== nerlo-calc.exe: the end-to-end tests under Wine"
+NERLO_CALC=$work/nerlo-calc "$cli_tests" --gtest_brief=1 \
+    --gtest_filter='Calc*:*/CalcEachProperty.*'
+
+# 2. Byte for byte the same output as on Linux: every property and formula over the whole input box (its
+# corners, edges and random states with every digit), with bad cells and rows among them.
+echo "== nerlo-calc.exe and nerlo-calc: the same bytes for every property and formula"
+/usr/bin/python3 - "$work/box.csv" <<'EOF'
+import itertools, random, sys
+limits = {"P": (0, 11000), "T": (-3, 40), "S": (0, 42)}
+edges = {name: [low, high, (low + high) / 2, low - 1, high + 1] for name, (low, high) in limits.items()}
+rows = [list(row) for row in itertools.product(edges["P"], edges["T"], edges["S"])]
+generator = random.Random(20261222)
+rows += [[f"{generator.uniform(*limits[name]):.9g}" for name in "PTS"] for _ in range(20000)]
+rows += [["0", "hot", "35"], ["1e4", "10", ""], ["1.1D4", "2*10", "35,"], ["-0", "0", "0"]]
+with open(sys.argv[1], "w", newline="") as table:
+    table.write("P,T,S\r\n")
+    table.writelines(",".join(str(cell) for cell in row) + "\r\n" for row in rows)
+EOF
+mapfile -t properties < <("$linux_calc" list | awk 'NR > 1 {print $2}')
+[ ${#properties[@]} -eq 26 ] || { echo "test-calc-windows: nerlo-calc list gave ${#properties[@]} properties" >&2; exit 1; }
+status=0
+for methods in "--lapse-rate=bryden --sound-speed=wilson --max-density=caldwell" \
+    "--lapse-rate=eos80 --sound-speed=eos80 --max-density=eos80" \
+    "--sound-speed=chen-millero" "--sound-speed=chen-millero-li"; do
+    # shellcheck disable=SC2086 # the method options are separate words
+    for side in linux windows; do
+        calc=$linux_calc
+        [ "$side" = linux ] || calc=$work/nerlo-calc
+        code=0
+        "$calc" table $methods "${properties[@]}" "$work/box.csv" >"$work/$side.out" 2>"$work/$side.err" || code=$?
+        echo "$code" >>"$work/$side.err"
+    done
+    if cmp -s "$work/linux.out" "$work/windows.out" && cmp -s "$work/linux.err" "$work/windows.err"; then
+        echo "same bytes: table $methods ($(wc -l <"$work/linux.out") lines, $(wc -l <"$work/linux.err") of messages)"
+    else
+        echo "DIFFERENT: table $methods" >&2
+        cmp "$work/linux.out" "$work/windows.out" >&2 || true
+        diff "$work/linux.err" "$work/windows.err" | head -n 10 >&2 || true
+        status=1
+    fi
+done
+exit "$status"
