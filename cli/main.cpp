@@ -219,5 +219,11 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     // A closed pipe is reported as a write error (EPIPE) instead of killing the program mid-run.
     platform::prepareStandardStreams();
-    return run(argc, argv);
+    std::vector<std::string> arguments = platform::commandLine(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    return run(static_cast<int>(arguments.size()), pointers.data());
 }

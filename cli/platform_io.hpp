@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nerlo::cli::platform {
 
@@ -19,6 +20,10 @@ inline constexpr int standardError = 2;
 // LF and a Ctrl-Z byte does not end the input); a Windows console takes the progress bar's escapes.
 void prepareStandardStreams();
 
+// The command line as UTF-8 strings, the program's name first. On Windows it is read in UTF-16 from the
+// system, so that any name or path survives whatever the ANSI code page; elsewhere it is argv as given.
+std::vector<std::string> commandLine(int argc, char** argv);
+
 // At most `size` bytes read: their count, 0 at the end of the input, or -1 with errno set. Reads that
 // are interrupted or told to try again (a non-blocking input) are retried.
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
@@ -29,7 +34,7 @@ std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size);
 // True for a terminal (a console on Windows), where a person reads as the program writes.
 bool isTerminal(int fd);
 
-// The file opened for reading: its descriptor, or -1 with errno set.
+// The file (its path in UTF-8) opened for reading: its descriptor, or -1 with errno set.
 int openForReading(const std::string& path);
 
 void closeDescriptor(int fd);

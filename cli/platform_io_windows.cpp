@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <shellapi.h> // needs <windows.h> first
+
 namespace nerlo::cli::platform {
 
 namespace {
@@ -36,6 +38,22 @@ void restoreConsole() {
     if (originalOutputCodePage != 0) {
         SetConsoleOutputCP(originalOutputCodePage);
     }
+}
+
+std::string utf8FromWide(const wchar_t* text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string converted(static_cast<std::size_t>(std::max(size, 1)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, converted.data(), size, nullptr, nullptr);
+    converted.pop_back(); // the terminating NUL
+    return converted;
+}
+
+std::wstring wideFromUtf8(const std::string& text) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+    std::wstring converted(static_cast<std::size_t>(std::max(size, 1)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, converted.data(), size);
+    converted.pop_back();
+    return converted;
 }
 
 // A write to a pipe whose reader has gone: Windows says "being closed", Wine "not connected".
@@ -75,6 +93,20 @@ void prepareStandardStreams() {
     }
 }
 
+std::vector<std::string> commandLine(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return {argv, argv + argc};
+    }
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        arguments.push_back(utf8FromWide(wide[i]));
+    }
+    LocalFree(wide);
+    return arguments;
+}
+
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
     for (;;) {
         const int count = _read(fd, buffer, chunk(size));
@@ -106,7 +138,7 @@ bool isTerminal(int fd) {
 }
 
 int openForReading(const std::string& path) {
-    return _open(path.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+    return _wopen(wideFromUtf8(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 void closeDescriptor(int fd) {

@@ -15,7 +15,8 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$windows_calc" >"$work/nerlo-calc"
+# Wine reads the Unix command line in the locale's character set: UTF-8, as the tests write it.
+printf '#!/bin/sh\nLC_ALL=C.UTF-8 exec wine "%s" "$@"\n' "$windows_calc" >"$work/nerlo-calc"
 chmod +x "$work/nerlo-calc"
 
 # 1. The end-to-end tests, which start the program as a separate process, on nerlo-calc.exe. Left out:
@@ -63,4 +64,15 @@ for methods in "--lapse-rate=bryden --sound-speed=wilson --max-density=caldwell"
         status=1
     fi
 done
+# A file named in Cyrillic, with a blank: the name reaches the program as UTF-16 and is opened as such.
+named="$work/профиль станции.csv"
+head -n 200 "$work/box.csv" >"$named"
+"$linux_calc" table density "$named" >"$work/linux.out" 2>"$work/linux.err" || true
+"$work/nerlo-calc" table density "$named" >"$work/windows.out" 2>"$work/windows.err" || true
+if cmp -s "$work/linux.out" "$work/windows.out" && cmp -s "$work/linux.err" "$work/windows.err"; then
+    echo "same bytes: table density of a file named in Cyrillic"
+else
+    echo "DIFFERENT: table density of a file named in Cyrillic" >&2
+    status=1
+fi
 exit "$status"
