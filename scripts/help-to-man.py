@@ -87,6 +87,7 @@ def list_items(lines):
 
 
 def render_blocks(blocks, out, skip_help_option=False):
+    """Appends the roff of the blocks; skip_help_option marks a subcommand's help."""
     for block in blocks:
         kind = block[0]
         if kind == "text":
@@ -108,6 +109,8 @@ def render_blocks(blocks, out, skip_help_option=False):
                 out.append(".TP\n.B " + roff(term))
                 out.append(roff(description) if description else "")
         elif kind == "examples":
+            if skip_help_option:  # a subcommand's examples, under its own heading
+                out.append(".PP\nExamples:")
             render_examples(block[1], out)
 
 
