@@ -37,6 +37,7 @@ struct TableRequest {
     std::vector<PropertyId> properties;
     MethodSettings methods;
     std::string inputPath = "-"; // "-" for the standard input
+    unsigned jobs = 1;           // threads computing blocks of rows; 0: one per available core
 };
 int runTable(TableRequest request);
 
@@ -54,6 +55,7 @@ struct TableSizes {
     std::size_t recordLimit = std::size_t{64} << 20; // bytes without the line end
     std::size_t cellLimit = std::size_t{1} << 20;    // of a header
     std::size_t writeBlock = std::size_t{1} << 20;
+    std::size_t jobRows = 4096; // rows handed to a thread at once, with several jobs
 };
 int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes = {});
 

@@ -65,6 +65,8 @@ with its lines and left out of the output, and the run goes on (exit status 1); 
 than 1048576 cells is refused. A quote left open runs to the end of the input: in the header that is
 refused (exit status 2), in a row it is reported with the lines it took.
 A progress bar is shown on a terminal when FILE is a file.
+Blocks of rows are computed by --jobs threads at once (one per core unless told); the output, the
+messages and the exit status are the same for every number of jobs.
 
 If the last argument names a property, the table is read from the standard input; to read a file
 named like a property, write ./NAME.
@@ -157,6 +159,10 @@ int run(int argc, char** argv) {
         ->type_name("");
     // The method options may stand before or after "table"; both fill the same settings.
     addMethodOptions(*table, value.methods);
+    unsigned tableJobs = 0; // one per available core
+    table->add_option("--jobs", tableJobs, "Threads computing blocks of rows (default: one per core)")
+        ->check(CLI::Range(1u, 1024u))
+        ->type_name("N");
 
     app.footer(examples);
     try {
@@ -188,6 +194,7 @@ int run(int argc, char** argv) {
     if (*table) {
         TableRequest request;
         request.methods = value.methods;
+        request.jobs = tableJobs;
         // The last argument is the input unless it names a property.
         if (tableArguments.size() > 1 && !findProperty(tableArguments.back())) {
             request.inputPath = tableArguments.back();

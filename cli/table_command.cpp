@@ -12,9 +12,15 @@
 #include "property_names.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <fmt/format.h>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 namespace nerlo::cli {
 
@@ -51,14 +57,112 @@ unsigned inputMask(PropertyId property) {
     return mask;
 }
 
-// One pass over a table: the header, then row by row, each written out as soon as it is computed.
+// The text a block of rows gives, built by a worker: the same calls as an OutputSink takes.
+class BlockText {
+public:
+    char* reserve(std::size_t count) {
+        const std::size_t used = text_.size();
+        text_.resize(used + count);
+        return text_.data() + used;
+    }
+    void commit(char* end) { text_.resize(static_cast<std::size_t>(end - text_.data())); }
+    void append(std::string_view text) { text_.append(text); }
+    void lineDone() {}
+    std::string_view text() const { return text_; }
+    void clear() { text_.clear(); }
+
+private:
+    std::string text_;
+};
+
+struct RowCounts {
+    std::uint64_t rows = 0;
+    std::uint64_t badRows = 0;
+    std::uint64_t leftOut = 0;
+};
+
+// A record as the reader gave it, its text kept in its block's own storage.
+struct KeptRecord {
+    std::size_t textBegin = 0;
+    std::size_t textLength = 0;
+    std::size_t cellsBegin = 0; // into the block's cells
+    std::size_t cellsKept = 0;
+    std::uint64_t cellCount = 0;
+    std::uint64_t firstLine = 0;
+    std::uint64_t lastLine = 0;
+    std::string_view lineEnd; // a literal ("\n", "\r\n") or empty
+    bool tooLong = false;
+    bool unclosedQuote = false;
+};
+
+// Consecutive rows computed together by one worker, written out in input order.
+struct RowBlock {
+    std::string text;
+    std::vector<CsvCell> cells;
+    std::vector<KeptRecord> records;
+    std::uint64_t nextLine = 0; // the reader's next line after the block's last row
+    BlockText out;
+    BlockText errors;
+    RowCounts counts;
+    bool done = false;
+
+    void keep(const CsvRecord& record) {
+        KeptRecord kept;
+        kept.textBegin = text.size();
+        kept.textLength = record.text.size();
+        kept.cellsBegin = cells.size();
+        kept.cellsKept = record.cells.size();
+        kept.cellCount = record.cellCount;
+        kept.firstLine = record.firstLine;
+        kept.lastLine = record.lastLine;
+        kept.lineEnd = record.lineEnd.empty()     ? std::string_view{}
+                       : record.lineEnd == "\r\n" ? std::string_view("\r\n")
+                                                  : std::string_view("\n");
+        kept.tooLong = record.tooLong;
+        kept.unclosedQuote = record.unclosedQuote;
+        text.append(record.text);
+        cells.insert(cells.end(), record.cells.begin(), record.cells.end());
+        records.push_back(kept);
+    }
+
+    // The kept record i as a CsvRecord whose text is the block's.
+    void restore(std::size_t i, CsvRecord& record) const {
+        const KeptRecord& kept = records[i];
+        record.text = std::string_view(text).substr(kept.textBegin, kept.textLength);
+        record.lineEnd = kept.lineEnd;
+        record.cells.assign(cells.begin() + static_cast<std::ptrdiff_t>(kept.cellsBegin),
+                            cells.begin() + static_cast<std::ptrdiff_t>(kept.cellsBegin + kept.cellsKept));
+        record.cellCount = kept.cellCount;
+        record.firstLine = kept.firstLine;
+        record.lastLine = kept.lastLine;
+        record.tooLong = kept.tooLong;
+        record.unclosedQuote = kept.unclosedQuote;
+    }
+
+    void clear() {
+        text.clear();
+        cells.clear();
+        records.clear();
+        out.clear();
+        errors.clear();
+        counts = {};
+        done = false;
+    }
+};
+
+// A block is handed to a worker once it holds TableSizes::jobRows rows or this many bytes.
+constexpr std::size_t blockBytes = std::size_t{1} << 20;
+
+// One pass over a table: the header, then row by row, each written out as soon as it is computed; with
+// several jobs, blocks of rows are computed by as many threads and written out in input order.
 class TableRun {
 public:
     TableRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes)
         : request_(request), inputName_(std::move(streams.inputName)),
           reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit),
           outputIsTerminal_(platform::isTerminal(streams.output)), out_(streams.output, sizes.writeBlock),
-          errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)) {
+          errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
+          jobRows_(std::max(sizes.jobRows, std::size_t{1})) {
         if (streams.progressBar >= 0) {
             progress_.emplace(streams.progressBar, streams.inputSize);
         }
@@ -73,8 +177,15 @@ public:
 
 private:
     bool readHeader();
-    void processRow(const CsvRecord& row);
-    void report(std::uint64_t line, std::string_view message);
+    template <typename Out, typename Errors>
+    void processRow(const CsvRecord& row, Out& out, Errors& errors, RowCounts& counts,
+                    std::string& scratch) const;
+    template <typename Errors>
+    void report(Errors& errors, std::uint64_t line, std::string_view message) const;
+    void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
+    void readRows();
+    void readRowsInParallel(unsigned jobs);
+    void writeBlock(RowBlock& block);
     void writeOut();
     int finish(int status);
 
@@ -91,14 +202,27 @@ private:
     std::vector<std::string> headerNames_;
     std::string_view defaultLineEnd_ = "\n";
     std::string scratch_;
-    std::uint64_t rows_ = 0;
-    std::uint64_t badRows_ = 0;
-    std::uint64_t leftOut_ = 0;
+    RowCounts counts_;
+    std::size_t jobRows_;
+    std::uint64_t writtenUpToLine_ = 0; // with several jobs: the line after the last row written out
+
+    // Blocks handed to the workers, oldest first, and those free for reuse (with several jobs).
+    std::mutex mutex_;
+    std::condition_variable blockDone_;
+    std::condition_variable workWaiting_;
+    std::deque<RowBlock*> inFlight_;
+    std::deque<RowBlock*> toCompute_;
+    bool stopping_ = false;
+    std::atomic<bool> outputFailed_ = false; // what the workers see of out_.failed()
+    std::vector<std::unique_ptr<RowBlock>> blocks_;
+    std::vector<RowBlock*> freeBlocks_;
+    void writeFinishedBlocks(bool wait);
 };
 
-void TableRun::report(std::uint64_t line, std::string_view message) {
-    errors_.append(fmt::format("{}: {}:{}: {}\n", programName, inputName_, line, message));
-    errors_.lineDone();
+template <typename Errors>
+void TableRun::report(Errors& errors, std::uint64_t line, std::string_view message) const {
+    errors.append(fmt::format("{}: {}:{}: {}\n", programName, inputName_, line, message));
+    errors.lineDone();
 }
 
 void TableRun::writeOut() {
@@ -111,7 +235,7 @@ void TableRun::writeOut() {
     out_.flush();
     errors_.flush();
     if (progress_) {
-        progress_->update(reader_.bytesConsumed(), rows_, barInTheWay);
+        progress_->update(reader_.bytesConsumed(), counts_.rows, barInTheWay);
     }
 }
 
@@ -218,19 +342,21 @@ bool TableRun::readHeader() {
     return true;
 }
 
-void TableRun::processRow(const CsvRecord& row) {
+template <typename Out, typename Errors>
+void TableRun::processRow(const CsvRecord& row, Out& output, Errors& errors, RowCounts& counts,
+                          std::string& scratch) const {
     const std::string_view lineEnd = row.lineEnd.empty() ? defaultLineEnd_ : row.lineEnd;
     if (row.cellCount == 1 && row.text.empty()) {
         // A blank line is no row; it is kept where it was.
-        out_.append(lineEnd);
-        out_.lineDone();
+        output.append(lineEnd);
+        output.lineDone();
         return;
     }
-    ++rows_;
+    ++counts.rows;
     if (row.tooLong) {
         // It was never held in memory: nothing of it can be written.
-        ++leftOut_;
-        report(row.firstLine,
+        ++counts.leftOut;
+        report(errors, row.firstLine,
                fmt::format("a record longer than {} (lines {} to {}) is left out of the output{}",
                            sizeText(reader_.recordLimit()), row.firstLine, row.lastLine,
                            row.unclosedQuote
@@ -242,46 +368,48 @@ void TableRun::processRow(const CsvRecord& row) {
     SeaState state;
     unsigned goodInputs = 0;
     if (row.unclosedQuote) {
-        report(row.firstLine, unclosedQuoteMessage(row));
+        report(errors, row.firstLine, unclosedQuoteMessage(row));
     } else if (row.cellCount != headerCells) {
-        report(row.firstLine, fmt::format("the row has {} cells, the header {}", row.cellCount, headerCells));
+        report(errors, row.firstLine,
+               fmt::format("the row has {} cells, the header {}", row.cellCount, headerCells));
     } else {
         for (std::size_t field = 0; field < inputFields.size(); ++field) {
             const std::size_t column = columnOf_[field];
             if (column == noColumn) {
                 continue;
             }
-            const std::string_view text = cellContent(row.rawCell(column), scratch_);
+            const std::string_view text = cellContent(row.rawCell(column), scratch);
             const InputProblem problem = readInput(field, text, state.*inputFields[field].value);
             if (problem == InputProblem::None) {
                 goodInputs |= 1u << field;
             } else {
-                report(row.lineOfCell(column),
+                report(errors, row.lineOfCell(column),
                        fmt::format("column {} ({}): {}", column + 1, headerNames_[column],
                                    describeProblem(problem, field, text, "cell")));
             }
         }
     }
     if (goodInputs != allNeeded_) {
-        ++badRows_;
+        ++counts.badRows;
     }
 
     // A short row is padded to the header's width, so that the new cells stand in their columns.
     const std::size_t padding =
         row.cellCount < headerCells ? static_cast<std::size_t>(headerCells - row.cellCount) : 0;
-    char* out = out_.reserve(row.text.size() + padding +
-                             request_.properties.size() * (1 + shortestTextMaxLength) + lineEnd.size());
+    char* out = output.reserve(row.text.size() + padding +
+                               request_.properties.size() * (1 + shortestTextMaxLength) + lineEnd.size());
     out = std::copy(row.text.begin(), row.text.end(), out);
     out = std::fill_n(out, padding, ',');
     for (std::size_t i = 0; i < request_.properties.size(); ++i) {
         *out++ = ',';
         if ((goodInputs & neededInputs_[i]) == neededInputs_[i]) {
-            out = writeShortest(computeProperty(request_.properties[i], state, request_.methods), out);
+            MethodSettings methods = request_.methods; // the routines may correct what they are given
+            out = writeShortest(computeProperty(request_.properties[i], state, methods), out);
         }
     }
     out = std::copy(lineEnd.begin(), lineEnd.end(), out);
-    out_.commit(out);
-    out_.lineDone();
+    output.commit(out);
+    output.lineDone();
 }
 
 int TableRun::finish(int status) {
@@ -290,7 +418,7 @@ int TableRun::finish(int status) {
         progress_->clear();
     }
     if (out_.failed()) {
-        report(reader_.nextLine(),
+        report(writtenUpToLine_ != 0 ? writtenUpToLine_ : reader_.nextLine(),
                fmt::format("stopped: cannot write the output: {}", std::strerror(out_.error())));
         status = exitInputOutput;
     }
@@ -310,9 +438,12 @@ int TableRun::run() {
         }
         return finish(exitBadUsage);
     }
-    CsvRecord row;
-    while (!out_.failed() && reader_.next(row)) {
-        processRow(row);
+    const unsigned jobs =
+        request_.jobs != 0 ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    if (jobs == 1) {
+        readRows();
+    } else {
+        readRowsInParallel(jobs);
     }
     if (out_.failed()) {
         return finish(exitInputOutput);
@@ -322,19 +453,156 @@ int TableRun::run() {
                fmt::format("stopped: cannot read on: {}", std::strerror(reader_.error())));
         return finish(exitInputOutput);
     }
-    if (badRows_ > 0) {
+    if (counts_.badRows > 0) {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
-                                   programName, inputName_, badRows_, rows_));
+                                   programName, inputName_, counts_.badRows, counts_.rows));
     }
-    if (leftOut_ > 0) {
+    if (counts_.leftOut > 0) {
         errors_.append(fmt::format("{}: {}: records longer than {} left out of the output: {} of {}\n",
-                                   programName, inputName_, sizeText(reader_.recordLimit()), leftOut_,
-                                   rows_));
+                                   programName, inputName_, sizeText(reader_.recordLimit()), counts_.leftOut,
+                                   counts_.rows));
     }
-    if (badRows_ > 0 || leftOut_ > 0) {
+    if (counts_.badRows > 0 || counts_.leftOut > 0) {
         return finish(exitBadData);
     }
     return finish(exitSuccess);
+}
+
+void TableRun::readRows() {
+    CsvRecord row;
+    while (!out_.failed() && reader_.next(row)) {
+        processRow(row, out_, errors_, counts_, scratch_);
+    }
+}
+
+void TableRun::writeBlock(RowBlock& block) {
+    out_.append(block.out.text());
+    out_.lineDone();
+    errors_.append(block.errors.text());
+    errors_.lineDone();
+    counts_.rows += block.counts.rows;
+    counts_.badRows += block.counts.badRows;
+    counts_.leftOut += block.counts.leftOut;
+    writtenUpToLine_ = block.nextLine;
+}
+
+// Writes out the blocks at the head of the queue that are done, in order; with wait, at least the first.
+void TableRun::writeFinishedBlocks(bool wait) {
+    for (;;) {
+        RowBlock* block = nullptr;
+        {
+            std::unique_lock lock(mutex_);
+            if (inFlight_.empty()) {
+                return;
+            }
+            if (wait) {
+                blockDone_.wait(lock, [&] { return inFlight_.front()->done; });
+            } else if (!inFlight_.front()->done) {
+                return;
+            }
+            block = inFlight_.front();
+            inFlight_.pop_front();
+        }
+        wait = false;
+        if (!out_.failed()) {
+            writeBlock(*block);
+            outputFailed_.store(out_.failed(), std::memory_order_relaxed);
+        }
+        block->clear();
+        freeBlocks_.push_back(block);
+    }
+}
+
+void TableRun::readRowsInParallel(unsigned jobs) {
+    // Two blocks per worker in flight: one computed, one waiting; memory is bounded by them.
+    const std::size_t blockCount = 2 * std::size_t{jobs};
+    for (std::size_t i = 0; i < blockCount; ++i) {
+        blocks_.push_back(std::make_unique<RowBlock>());
+        freeBlocks_.push_back(blocks_.back().get());
+    }
+    std::vector<std::thread> workers;
+    for (unsigned i = 0; i < jobs; ++i) {
+        workers.emplace_back([this] {
+            CsvRecord row;
+            std::string scratch;
+            for (;;) {
+                RowBlock* block = nullptr;
+                {
+                    std::unique_lock lock(mutex_);
+                    workWaiting_.wait(lock, [&] { return stopping_ || !toCompute_.empty(); });
+                    if (toCompute_.empty()) {
+                        return;
+                    }
+                    block = toCompute_.front();
+                    toCompute_.pop_front();
+                }
+                if (!outputFailed_.load(std::memory_order_relaxed)) {
+                    for (std::size_t k = 0; k < block->records.size(); ++k) {
+                        block->restore(k, row);
+                        processRow(row, block->out, block->errors, block->counts, scratch);
+                    }
+                }
+                {
+                    const std::lock_guard lock(mutex_);
+                    block->done = true;
+                }
+                blockDone_.notify_all();
+            }
+        });
+    }
+    // Before each read, what is done is written out (the reader calls writeOut, which flushes).
+    reader_.setBeforeRead([this] {
+        writeFinishedBlocks(false);
+        writeOut();
+    });
+    const auto handOver = [&](RowBlock* block) {
+        {
+            const std::lock_guard lock(mutex_);
+            inFlight_.push_back(block);
+            toCompute_.push_back(block);
+        }
+        workWaiting_.notify_one();
+    };
+    RowBlock* current = nullptr;
+    CsvRecord row;
+    while (!out_.failed() && reader_.next(row)) {
+        if (current == nullptr) {
+            if (freeBlocks_.empty()) {
+                writeFinishedBlocks(true);
+            }
+            current = freeBlocks_.back();
+            freeBlocks_.pop_back();
+        }
+        current->keep(row);
+        if (current->records.size() >= jobRows_ || current->text.size() >= blockBytes) {
+            current->nextLine = reader_.nextLine();
+            handOver(current);
+            current = nullptr;
+        }
+    }
+    if (current != nullptr) {
+        current->nextLine = reader_.nextLine();
+        handOver(current);
+    }
+    while (!out_.failed()) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (inFlight_.empty()) {
+                break;
+            }
+        }
+        writeFinishedBlocks(true);
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        toCompute_.clear(); // after a write error: blocks not yet begun are dropped
+    }
+    workWaiting_.notify_all();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    reader_.setBeforeRead([this] { writeOut(); });
 }
 
 } // namespace

@@ -112,6 +112,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::close(outputFd);
     ::close(errorsFd);
 
+    // Several jobs give the same output, messages and exit status as one.
+    {
+        const int parallelInput = fileWith(input), parallelOutput = fileWith({}),
+                  parallelErrors = fileWith({});
+        nerlo::cli::TableRequest parallel = request;
+        parallel.jobs = 3;
+        nerlo::cli::TableSizes parallelSizes = sizes;
+        parallelSizes.jobRows = 1 + readBlock % 5; // many blocks, so that their order shows
+        const int parallelStatus = nerlo::cli::runTable(
+            parallel, {parallelInput, "stdin", parallelOutput, parallelErrors}, parallelSizes);
+        expect(parallelStatus == status);
+        expect(contentOf(parallelOutput) == output);
+        expect(contentOf(parallelErrors) == errors);
+        ::close(parallelInput);
+        ::close(parallelOutput);
+        ::close(parallelErrors);
+    }
+
     // No failure of its own input or output here: 0 all computed, 1 some rows reported, 2 a bad header.
     expect(status == 0 || status == 1 || status == 2);
     expect((status == 0) == errors.empty());

@@ -308,6 +308,33 @@ TEST(CalcTable, StreamsALargeTableWithoutLosingOrBreakingARow) {
     EXPECT_TRUE(run.out == expected);
 }
 
+// Blocks of rows computed by several threads: the same bytes on stdout and stderr and the same exit
+// status as one job, with bad rows, blank lines, quoted line ends and CRLF spread over many blocks.
+TEST(CalcTable, GivesTheSameOutputMessagesAndStatusWithAnyNumberOfJobs) {
+    std::string input = "n,P,T,S,note\n";
+    for (int i = 0; i < 30000; ++i) {
+        const std::string pressure = i % 997 == 0 ? "fill" : std::to_string(i % 1101 * 10);
+        const std::string salinity = i % 1231 == 0 ? "99" : std::to_string(30 + i % 11);
+        const std::string note = i % 13 == 0 ? "\"two\nlines\"" : "x";
+        input += std::to_string(i) + "," + pressure + "," + std::to_string(i % 41 - 1) + "," + salinity +
+                 "," + note;
+        input += i % 17 == 0 ? "\r\n" : i % 1009 == 0 ? "\n\n" : "\n";
+    }
+    input += "1,2,3"; // short, and without a line end
+    const CalcRun one = runCalc({"table", "--jobs", "1", "density", "sound-speed"}, input);
+    EXPECT_EQ(one.exitStatus, 1);
+    EXPECT_NE(one.err.find("stdin:"), std::string::npos);
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"table", "--jobs", "4", "density", "sound-speed"},
+          std::vector<std::string>{"table", "density", "sound-speed"}}) {
+        const CalcRun several = runCalc(arguments, input);
+        EXPECT_EQ(several.exitStatus, one.exitStatus);
+        EXPECT_TRUE(several.out == one.out);
+        EXPECT_EQ(several.err, one.err);
+    }
+    EXPECT_EQ(runCalc({"table", "--jobs", "0", "density"}, input).exitStatus, 2);
+}
+
 bool diskHasRoom(std::uint64_t bytes) {
     struct statvfs disk {};
     return ::statvfs(::testing::TempDir().c_str(), &disk) == 0 &&
@@ -366,9 +393,11 @@ TEST(CalcTable, StopsWithAnErrorWhenTheOutputIsClosed) {
     for (int i = 0; i < 200000; ++i) {
         input += "100,10,35\n";
     }
-    const CalcRun run = runCalc({"table", "density"}, input, Output::ClosedPipe);
-    EXPECT_EQ(run.exitStatus, 3);
-    EXPECT_NE(run.err.find("cannot write the output: Broken pipe"), std::string::npos) << run.err;
+    for (const char* jobs : {"1", "4"}) {
+        const CalcRun run = runCalc({"table", "--jobs", jobs, "density"}, input, Output::ClosedPipe);
+        EXPECT_EQ(run.exitStatus, 3) << jobs;
+        EXPECT_NE(run.err.find("cannot write the output: Broken pipe"), std::string::npos) << run.err;
+    }
 }
 
 } // namespace
