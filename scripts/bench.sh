@@ -19,6 +19,7 @@ trap 'rm -rf "$work"' EXIT
 table=$work/profile.csv
 
 # Uniform random states over the admitted ranges, in the form a CTD export has (fixed decimals).
+# (The rates of the runs below are coarse: /usr/bin/time counts hundredths of a second.)
 awk 'BEGIN {
     srand(20240601); print "P,T,S"
     for (i = 0; i < 1000000; i++) printf "%.1f,%.3f,%.3f\n", rand() * 11000, -2 + rand() * 40, 30 + rand() * 10
@@ -44,14 +45,17 @@ measure() {
     last_seconds=$best
 }
 
-measure "table density" "$rows" "$calc" table density "$table"
+measure "table density --jobs 1" "$rows" "$calc" table --jobs 1 density "$table"
 density_seconds=$last_seconds
+measure "table density sound-speed --jobs 1" "$rows" "$calc" table --jobs 1 density sound-speed "$table"
+cores=$(nproc)
+measure "table density, $cores jobs" "$rows" "$calc" table --jobs "$cores" density "$table"
+all_cores_seconds=$last_seconds
 peak_one_million=$peak_kb
-measure "table density sound-speed" "$rows" "$calc" table density sound-speed "$table"
 
 # The yardstick, side by side with table density on the same table; first, that its output is the same.
 if [ -x "$yardstick" ]; then
-    "$calc" table density "$table" >"$work/nerlo.csv"
+    "$calc" table --jobs 1 density "$table" >"$work/nerlo.csv"
     "$yardstick" "$table" >"$work/yardstick.csv"
     if ! cmp -s "$work/nerlo.csv" "$work/yardstick.csv"; then
         echo "FAIL: the yardstick's output differs from nerlo-calc table density" >&2
@@ -60,7 +64,7 @@ if [ -x "$yardstick" ]; then
     rm -f "$work/nerlo.csv" "$work/yardstick.csv"
     measure "yardstick (from_chars, to_chars)" "$rows" "$yardstick" "$table"
     yardstick_seconds=$last_seconds
-    measure "table density (again)" "$rows" "$calc" table density "$table"
+    measure "table density --jobs 1 (again)" "$rows" "$calc" table --jobs 1 density "$table"
     density_seconds=$(awk -v a="$density_seconds" -v b="$last_seconds" 'BEGIN { print (a < b ? a : b) }')
 fi
 
@@ -69,9 +73,9 @@ ten_million() {
     head -n 1 "$table"
     for _ in 1 2 3 4 5 6 7 8 9 10; do tail -n +2 "$table"; done
 }
-ten_million | /usr/bin/time -f '%e %M' -o "$work/time" "$calc" table density - >/dev/null
+ten_million | /usr/bin/time -f '%e %M' -o "$work/time" "$calc" table --jobs "$cores" density - >/dev/null
 read -r seconds peak_ten_million <"$work/time"
-printf "  %-32s %6.2f s  %10.0f rows/s  peak %6.1f MiB\n" "table density, 10M rows (pipe)" "$seconds" \
+printf "  %-32s %6.2f s  %10.0f rows/s  peak %6.1f MiB\n" "table density, $cores jobs, 10M rows (pipe)" "$seconds" \
     "$(awk -v s="$seconds" 'BEGIN { print (s > 0 ? 10000000 / s : 0) }')" \
     "$(awk -v kb="$peak_ten_million" 'BEGIN { print kb / 1024 }')"
 
@@ -88,6 +92,12 @@ awk -v s="$density_seconds" -v rows="$rows" 'BEGIN {
     printf "Goal of 1,000,000 rows/s for table density: %s (%.0f rows/s)\n", (rate >= 1e6 ? "met" : "NOT met"), rate
 }'
 
+awk -v one="$density_seconds" -v all="$all_cores_seconds" -v cores="$cores" -v rows="$rows" 'BEGIN {
+    speedup = one / all
+    goal = 0.6 * (cores < 8 ? cores : 8)
+    printf "table density with %d jobs: %.1f x the speed of one job (%.0f rows/s); goal %.1f x %s\n", cores, speedup,
+        rows / all, goal, (speedup >= goal ? "met" : "NOT met")
+}'
 if [ -n "${yardstick_seconds:-}" ]; then
     awk -v n="$density_seconds" -v y="$yardstick_seconds" 'BEGIN {
         share = y / n
