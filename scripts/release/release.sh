@@ -2,8 +2,8 @@
 # make release: builds what users download into dist/, reproducibly, with SHA256SUMS over it.
 #
 # Usage: scripts/release/release.sh [PIECE...]
-#   PIECE: source, windows, deb, wheel, web (default: all of them). Each piece named must be built; any failure, or a
-#   piece whose file does not come out, stops the release with an error.
+#   PIECE: source, windows, deb, wheel, web (default: all of them). Each piece named must be built; any
+#   failure, or a piece whose file does not come out, stops the release with an error.
 #
 # Environment: NERLO_DIST (output folder, default dist/), NERLO_RELEASE_BUILD (build folders, default
 # build-release/), JOBS (parallel build jobs).
@@ -32,14 +32,10 @@ work=${NERLO_RELEASE_BUILD:-$root/build-release}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 python=/usr/bin/python3
 
-# The one version source; until the VERSION file exists, the CMake project's version.
-if [ -f VERSION ]; then
-    version=$(tr -d '[:space:]' <VERSION)
-else
-    version=$(sed -n 's/^project(nerlo VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
-fi
+# The one version source, which CMake, the programs and the Python package read as well.
+version=$(tr -d '[:space:]' <VERSION 2>/dev/null) || true
 if ! [[ "$version" =~ ^[0-9]+(\.[0-9]+)+$ ]]; then
-    echo "release: no version found (VERSION file or project(nerlo VERSION ...) in CMakeLists.txt)" >&2
+    echo "release: the file VERSION holds no version MAJOR.MINOR[.PATCH]" >&2
     exit 1
 fi
 
@@ -134,8 +130,9 @@ build_wheel() {
     # setuptools builds inside python/: a fresh build there reads the compiler flags anew.
     rm -rf "$out" python/build python/*.egg-info
     # Offline: the build dependencies are Debian's (numpy, pybind11, setuptools, wheel), never downloaded.
-    CXXFLAGS="$prefix_map" CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$python" -m pip wheel --no-build-isolation --no-deps --no-index --disable-pip-version-check \
-        -w "$out" ./python >"$work/wheel.log" 2>&1 || { cat "$work/wheel.log" >&2; return 1; }
+    CXXFLAGS="$prefix_map" CMAKE_BUILD_PARALLEL_LEVEL=$jobs "$python" -m pip wheel --no-build-isolation --no-deps \
+        --no-index --disable-pip-version-check -w "$out" ./python >"$work/wheel.log" 2>&1 ||
+        { cat "$work/wheel.log" >&2; return 1; }
     rm -rf python/build python/*.egg-info
     local tag wheel
     tag=$("$python" -c 'import sys; print(f"cp{sys.version_info[0]}{sys.version_info[1]}")')
@@ -163,6 +160,7 @@ build_web() {
     rm -rf "$work/stage"
     mkdir -p "$work/stage"
     cp -r "$build/app/web" "$stage"
+    cp LICENSE "$stage/LICENSE.txt"
     "$python" "$release_dir/deterministic_zip.py" "$dist/$name.zip" "$stage"
     expect "$dist/$name.zip"
 }

@@ -113,6 +113,8 @@ test_deb() {
     for program in usr/bin/nerlo usr/bin/nerlo-calc; do
         [ -x "$scratch/deb/$program" ] || fail "$deb lacks $program"
     done
+    grep -q "^License: Expat" "$scratch/deb/usr/share/doc/nerlo/copyright" ||
+        fail "$deb: the copyright file names no MIT (Expat) licence"
     local value
     value=$("$scratch/deb/usr/bin/nerlo-calc" "${calc_args[@]}" 2>&1) || true
     [ "$value" = "$calc_expected" ] || fail "nerlo-calc from the .deb printed '$value', expected $calc_expected"
@@ -155,6 +157,7 @@ test_web() {
     grep -qv "^$top/" <<<"$names" && fail "$archive: members outside $top/"
     grep -qx "$top/index.html" <<<"$names" || fail "$archive has no $top/index.html"
     unzip -q "$archive" -d "$scratch/web"
+    cmp -s "$scratch/web/$top/LICENSE.txt" "$root/LICENSE" || fail "$archive: LICENSE.txt is not LICENSE"
     # The page's own browser test of a page opened from its file: headless Chromium computes a value.
     "$root/scripts/web-node-modules.sh" >/dev/null
     if (cd "$root/app/web" && NERLO_PAGE_DIR="$scratch/web/$top" node --test --test-name-pattern='opened from its file' \
