@@ -85,9 +85,10 @@ bench: build web
 	scripts/bench-python.py $(BUILD)
 	scripts/bench-web.sh $(BUILD_WEB)
 
-# What users download, into dist/: scripts/release/release.sh
+# What users download, into dist/ (scripts/release/release.sh), then tested as a user gets it
 release: deps-release
 	JOBS=$(JOBS) scripts/release/release.sh
+	scripts/release/test-release.sh dist
 
 # Two release builds in clean clones of HEAD compared byte for byte, then the files tested as a user gets them
 release-check: deps-release
