@@ -31,7 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <span>
+#include <optional>
 #include <string_view>
 
 namespace nerlo::qt {
@@ -331,9 +331,7 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
         widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
     widget->setEnabled(!has(control.style, WS_DISABLED));
-    const bool defaultStyle =
-        control.windowClass == "Button" && (control.style & buttonTypeMask) == BS_DEFPUSHBUTTON;
-    return {control.id, widget, defaultStyle, &control};
+    return {control.id, widget, &control};
 }
 
 DialogUnits TemplateDialog::fittingUnits() const {
@@ -418,63 +416,6 @@ void TemplateDialog::layOut() {
 
 namespace {
 
-QRect templateRect(const ControlTemplate& control) {
-    return {control.x, control.y, control.cx, control.cy};
-}
-
-bool isTextLabel(const ControlTemplate& control) {
-    const unsigned long type = control.style & staticTypeMask;
-    return control.windowClass == "Static" && (type == SS_LEFT || type == SS_CENTER) && *control.text != '\0';
-}
-
-bool isGroupBox(const ControlTemplate& control) {
-    return control.windowClass == "Button" && (control.style & buttonTypeMask) == BS_GROUPBOX;
-}
-
-// The label of a control: a static text on its row ending left of it, or one just above it over its
-// left part, the nearest of them (dialog units).
-const ControlTemplate* labelOf(const ControlTemplate& control, std::span<const ControlTemplate> controls) {
-    constexpr int nearAbove = 6; // the gaps between a label and the field under it or beside it
-    constexpr int nearLeft = 8;
-    const QRect field = templateRect(control);
-    const ControlTemplate* best = nullptr;
-    int bestDistance = 0;
-    for (const ControlTemplate& candidate : controls) {
-        if (!isTextLabel(candidate)) {
-            continue;
-        }
-        const QRect label = templateRect(candidate);
-        const bool sameRow = label.top() <= field.bottom() && field.top() <= label.bottom() &&
-                             label.right() < field.left() && field.left() - label.right() <= nearLeft;
-        const bool above = label.bottom() < field.top() && field.top() - label.bottom() <= nearAbove &&
-                           label.left() <= field.left() + field.width() / 2 && field.left() <= label.right();
-        if (!sameRow && !above) {
-            continue;
-        }
-        const int distance = sameRow ? field.left() - label.right() : field.top() - label.bottom();
-        if (best == nullptr || distance < bestDistance) {
-            best = &candidate;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-// The smallest group box whose frame holds the control's first line (a combo box's rectangle also
-// holds its dropped-down list).
-const ControlTemplate* groupOf(const ControlTemplate& control, std::span<const ControlTemplate> controls) {
-    constexpr int lineHeight = 8;
-    const QRect firstLine(control.x, control.y, control.cx, std::min(control.cy, lineHeight));
-    const ControlTemplate* best = nullptr;
-    for (const ControlTemplate& candidate : controls) {
-        if (isGroupBox(candidate) && templateRect(candidate).contains(firstLine) &&
-            (best == nullptr || best->cx * best->cy > candidate.cx * candidate.cy)) {
-            best = &candidate;
-        }
-    }
-    return best;
-}
-
 QString titleOf(const QWidget* source) {
     if (const auto* group = qobject_cast<const QGroupBox*>(source)) {
         return group->title();
@@ -487,20 +428,23 @@ QString titleOf(const QWidget* source) {
 void TemplateDialog::nameControls(const DialogTemplate& dialogTemplate) {
     for (const ControlTemplate& controlTemplate : dialogTemplate.controls) {
         QWidget* widget = control(controlTemplate.id);
-        const bool named = controlTemplate.windowClass == "Edit" ||
-                           controlTemplate.windowClass == "ListBox" ||
-                           controlTemplate.windowClass == "ComboBox";
-        if (!named || widget == nullptr) {
+        const std::optional<templates::Label> label = templates::labelFor(dialogTemplate, controlTemplate.id);
+        if (!label || widget == nullptr) {
             continue;
         }
-        if (const ControlTemplate* label = labelOf(controlTemplate, dialogTemplate.controls)) {
+        switch (label->source) {
+        case templates::Label::Source::StaticText: {
             auto* labelWidget = qobject_cast<QLabel*>(control(label->id));
             labelWidget->setBuddy(widget);
             widget->setAccessibleName(labelWidget->text());
-        } else if (const ControlTemplate* group = groupOf(controlTemplate, dialogTemplate.controls)) {
-            namedAfterTitles_.push_back({widget, control(group->id)});
-        } else {
+            break;
+        }
+        case templates::Label::Source::GroupBox:
+            namedAfterTitles_.push_back({widget, control(label->id)});
+            break;
+        case templates::Label::Source::Caption:
             namedAfterTitles_.push_back({widget, this});
+            break;
         }
     }
     refreshAccessibleNames();
@@ -522,17 +466,8 @@ QPushButton* TemplateDialog::enterButtonFor(QWidget* focus) const {
     if (focused == controls_.end()) {
         return nullptr;
     }
-    if (auto* button = qobject_cast<QPushButton*>(focused->widget)) {
-        return button;
-    }
-    const auto index = static_cast<std::size_t>(focused - controls_.begin());
-    for (std::size_t step = 1; step < controls_.size(); ++step) {
-        const Control& next = controls_[(index + step) % controls_.size()];
-        if (next.defaultStyle) {
-            return qobject_cast<QPushButton*>(next.widget);
-        }
-    }
-    return nullptr;
+    const ControlTemplate* button = templates::enterTargetFrom(template_, focused->id);
+    return button != nullptr ? qobject_cast<QPushButton*>(control(button->id)) : nullptr;
 }
 
 void TemplateDialog::followFocus(QWidget* focus) {
@@ -683,9 +618,10 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     // F1 (which the controls leave to the dialog) asks for help, where the dialog has an enabled help
     // button.
     if (event->matches(QKeySequence::HelpContents)) {
-        if (auto* helpButton = qobject_cast<QPushButton*>(control(IDC_HELP_BUTTON));
-            helpButton != nullptr && helpButton->isEnabled()) {
-            helpButton->click();
+        if (const ControlTemplate* help = templates::helpKeyTarget(template_)) {
+            if (auto* helpButton = qobject_cast<QPushButton*>(control(help->id)); helpButton->isEnabled()) {
+                helpButton->click();
+            }
         }
         return;
     }

@@ -86,23 +86,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The button Enter presses while this control has the focus (Qt's default button of the moment): a
-    // focused push button presses itself; any other control presses the first default-style push button
-    // after it in the tab order, so Enter in an input field or the list presses "Выполнить" of the
-    // properties dialog and not the template's last default button. Null where the template has none.
+    // The button Enter presses while this control has the focus (Qt's default button of the moment), by
+    // the templates' rule (templates::enterTargetFrom). Null where the template has none.
     QPushButton* enterButtonFor(QWidget* focus) const;
     void followFocus(QWidget* focus);
-    // Names each input, list and combo box for screen readers after the static text beside or above it in
-    // the template, which becomes its buddy; without one, after the group box around it, and failing that
-    // after the dialog's caption.
+    // Names each input, list and combo box for screen readers by the templates' rule (templates::labelFor):
+    // after its static text, which becomes its buddy, the group box around it, or the dialog's caption.
     void nameControls(const DialogTemplate& dialogTemplate);
     // Down or Up in a list without a selection selects its first item, as a Windows list box does.
     bool selectFirstListItem(QObject* watched, QEvent* event);
 
     struct Control {
         int id;
-        QWidget* widget;   // the control itself, named by its id
-        bool defaultStyle; // a push button with the default-push-button style
+        QWidget* widget; // the control itself, named by its id
         const ControlTemplate* source;
     };
 

@@ -1,23 +1,26 @@
 #include "page_templates.hpp"
 
-#include "resource_ids.h"
-#include "window_styles.h"
+#include "dialog_templates.hpp"
 
 #include <emscripten.h>
 
-#include <string_view>
+#include <optional>
+#include <string>
 
-// The page's side of the templates (window_system.js). Texts are ui.def's own UTF-8.
+// The page's side of the templates (window_system.js), given ui.def's own UTF-8 texts and the templates'
+// rules worked out here: the control that names each input and the button Enter presses from each
+// control; the page only applies them.
 // clang-format off
 EM_JS(int, pageCreateDialog, (const char* name, const char* caption, int x, int y, int cx, int cy,
-                              unsigned style, int owner), {
+                              unsigned style, int owner, int helpButton), {
     return NerloWindowSystem.createDialog(UTF8ToString(name), UTF8ToString(caption), x, y, cx, cy, style,
-                                          owner);
+                                          owner, helpButton);
 });
 EM_JS(void, pageAddControl, (int dialog, const char* text, int id, const char* windowClass, unsigned style,
-                             int x, int y, int cx, int cy, unsigned exStyle), {
+                             int x, int y, int cx, int cy, unsigned exStyle, const char* labelSource,
+                             int labelId, int enterButton), {
     NerloWindowSystem.addControl(dialog, UTF8ToString(text), id, UTF8ToString(windowClass), style, x, y, cx,
-                                 cy, exStyle);
+                                 cy, exStyle, UTF8ToString(labelSource), labelId, enterButton);
 });
 EM_JS(int, pageCreateMainWindow, (const char* title, const char* statusText), {
     return NerloWindowSystem.createMainWindow(UTF8ToString(title), UTF8ToString(statusText));
@@ -30,31 +33,71 @@ EM_JS(void, pageAddMenuItem, (const char* text, int command), {
 // clang-format on
 
 namespace nerlo::web {
+namespace {
+
+using templates::ControlTemplate;
+using templates::Label;
+
+// How the page names the source of an input's name: "" for a control that is not an input.
+const char* labelSourceName(const std::optional<Label>& label) {
+    if (!label) {
+        return "";
+    }
+    switch (label->source) {
+    case Label::Source::StaticText:
+        return "static";
+    case Label::Source::GroupBox:
+        return "group";
+    case Label::Source::Caption:
+        return "caption";
+    }
+    return "";
+}
+
+int idOf(const ControlTemplate* control) {
+    return control != nullptr ? control->id : 0;
+}
+
+} // namespace
 
 int createTemplateDialog(const char* templateName, int owner) {
-    const std::string_view name = templateName;
-    int dialog = 0;
-#define NERLO_DIALOG_BEGIN(templ, x, y, cx, cy, style, caption)                                              \
-    if (name == #templ) {                                                                                    \
-        dialog = pageCreateDialog(#templ, caption, x, y, cx, cy, static_cast<unsigned>(style), owner);
-#define NERLO_CONTROL(text, id, windowClass, style, x, y, cx, cy, exStyle)                                   \
-    pageAddControl(dialog, text, id, windowClass, static_cast<unsigned>(style), x, y, cx, cy,                \
-                   static_cast<unsigned>(exStyle));
-#define NERLO_DIALOG_END                                                                                     \
-    return dialog;                                                                                           \
+    const templates::DialogTemplate* dialogTemplate = templates::findDialogTemplate(templateName);
+    if (dialogTemplate == nullptr) {
+        return 0;
     }
-#include "ui.def"
-    return 0;
+    const std::string name(dialogTemplate->name);
+    const int dialog =
+        pageCreateDialog(name.c_str(), dialogTemplate->captionUtf8, dialogTemplate->x, dialogTemplate->y,
+                         dialogTemplate->cx, dialogTemplate->cy, static_cast<unsigned>(dialogTemplate->style),
+                         owner, idOf(templates::helpKeyTarget(*dialogTemplate)));
+    for (std::size_t index = 0; index < dialogTemplate->controls.size(); ++index) {
+        const ControlTemplate& control = dialogTemplate->controls[index];
+        const std::optional<Label> label = templates::labelFor(*dialogTemplate, control.id);
+        const std::string windowClass(control.windowClass);
+        pageAddControl(dialog, control.textUtf8, control.id, windowClass.c_str(),
+                       static_cast<unsigned>(control.style), control.x, control.y, control.cx, control.cy,
+                       static_cast<unsigned>(control.exStyle), labelSourceName(label), label ? label->id : 0,
+                       idOf(templates::enterButtonAfter(*dialogTemplate, index)));
+    }
+    return dialog;
 }
 
 int createMainWindow() {
-#define NERLO_TEXT(name, text) [[maybe_unused]] const char* const name = text;
-#include "ui.def"
-    const int window = pageCreateMainWindow(mainWindowTitle, statusBarText);
-#define NERLO_POPUP_BEGIN(text) pageBeginPopup(text);
-#define NERLO_POPUP_END pageEndPopup();
-#define NERLO_MENU_ITEM(text, command) pageAddMenuItem(text, command);
-#include "ui.def"
+    const int window =
+        pageCreateMainWindow(templates::textsUtf8::mainWindowTitle, templates::textsUtf8::statusBarText);
+    for (const templates::MenuEntry& entry : templates::nerloMenu()) {
+        switch (entry.kind) {
+        case templates::MenuEntry::Kind::PopupBegin:
+            pageBeginPopup(entry.textUtf8);
+            break;
+        case templates::MenuEntry::Kind::PopupEnd:
+            pageEndPopup();
+            break;
+        case templates::MenuEntry::Kind::Item:
+            pageAddMenuItem(entry.textUtf8, entry.command);
+            break;
+        }
+    }
     return window;
 }
 

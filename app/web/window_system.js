@@ -19,7 +19,6 @@ var NerloWindowSystem = (() => {
         tabstop: 0x00010000,
         center: 0x0800,
         buttonTypeMask: 0x0f,
-        defPushButton: 0x01,
         groupBox: 0x07,
         multiline: 0x0004,
         readOnly: 0x0800,
@@ -46,7 +45,6 @@ var NerloWindowSystem = (() => {
     };
     const idOk = 1;
     const idCancel = 2;
-    const idHelpButton = 117; // IDC_HELP_BUTTON
     const commandEvent = 1;
 
     // Handles: index into this table; 0 is no window.
@@ -124,10 +122,11 @@ var NerloWindowSystem = (() => {
 
     // ----- dialogs -----
 
-    const createDialog = (name, caption, x, y, cx, cy, templateStyle, owner) => {
+    // helpButton: the id of the push button F1 presses (0 for none).
+    const createDialog = (name, caption, x, y, cx, cy, templateStyle, owner, helpButton) => {
         const dialog = make('dialog', 'nerlo-dialog', document.body);
         dialog.dataset.dialog = name.toUpperCase(); // resource names are upper case, as Windows stores them
-        const state = { x, y, templateStyle, owner, controls: new Map(), order: [], returnFocus: null };
+        const state = { x, y, templateStyle, owner, helpButton, controls: new Map(), order: [], returnFocus: null };
         dialog.nerlo = state;
         if (has(templateStyle, style.caption)) {
             const titleBar = make('div', 'nerlo-title-bar', dialog);
@@ -194,7 +193,24 @@ var NerloWindowSystem = (() => {
         }
     };
 
-    const addControl = (dialogHandle, text, id, windowClass, controlStyle, x, y, cx, cy, exStyle) => {
+    // labelSource and labelId: what names an input ('static', 'group' with the control's id, or 'caption';
+    // '' for a control that is not an input); enterButton: the id of the default push button Enter
+    // presses from the control, unless it is a push button itself (0 for none).
+    const addControl = (
+        dialogHandle,
+        text,
+        id,
+        windowClass,
+        controlStyle,
+        x,
+        y,
+        cx,
+        cy,
+        exStyle,
+        labelSource,
+        labelId,
+        enterButton,
+    ) => {
         const dialog = elementOf(dialogHandle);
         const state = dialog.nerlo;
         const control = createControl(dialog, text, id, windowClass, controlStyle, exStyle);
@@ -203,7 +219,8 @@ var NerloWindowSystem = (() => {
             control.style.height = ''; // the closed box: the template's height includes the dropped list
         }
         control.dataset.id = String(id);
-        control.nerloRect = { x, y, cx, cy };
+        control.nerloLabel = { source: labelSource, id: labelId };
+        control.nerloEnterButton = enterButton;
         if (control.matches('input, textarea, select, button, [role="listbox"]')) {
             control.tabIndex = has(controlStyle, style.tabstop) ? 0 : -1;
             setEnabled(control, !has(controlStyle, style.disabled));
@@ -231,7 +248,6 @@ var NerloWindowSystem = (() => {
                 button.type = 'button';
                 button.textContent = text;
                 button.nerloPushButton = true;
-                button.nerloDefaultStyle = (controlStyle & style.buttonTypeMask) === style.defPushButton;
                 button.addEventListener('click', () => command(notify.buttonClicked));
                 return button;
             }
@@ -363,50 +379,29 @@ var NerloWindowSystem = (() => {
         }
     };
 
-    // Each input is labelled by its static text: the one just to its left on the same line, or else
-    // the one just above it; failing both, by the group box that frames it.
+    // Each input is labelled as its template says: by its static text, the group box that frames it or
+    // the dialog's caption.
     const labelControls = (dialog) => {
-        const { order } = dialog.nerlo;
-        const statics = order.filter((control) => control.classList.contains('nerlo-static'));
-        const groups = order.filter((control) => control.classList.contains('nerlo-group-box'));
-        const nearGap = 8; // dialog units
-        for (const control of order) {
-            if (!control.matches('input, textarea, select, [role="listbox"]')) {
-                continue;
-            }
-            const r = control.nerloRect;
-            const overlaps = (a0, a1, b0, b1) => a0 < b1 && b0 < a1;
-            const leftOf = statics.filter((s) => {
-                const q = s.nerloRect;
-                const gap = r.x - (q.x + q.cx);
-                return gap >= -1 && gap <= nearGap && overlaps(q.y, q.y + q.cy, r.y, r.y + r.cy);
-            });
-            const above = statics.filter((s) => {
-                const q = s.nerloRect;
-                const gap = r.y - (q.y + q.cy);
-                return gap >= -1 && gap <= nearGap && overlaps(q.x, q.x + q.cx, r.x, r.x + r.cx);
-            });
-            // A combo box's template height includes its dropped list: only its top must lie inside.
-            const framing = groups
-                .filter((g) => {
-                    const q = g.nerloRect;
-                    return q.x <= r.x && q.x + q.cx >= r.x + r.cx && q.y <= r.y && q.y + q.cy > r.y;
-                })
-                .sort((a, b) => a.nerloRect.cx * a.nerloRect.cy - b.nerloRect.cx * b.nerloRect.cy);
-            const label = leftOf[0] ?? above[0];
+        const { controls, caption } = dialog.nerlo;
+        for (const control of dialog.nerlo.order) {
+            const { source, id } = control.nerloLabel;
+            const label =
+                source === 'static'
+                    ? controls.get(id)
+                    : source === 'group'
+                      ? controls.get(id)?.nerloLegend
+                      : source === 'caption'
+                        ? caption
+                        : undefined;
             if (label) {
                 control.setAttribute('aria-labelledby', label.id);
-            } else if (framing[0]) {
-                control.setAttribute('aria-labelledby', framing[0].nerloLegend.id);
-            } else if (dialog.nerlo.caption) {
-                control.setAttribute('aria-labelledby', dialog.nerlo.caption.id);
             }
         }
     };
 
-    // Enter presses the default push button that follows the focused control in the template's order
-    // (the button of its group: "Выполнить" after the input fields and the list), or the focused button
-    // itself. F1 presses the Help button, where the dialog has one and it is enabled.
+    // Enter presses the default push button the template gives the focused control (or, with no control
+    // focused, the first one), or the focused button itself. F1 presses the Help button, where the
+    // dialog has one and it is enabled.
     const onDialogKey = (dialog, event) => {
         if (event.key === 'Escape') {
             event.preventDefault();
@@ -415,8 +410,8 @@ var NerloWindowSystem = (() => {
         }
         if (event.key === 'F1') {
             event.preventDefault();
-            const help = dialog.nerlo.controls.get(idHelpButton);
-            if (help?.nerloPushButton && !help.disabled) {
+            const help = dialog.nerlo.controls.get(dialog.nerlo.helpButton);
+            if (help && !help.disabled) {
                 help.click();
             }
             return;
@@ -424,16 +419,13 @@ var NerloWindowSystem = (() => {
         if (event.key !== 'Enter' || event.target.nerloPushButton || event.altKey || event.ctrlKey) {
             return;
         }
-        const order = dialog.nerlo.order;
-        const start = Math.max(0, order.indexOf(event.target));
-        for (let step = 1; step <= order.length; ++step) {
-            const candidate = order[(start + step) % order.length];
-            if (candidate.nerloDefaultStyle) {
-                event.preventDefault();
-                if (!candidate.disabled) {
-                    candidate.click();
-                }
-                return;
+        const { order, controls } = dialog.nerlo;
+        const from = order.includes(event.target) ? event.target : order[0];
+        const button = controls.get(from?.nerloEnterButton);
+        if (button) {
+            event.preventDefault();
+            if (!button.disabled) {
+                button.click();
             }
         }
     };
