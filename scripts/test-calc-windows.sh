@@ -44,35 +44,45 @@ EOF
 mapfile -t properties < <("$linux_calc" list | awk 'NR > 1 {print $2}')
 [ ${#properties[@]} -eq 26 ] || { echo "test-calc-windows: nerlo-calc list gave ${#properties[@]} properties" >&2; exit 1; }
 status=0
-for methods in "--lapse-rate=bryden --sound-speed=wilson --max-density=caldwell" \
-    "--lapse-rate=eos80 --sound-speed=eos80 --max-density=eos80" \
-    "--sound-speed=chen-millero" "--sound-speed=chen-millero-li"; do
-    # shellcheck disable=SC2086 # the method options are separate words
-    for side in linux windows; do
-        calc=$linux_calc
-        [ "$side" = linux ] || calc=$work/nerlo-calc
-        code=0
-        "$calc" table $methods "${properties[@]}" "$work/box.csv" >"$work/$side.out" 2>"$work/$side.err" || code=$?
-        echo "$code" >>"$work/$side.err"
+
+# same_bytes LABEL LINUX_ARGUMENTS... -- WINDOWS_ARGUMENTS...: the output, the messages and the exit
+# status of both programs compared byte for byte.
+same_bytes() {
+    local label=$1 linux_arguments=() code
+    shift
+    while [ "$1" != -- ]; do
+        linux_arguments+=("$1")
+        shift
     done
+    shift
+    code=0
+    "$linux_calc" "${linux_arguments[@]}" >"$work/linux.out" 2>"$work/linux.err" || code=$?
+    echo "exit status $code" >>"$work/linux.err"
+    code=0
+    "$work/nerlo-calc" "$@" >"$work/windows.out" 2>"$work/windows.err" || code=$?
+    echo "exit status $code" >>"$work/windows.err"
     if cmp -s "$work/linux.out" "$work/windows.out" && cmp -s "$work/linux.err" "$work/windows.err"; then
-        echo "same bytes: table $methods ($(wc -l <"$work/linux.out") lines, $(wc -l <"$work/linux.err") of messages)"
+        echo "same bytes: $label ($(wc -l <"$work/linux.out") lines, $(wc -l <"$work/linux.err") of messages)"
     else
-        echo "DIFFERENT: table $methods" >&2
+        echo "DIFFERENT: $label" >&2
         cmp "$work/linux.out" "$work/windows.out" >&2 || true
         diff "$work/linux.err" "$work/windows.err" | head -n 10 >&2 || true
         status=1
     fi
+}
+
+for methods in "--lapse-rate=bryden --sound-speed=wilson --max-density=caldwell" \
+    "--lapse-rate=eos80 --sound-speed=eos80 --max-density=eos80" \
+    "--sound-speed=chen-millero" "--sound-speed=chen-millero-li"; do
+    # shellcheck disable=SC2086 # the method options are separate words
+    same_bytes "table $methods" table $methods "${properties[@]}" "$work/box.csv" -- \
+        table $methods "${properties[@]}" "$work/box.csv"
 done
+# Threads on Windows (std::thread of the posix MinGW runtime): several jobs there, one on Linux.
+same_bytes "table --jobs 4 on Windows, --jobs 1 on Linux" table --jobs 1 "${properties[@]}" "$work/box.csv" -- \
+    table --jobs 4 "${properties[@]}" "$work/box.csv"
 # A file named in Cyrillic, with a blank: the name reaches the program as UTF-16 and is opened as such.
 named="$work/профиль станции.csv"
 head -n 200 "$work/box.csv" >"$named"
-"$linux_calc" table density "$named" >"$work/linux.out" 2>"$work/linux.err" || true
-"$work/nerlo-calc" table density "$named" >"$work/windows.out" 2>"$work/windows.err" || true
-if cmp -s "$work/linux.out" "$work/windows.out" && cmp -s "$work/linux.err" "$work/windows.err"; then
-    echo "same bytes: table density of a file named in Cyrillic"
-else
-    echo "DIFFERENT: table density of a file named in Cyrillic" >&2
-    status=1
-fi
+same_bytes "table of a file named in Cyrillic" table density "$named" -- table density "$named"
 exit "$status"
