@@ -31,6 +31,10 @@ def left_out(directory, names):
 
 @pytest.fixture(scope="module")
 def source_copy(tmp_path_factory):
+    # The tests may run from a copy of python/ alone, where the folder above would be anything (once
+    # /tmp itself): copy only a tree that is the project's.
+    if not ((PROJECT_DIR / "VERSION").is_file() and (PROJECT_DIR / "python" / "setup.py").is_file()):
+        pytest.skip(f"{PROJECT_DIR} is not the project's source tree")
     copy = tmp_path_factory.mktemp("nerlo") / "source"
     shutil.copytree(PROJECT_DIR, copy, ignore=left_out, symlinks=True)
     return copy
