@@ -11,11 +11,11 @@ import pathlib
 import subprocess
 import sys
 import tempfile
-import time
 
 try:
     import numpy as np
     import gsw
+    from bench_states import N, P, P64, S, S64, T, T64, best_seconds
 except ImportError as error:
     sys.exit(f"bench-gsw: {error}; run with Debian's /usr/bin/python3 (python3-numpy, python3-gsw)")
 
@@ -24,25 +24,11 @@ array_bench = build / "bench" / "nerlo_array_bench"
 if not array_bench.exists():
     sys.exit(f"bench-gsw: {array_bench} not found; build first (make build)")
 
-N = 1_000_000
 REPEATS = 5
-rng = np.random.default_rng(20261222)
-S = rng.uniform(30, 40, N).astype(np.float32)
-T = rng.uniform(-2, 38, N).astype(np.float32)
-P = rng.uniform(0, 11000, N).astype(np.float32)
-S64, T64, P64 = (column.astype(np.float64) for column in (S, T, P))
 
 
 def gsw_ns(call):
-    call()
-    best = min(timed(call) for _ in range(REPEATS))
-    return best / N * 1e9
-
-
-def timed(call):
-    start = time.perf_counter()
-    call()
-    return time.perf_counter() - start
+    return best_seconds(call, REPEATS) / N * 1e9
 
 
 # nerlo's property, its nearest GSW counterpart (absolute salinity and in-situ or conservative

@@ -11,12 +11,13 @@ import concurrent.futures
 import os
 import pathlib
 import sys
-import time
 
 build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
 sys.path.insert(0, str(build / "python"))
 try:
     import numpy as np
+    from bench_states import N, P, P64, S, S64, T, T64
+    from bench_states import best_seconds as shared_best_seconds
     import nerlo
     from nerlo import _nerlo
 except ImportError as error:
@@ -28,24 +29,11 @@ try:
 except ImportError:
     gsw = None
 
-N = 1_000_000
 REPEATS = 7
-rng = np.random.default_rng(20261222)
-S = rng.uniform(30, 40, N).astype(np.float32)
-T = rng.uniform(-2, 38, N).astype(np.float32)
-P = rng.uniform(0, 11000, N).astype(np.float32)
-# gsw computes in float64: its inputs are converted beforehand, so that only its computation is timed.
-S64, T64, P64 = (column.astype(np.float64) for column in (S, T, P))
 
 
 def best_seconds(call):
-    call()  # warm the caches and the allocator
-    times = []
-    for _ in range(REPEATS):
-        start = time.perf_counter()
-        call()
-        times.append(time.perf_counter() - start)
-    return min(times)
+    return shared_best_seconds(call, REPEATS)
 
 
 def scalar_loop(property_id):
