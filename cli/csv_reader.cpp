@@ -52,6 +52,51 @@ std::string_view cellContent(std::string_view rawCell, std::string& scratch) {
     return scratch;
 }
 
+void splitCells(CsvRecord& record, std::size_t cellLimit) {
+    record.cells.clear();
+    record.cellCount = 0;
+    const std::string_view text = record.text;
+    const auto addCell = [&](std::size_t begin, std::size_t end) {
+        if (record.cells.size() < cellLimit) {
+            record.cells.push_back({begin, end});
+        }
+        ++record.cellCount;
+    };
+    std::size_t cellBegin = 0;
+    bool inQuotes = false;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (inQuotes) {
+            const auto* quote = static_cast<const char*>(std::memchr(text.data() + i, '"', text.size() - i));
+            if (quote == nullptr) {
+                break;
+            }
+            i = static_cast<std::size_t>(quote - text.data());
+            if (i + 1 < text.size() && text[i + 1] == '"') {
+                i += 2;
+            } else {
+                inQuotes = false;
+                ++i;
+            }
+            continue;
+        }
+        while (i < text.size() && !isRecordSyntax(text[i])) {
+            ++i;
+        }
+        if (i == text.size()) {
+            break;
+        }
+        if (text[i] == ',') {
+            addCell(cellBegin, i);
+            cellBegin = i + 1;
+        } else if (text[i] == '"' && i == cellBegin) {
+            inQuotes = true;
+        }
+        ++i;
+    }
+    addCell(cellBegin, text.size());
+}
+
 CsvReader::CsvReader(int fd, std::size_t blockSize, std::size_t recordLimit, std::size_t cellLimit)
     : fd_(fd), blockSize_(blockSize), recordLimit_(recordLimit), cellLimit_(cellLimit) {
     buffer_.resize(2 * blockSize);
@@ -90,6 +135,8 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
     const std::size_t available = filled_ - position_;
     ScanState& state = scan_;
     std::size_t i = state.examined;
+    std::size_t newlineAt = 0; // without splitting: the first line end at or after i, once looked for
+    bool newlineKnown = false;
     while (i < available) {
         if (state.inQuotes) {
             // Straight to the next quote, counting the line ends passed on the way.
@@ -113,6 +160,33 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
                 ++i;
             }
             continue;
+        }
+        if (!splitCells_) {
+            // Only the record's end is looked for: the next line end, unless a quote that opens a cell
+            // comes first. Such a quote starts the record or follows a comma outside quotes (right after
+            // a closing quote, a second quote would have been a doubled one).
+            if (!newlineKnown || newlineAt < i) {
+                newlineKnown = true;
+                const auto* newline = static_cast<const char*>(std::memchr(start + i, '\n', available - i));
+                newlineAt = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
+            }
+            while (const auto* quote = static_cast<const char*>(std::memchr(start + i, '"', newlineAt - i))) {
+                const auto at = static_cast<std::size_t>(quote - start);
+                i = at + 1;
+                if (at == state.cellBegin || (at > 0 && start[at - 1] == ',')) {
+                    state.inQuotes = true;
+                    break;
+                }
+            }
+            if (state.inQuotes) {
+                continue;
+            }
+            i = newlineAt;
+            if (i == available) {
+                break;
+            }
+            completeRecord(record, i, true);
+            return Scan::Complete;
         }
         // Outside quotes, up to the next line end, a comma or a quote that opens a cell: the bytes
         // between them at once.
@@ -158,10 +232,20 @@ void CsvReader::dropExamined(CsvRecord& record) {
     // A CR last is kept: with an LF after it, it is part of the line end.
     const bool crLast = scan_.examined > 0 && buffer_[position_ + scan_.examined - 1] == '\r';
     const std::size_t dropped = scan_.examined - (crLast ? 1 : 0);
+    if (!splitCells_) {
+        // The scan keeps no cell starts: the bytes kept start a cell if a comma outside quotes was
+        // dropped last.
+        if (dropped > 0) {
+            const bool commaLast = !scan_.inQuotes && buffer_[position_ + dropped - 1] == ',';
+            scan_.cellBegin = commaLast ? 0 : static_cast<std::size_t>(-1);
+        }
+    } else {
+        // A quote only opens a cell at its start; a start already dropped is never reached again.
+        scan_.cellBegin =
+            scan_.cellBegin >= dropped ? scan_.cellBegin - dropped : static_cast<std::size_t>(-1);
+    }
     position_ += dropped;
     scan_.examined -= dropped;
-    // A quote only opens a cell at its start; a start already dropped is never reached again.
-    scan_.cellBegin = scan_.cellBegin >= dropped ? scan_.cellBegin - dropped : static_cast<std::size_t>(-1);
     scan_.skipping = true;
     record.cells.clear();
 }
@@ -178,7 +262,7 @@ void CsvReader::completeRecord(CsvRecord& record, std::size_t length, bool lineE
         record.cells.clear();
         record.cellCount = 0;
         length = 0;
-    } else {
+    } else if (splitCells_) {
         addCell(record, length);
     }
     record.text = std::string_view(start, length);

@@ -37,6 +37,10 @@ struct CsvRecord {
 // the cell is quoted.
 std::string_view cellContent(std::string_view rawCell, std::string& scratch);
 
+// Splits the text of a whole record (neither too long nor cut off) into its cells, keeping at most
+// cellLimit of them: the cells, cellCount and lineOfCell a reader that splits cells gives.
+void splitCells(CsvRecord& record, std::size_t cellLimit);
+
 // Reads records from a file descriptor block by block, holding at most two blocks or one block and the
 // longest record admitted; a longer record is skipped over (to its end, quotes and all) and handed
 // out as too long.
@@ -51,6 +55,10 @@ public:
 
     std::size_t recordLimit() const { return recordLimit_; }
     std::size_t cellLimit() const { return cellLimit_; }
+
+    // Without splitting, records are only found (a quote-aware scan for their ends): their cells are
+    // left to splitCells, so cells and cellCount stay empty. Takes effect from the next record.
+    void setSplitCells(bool split) { splitCells_ = split; }
 
     // Called before each read that may wait for input (to write out what has been computed so far).
     void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
@@ -95,6 +103,7 @@ private:
     std::size_t filled_ = 0;   // end of the data read
     std::uint64_t consumedBefore_ = 0;
     std::uint64_t line_ = 1;
+    bool splitCells_ = true;
     bool atStart_ = true;
     bool byteOrderMark_ = false;
     bool endOfInput_ = false;

@@ -12,6 +12,7 @@
 #include "property_names.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -81,67 +82,65 @@ struct RowCounts {
     std::uint64_t leftOut = 0;
 };
 
-// A record as the reader gave it, its text kept in its block's own storage.
+// A record as the reader found it (its cells not yet split), its text kept in its block's own storage
+// right after the record before. Small, since the reading thread writes one for every row.
 struct KeptRecord {
-    std::size_t textBegin = 0;
-    std::size_t textLength = 0;
-    std::size_t cellsBegin = 0; // into the block's cells
-    std::size_t cellsKept = 0;
-    std::uint64_t cellCount = 0;
-    std::uint64_t firstLine = 0;
-    std::uint64_t lastLine = 0;
-    std::string_view lineEnd; // a literal ("\n", "\r\n") or empty
+    std::uint64_t lastLine = 0; // the next record's first line is the one after it
+    std::uint32_t textEnd = 0;  // a block's text stays far below 4 GiB: a block and one record at most
+    std::uint8_t lineEnd = 0;   // an index into keptLineEnds
     bool tooLong = false;
     bool unclosedQuote = false;
 };
 
-// Consecutive rows computed together by one worker, written out in input order.
-struct RowBlock {
+constexpr std::array<std::string_view, 3> keptLineEnds{std::string_view{}, "\n", "\r\n"};
+
+// Consecutive rows computed together by one worker, written out in input order. On cache lines of its
+// own: a worker updates its block's output and counts row by row, and blocks side by side in memory
+// would otherwise make the threads computing them (and the one filling the next) wait on each other.
+struct alignas(64) RowBlock {
     std::string text;
-    std::vector<CsvCell> cells;
     std::vector<KeptRecord> records;
-    std::uint64_t nextLine = 0; // the reader's next line after the block's last row
+    std::uint64_t firstLine = 0; // of the block's first row
+    std::uint64_t nextLine = 0;  // the reader's next line after the block's last row
     BlockText out;
     BlockText errors;
     RowCounts counts;
     bool done = false;
 
     void keep(const CsvRecord& record) {
+        if (records.empty()) {
+            firstLine = record.firstLine;
+        }
+        text.append(record.text);
         KeptRecord kept;
-        kept.textBegin = text.size();
-        kept.textLength = record.text.size();
-        kept.cellsBegin = cells.size();
-        kept.cellsKept = record.cells.size();
-        kept.cellCount = record.cellCount;
-        kept.firstLine = record.firstLine;
         kept.lastLine = record.lastLine;
-        kept.lineEnd = record.lineEnd.empty()     ? std::string_view{}
-                       : record.lineEnd == "\r\n" ? std::string_view("\r\n")
-                                                  : std::string_view("\n");
+        kept.textEnd = static_cast<std::uint32_t>(text.size());
+        kept.lineEnd = static_cast<std::uint8_t>(record.lineEnd.size()); // 0, 1 or 2
         kept.tooLong = record.tooLong;
         kept.unclosedQuote = record.unclosedQuote;
-        text.append(record.text);
-        cells.insert(cells.end(), record.cells.begin(), record.cells.end());
         records.push_back(kept);
     }
 
-    // The kept record i as a CsvRecord whose text is the block's.
-    void restore(std::size_t i, CsvRecord& record) const {
+    // The kept record i as a CsvRecord whose text is the block's, its cells split (up to cellLimit).
+    void restore(std::size_t i, CsvRecord& record, std::size_t cellLimit) const {
         const KeptRecord& kept = records[i];
-        record.text = std::string_view(text).substr(kept.textBegin, kept.textLength);
-        record.lineEnd = kept.lineEnd;
-        record.cells.assign(cells.begin() + static_cast<std::ptrdiff_t>(kept.cellsBegin),
-                            cells.begin() + static_cast<std::ptrdiff_t>(kept.cellsBegin + kept.cellsKept));
-        record.cellCount = kept.cellCount;
-        record.firstLine = kept.firstLine;
+        const std::size_t textBegin = i == 0 ? 0 : records[i - 1].textEnd;
+        record.text = std::string_view(text).substr(textBegin, kept.textEnd - textBegin);
+        record.lineEnd = keptLineEnds[kept.lineEnd];
+        record.firstLine = i == 0 ? firstLine : records[i - 1].lastLine + 1;
         record.lastLine = kept.lastLine;
         record.tooLong = kept.tooLong;
         record.unclosedQuote = kept.unclosedQuote;
+        if (kept.tooLong) {
+            record.cells.clear();
+            record.cellCount = 0;
+        } else {
+            splitCells(record, cellLimit);
+        }
     }
 
     void clear() {
         text.clear();
-        cells.clear();
         records.clear();
         out.clear();
         errors.clear();
@@ -538,7 +537,7 @@ void TableRun::readRowsInParallel(unsigned jobs) {
                 }
                 if (!outputFailed_.load(std::memory_order_relaxed)) {
                     for (std::size_t k = 0; k < block->records.size(); ++k) {
-                        block->restore(k, row);
+                        block->restore(k, row, reader_.cellLimit());
                         processRow(row, block->out, block->errors, block->counts, scratch);
                     }
                 }
@@ -563,6 +562,8 @@ void TableRun::readRowsInParallel(unsigned jobs) {
         }
         workWaiting_.notify_one();
     };
+    // The workers split the cells: here, records are only found and kept.
+    reader_.setSplitCells(false);
     RowBlock* current = nullptr;
     CsvRecord row;
     while (!out_.failed() && reader_.next(row)) {

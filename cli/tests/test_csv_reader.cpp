@@ -29,9 +29,15 @@ std::string describe(const CsvRecord& record) {
     return text + (record.unclosedQuote ? " open" : "");
 }
 
+// How cells are split: by the reader, or afterwards by splitCells on records the reader only found (as
+// the table command's workers do).
+enum class Split { WhileReading, Afterwards };
+constexpr Split splitModes[] = {Split::WhileReading, Split::Afterwards};
+
 std::vector<std::string> readAll(const std::string& input, std::size_t blockSize,
                                  std::size_t recordLimit = CsvReader::maxRecordSize,
-                                 std::size_t cellLimit = CsvReader::maxCells) {
+                                 std::size_t cellLimit = CsvReader::maxCells,
+                                 Split split = Split::WhileReading) {
     const std::string path = ::testing::TempDir() + "nerlo-csv-reader-" + std::to_string(::getpid());
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(input.data(), 1, input.size(), file);
@@ -39,8 +45,12 @@ std::vector<std::string> readAll(const std::string& input, std::size_t blockSize
     const int fd = ::open(path.c_str(), O_RDONLY);
     CsvReader reader(fd, blockSize, recordLimit, cellLimit);
     std::vector<std::string> records;
+    reader.setSplitCells(split == Split::WhileReading);
     CsvRecord record;
     while (reader.next(record)) {
+        if (split == Split::Afterwards && !record.tooLong) {
+            splitCells(record, cellLimit);
+        }
         records.push_back(describe(record));
     }
     EXPECT_EQ(reader.error(), 0);
@@ -77,9 +87,14 @@ const ReaderCase readerCases[] = {
 TEST(CsvReader, SplitsRecordsAndCellsWhereverTheReadBlocksEnd) {
     for (const ReaderCase& test : readerCases) {
         SCOPED_TRACE(test.name);
-        EXPECT_EQ(readAll(test.input, std::size_t{1} << 20), test.records);
-        for (const std::size_t blockSize : {1, 2, 3, 5}) {
-            EXPECT_EQ(readAll(test.input, blockSize), test.records) << "block size " << blockSize;
+        for (const Split split : splitModes) {
+            for (const std::size_t blockSize :
+                 {std::size_t{1} << 20, std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}}) {
+                EXPECT_EQ(
+                    readAll(test.input, blockSize, CsvReader::maxRecordSize, CsvReader::maxCells, split),
+                    test.records)
+                    << "block size " << blockSize << (split == Split::Afterwards ? ", split afterwards" : "");
+            }
         }
     }
 }
@@ -89,12 +104,16 @@ TEST(CsvReader, SplitsRecordsAndCellsWhereverTheReadBlocksEnd) {
 TEST(CsvReader, ScansARecordOverManyBlocksOnlyOnce) {
     const std::string longText(std::size_t{4} << 20, 'x');
     const std::string unclosedQuote = "a,\"" + longText + "\n" + longText + "\nb\n";
-    const auto quoted = readAll(unclosedQuote, 1024);
-    ASSERT_EQ(quoted.size(), 1u);
-    EXPECT_EQ(quoted.front(), "1:[a][" + unclosedQuote.substr(2) + "] none open");
-    const auto plain = readAll("a," + longText + "\nb\n", 1024);
-    ASSERT_EQ(plain.size(), 2u);
-    EXPECT_EQ(plain.front(), "1:[a][" + longText + "] LF");
+    for (const Split split : splitModes) {
+        const auto quoted =
+            readAll(unclosedQuote, 1024, CsvReader::maxRecordSize, CsvReader::maxCells, split);
+        ASSERT_EQ(quoted.size(), 1u);
+        EXPECT_EQ(quoted.front(), "1:[a][" + unclosedQuote.substr(2) + "] none open");
+        const auto plain =
+            readAll("a," + longText + "\nb\n", 1024, CsvReader::maxRecordSize, CsvReader::maxCells, split);
+        ASSERT_EQ(plain.size(), 2u);
+        EXPECT_EQ(plain.front(), "1:[a][" + longText + "] LF");
+    }
 }
 
 // With a limit of 8 bytes: longer records are skipped to their true end, quotes and all.
@@ -115,16 +134,21 @@ TEST(CsvReader, SkipsRecordsOverTheLimitWhereverTheReadBlocksEnd) {
     };
     for (const ReaderCase& test : cases) {
         SCOPED_TRACE(test.name);
-        for (const std::size_t blockSize : {1, 2, 3, 5, 64}) {
-            EXPECT_EQ(readAll(test.input, blockSize, 8), test.records) << "block size " << blockSize;
+        for (const Split split : splitModes) {
+            for (const std::size_t blockSize : {1, 2, 3, 5, 64}) {
+                EXPECT_EQ(readAll(test.input, blockSize, 8, CsvReader::maxCells, split), test.records)
+                    << "block size " << blockSize << (split == Split::Afterwards ? ", split afterwards" : "");
+            }
         }
     }
 }
 
 TEST(CsvReader, KeepsCellsUpToTheLimitAndCountsTheRest) {
-    EXPECT_EQ(
-        readAll("a,b\n1,\"2,3\",4,5\n,,,,,\n", 3, CsvReader::maxRecordSize, 2),
-        (std::vector<std::string>{"1:[a][b] LF", "2:[1][\"2,3\"] LF of 4 cells", "3:[][] LF of 6 cells"}));
+    for (const Split split : splitModes) {
+        EXPECT_EQ(readAll("a,b\n1,\"2,3\",4,5\n,,,,,\n", 3, CsvReader::maxRecordSize, 2, split),
+                  (std::vector<std::string>{"1:[a][b] LF", "2:[1][\"2,3\"] LF of 4 cells",
+                                            "3:[][] LF of 6 cells"}));
+    }
 }
 
 TEST(CsvReader, UnquotesCellContent) {
