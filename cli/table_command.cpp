@@ -158,10 +158,11 @@ class TableRun {
 public:
     TableRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes)
         : request_(request), inputName_(std::move(streams.inputName)),
-          reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit),
           outputIsTerminal_(platform::isTerminal(streams.output)), out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
-          jobRows_(std::max(sizes.jobRows, std::size_t{1})) {
+          jobRows_(std::max(sizes.jobRows, std::size_t{1})), recordLimit_(sizes.recordLimit),
+          cellLimit_(sizes.cellLimit),
+          reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit) {
         if (streams.progressBar >= 0) {
             progress_.emplace(streams.progressBar, streams.inputSize);
         }
@@ -190,7 +191,6 @@ private:
 
     TableRequest request_;
     std::string inputName_;
-    CsvReader reader_;
     std::optional<ProgressBar> progress_;
     bool outputIsTerminal_;
     OutputSink out_;
@@ -216,6 +216,13 @@ private:
     std::vector<std::unique_ptr<RowBlock>> blocks_;
     std::vector<RowBlock*> freeBlocks_;
     void writeFinishedBlocks(bool wait);
+
+    // The reader's limits, as the workers read them for every row; the reader itself changes with every
+    // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
+    // would have them wait for the reading thread on every row.
+    const std::size_t recordLimit_;
+    const std::size_t cellLimit_;
+    alignas(64) CsvReader reader_;
 };
 
 template <typename Errors>
@@ -357,7 +364,7 @@ void TableRun::processRow(const CsvRecord& row, Out& output, Errors& errors, Row
         ++counts.leftOut;
         report(errors, row.firstLine,
                fmt::format("a record longer than {} (lines {} to {}) is left out of the output{}",
-                           sizeText(reader_.recordLimit()), row.firstLine, row.lastLine,
+                           sizeText(recordLimit_), row.firstLine, row.lastLine,
                            row.unclosedQuote
                                ? ": a quoted cell in it is not closed before the end of the input"
                                : ""));
@@ -537,7 +544,7 @@ void TableRun::readRowsInParallel(unsigned jobs) {
                 }
                 if (!outputFailed_.load(std::memory_order_relaxed)) {
                     for (std::size_t k = 0; k < block->records.size(); ++k) {
-                        block->restore(k, row, reader_.cellLimit());
+                        block->restore(k, row, cellLimit_);
                         processRow(row, block->out, block->errors, block->counts, scratch);
                     }
                 }
