@@ -44,6 +44,28 @@ std::string calcProgram() {
     return chosen != nullptr && *chosen != '\0' ? chosen : NERLO_CALC_PATH;
 }
 
+// nerlo-calc and its arguments as posix_spawn takes them: the strings and the NUL-ended pointers to
+// them, kept alive together.
+class ProgramArguments {
+public:
+    explicit ProgramArguments(const std::vector<std::string>& arguments) : strings_{calcProgram()} {
+        strings_.insert(strings_.end(), arguments.begin(), arguments.end());
+        for (std::string& argument : strings_) {
+            pointers_.push_back(argument.data());
+        }
+        pointers_.push_back(nullptr);
+    }
+    ProgramArguments(const ProgramArguments&) = delete;
+    ProgramArguments& operator=(const ProgramArguments&) = delete;
+
+    const char* program() const { return strings_.front().c_str(); }
+    char* const* pointers() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
 } // namespace
 
 CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input, Output output) {
@@ -51,13 +73,7 @@ CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view inpu
                       errPath = temporaryPath("err");
     std::ofstream(inPath, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
 
-    std::vector<std::string> argv{calcProgram()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argvPointers;
-    for (std::string& argument : argv) {
-        argvPointers.push_back(argument.data());
-    }
-    argvPointers.push_back(nullptr);
+    ProgramArguments argv(arguments);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -80,12 +96,12 @@ CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view inpu
 
     CalcRun run;
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environ);
+    const int spawned = posix_spawn(&child, argv.program(), &actions, nullptr, argv.pointers(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (pipeEnds[1] >= 0) {
         ::close(pipeEnds[1]);
     }
-    EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+    EXPECT_EQ(spawned, 0) << "cannot start " << argv.program();
     int status = 0;
     if (spawned == 0 && ::waitpid(child, &status, 0) == child) {
         run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -109,13 +125,7 @@ CalcRun runCalcThroughSlowPipes(const std::vector<std::string>& arguments, std::
     ::fcntl(outPipe[1], F_SETFL, ::fcntl(outPipe[1], F_GETFL) | O_NONBLOCK);
     const std::string errPath = temporaryPath("err");
 
-    std::vector<std::string> argv{calcProgram()};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argvPointers;
-    for (std::string& argument : argv) {
-        argvPointers.push_back(argument.data());
-    }
-    argvPointers.push_back(nullptr);
+    ProgramArguments argv(arguments);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
@@ -125,11 +135,11 @@ CalcRun runCalcThroughSlowPipes(const std::vector<std::string>& arguments, std::
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0].c_str(), &actions, nullptr, argvPointers.data(), environ);
+    const int spawned = posix_spawn(&child, argv.program(), &actions, nullptr, argv.pointers(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(inPipe[0]);
     ::close(outPipe[1]);
-    EXPECT_EQ(spawned, 0) << "cannot start " << argv[0];
+    EXPECT_EQ(spawned, 0) << "cannot start " << argv.program();
 
     // A program that has stopped reading must fail the feeder's write, not end the tests.
     std::signal(SIGPIPE, SIG_IGN);
