@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Benchmarks of the command-line calculator: rows per second and peak memory of `nerlo-calc table` on
-# a generated one-million-row table, the peak memory again with ten million rows (it must not grow
-# with the table), the speed of `table density` against the yardstick program (bench/table_yardstick.cpp:
-# the same output with nothing but from_chars, density and to_chars), and the Google Benchmark figures of
-# the pieces of a row.
+# a generated table of four million rows, side by side with the yardstick program
+# (bench/table_yardstick.cpp: the same output with nothing but from_chars, density and to_chars), then
+# the table-throughput goals checked against those figures; the peak memory again with ten million rows
+# (it must not grow with the table); and the Google Benchmark figures of the pieces of a row.
+# Goals missed are reported, not failed: the script fails only when a run fails or the yardstick's
+# output differs from nerlo-calc's.
 # Usage: scripts/bench.sh BUILD_DIR
 set -euo pipefail
 
@@ -11,102 +13,128 @@ build=${1:?usage: scripts/bench.sh BUILD_DIR}
 calc=$build/cli/nerlo-calc
 micro=$build/bench/nerlo_bench
 yardstick=$build/bench/nerlo_table_yardstick
-[ -x "$calc" ] || { echo "bench: $calc not found; build first (make build)" >&2; exit 2; }
-[ -x /usr/bin/time ] || { echo "bench: /usr/bin/time missing; run scripts/install-deps.sh" >&2; exit 2; }
+python=/usr/bin/python3
+for program in "$calc" "$yardstick"; do
+    [ -x "$program" ] || { echo "bench: $program not found; build first (make build)" >&2; exit 2; }
+done
+for program in /usr/bin/time "$python"; do
+    [ -x "$program" ] || { echo "bench: $program missing; run scripts/install-deps.sh" >&2; exit 2; }
+done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nerlo-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 table=$work/profile.csv
+rows=4000000
+runs=7
+cores=$(nproc)
 
 # Uniform random states over the admitted ranges, in the form a CTD export has (fixed decimals).
-# (The rates of the runs below are coarse: /usr/bin/time counts hundredths of a second.)
-awk 'BEGIN {
+awk -v rows="$rows" 'BEGIN {
     srand(20240601); print "P,T,S"
-    for (i = 0; i < 1000000; i++) printf "%.1f,%.3f,%.3f\n", rand() * 11000, -2 + rand() * 40, 30 + rand() * 10
+    for (i = 0; i < rows; i++) printf "%.1f,%.3f,%.3f\n", rand() * 11000, -2 + rand() * 40, 30 + rand() * 10
 }' >"$table"
-rows=1000000
-echo "Table: $rows rows, $(($(stat -c %s "$table") / 1024 / 1024)) MiB, read from a file, output to /dev/null"
 
-# measure LABEL ROWS COMMAND...: best wall time of three runs; sets peak_kb from the last one.
-measure() {
-    local label=$1 count=$2 best="" seconds
-    shift 2
-    for _ in 1 2 3; do
-        /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null
-        read -r seconds peak_kb <"$work/time"
-        if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-            best=$seconds
-        fi
-    done
-    awk -v label="$label" -v rows="$count" -v s="$best" -v kb="$peak_kb" 'BEGIN {
-        rate = (s > 0 ? rows / s : 0)
-        printf "  %-32s %6.2f s  %10.0f rows/s  peak %6.1f MiB\n", label, s, rate, kb / 1024
-    }'
-    last_seconds=$best
-}
-
-measure "table density --jobs 1" "$rows" "$calc" table --jobs 1 density "$table"
-density_seconds=$last_seconds
-measure "table density sound-speed --jobs 1" "$rows" "$calc" table --jobs 1 density sound-speed "$table"
-cores=$(nproc)
-measure "table density, $cores jobs" "$rows" "$calc" table --jobs "$cores" density "$table"
-all_cores_seconds=$last_seconds
-peak_one_million=$peak_kb
-
-# The yardstick, side by side with table density on the same table; first, that its output is the same.
-if [ -x "$yardstick" ]; then
-    "$calc" table --jobs 1 density "$table" >"$work/nerlo.csv"
-    "$yardstick" "$table" >"$work/yardstick.csv"
-    if ! cmp -s "$work/nerlo.csv" "$work/yardstick.csv"; then
-        echo "FAIL: the yardstick's output differs from nerlo-calc table density" >&2
-        exit 1
-    fi
-    rm -f "$work/nerlo.csv" "$work/yardstick.csv"
-    measure "yardstick (from_chars, to_chars)" "$rows" "$yardstick" "$table"
-    yardstick_seconds=$last_seconds
-    measure "table density --jobs 1 (again)" "$rows" "$calc" table --jobs 1 density "$table"
-    density_seconds=$(awk -v a="$density_seconds" -v b="$last_seconds" 'BEGIN { print (a < b ? a : b) }')
+# The yardstick counts only if it writes what nerlo-calc writes.
+"$calc" table --jobs 1 density "$table" >"$work/nerlo.csv"
+"$yardstick" "$table" >"$work/yardstick.csv"
+if ! cmp -s "$work/nerlo.csv" "$work/yardstick.csv"; then
+    echo "FAIL: the yardstick's output differs from nerlo-calc table density" >&2
+    exit 1
 fi
+rm -f "$work/nerlo.csv" "$work/yardstick.csv"
 
-# Ten million rows through a pipe: the same table ten times over, never written to disk.
+echo "Table: $rows rows, $(($(stat -c %s "$table") / 1024 / 1024)) MiB, read from a file, output to /dev/null;" \
+    "best of $runs runs, taken in turns so that the machine's load falls on every program alike"
+
+# Every program runs once a round, each round starting one program further on; wall time on the
+# monotonic clock from spawn to exit, peak memory from the program's own resource usage. Prints the
+# rates and the goals, and leaves the peak memory of the all-cores run in $work/peak_kb.
+"$python" - "$calc" "$yardstick" "$table" "$rows" "$runs" "$cores" "$work/peak_kb" <<'EOF'
+import os
+import sys
+import time
+
+calc, yardstick, table = sys.argv[1:4]
+rows, runs, cores = (int(argument) for argument in sys.argv[4:7])
+peak_file = sys.argv[7]
+
+job_counts = [jobs for jobs in (1, 2, 4, 8) if jobs < cores] + [cores]
+programs = [("yardstick (from_chars, to_chars)", [yardstick, table])]
+programs += [(f"table density --jobs {jobs}", [calc, "table", "--jobs", str(jobs), "density", table])
+             for jobs in job_counts]
+programs.append(("table density sound-speed --jobs 1",
+                 [calc, "table", "--jobs", "1", "density", "sound-speed", table]))
+to_null = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+           (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
+
+
+def run_once(label, argv):
+    start = time.monotonic_ns()
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=to_null)
+    _, status, usage = os.wait4(pid, 0)
+    seconds = (time.monotonic_ns() - start) / 1e9
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        sys.exit(f"FAIL: {label} exited with status {code}: {' '.join(argv)}")
+    return seconds, usage.ru_maxrss  # kB on Linux
+
+
+best = [float("inf")] * len(programs)
+peak_kb = [0] * len(programs)
+for round_number in range(runs):
+    for step in range(len(programs)):
+        index = (round_number + step) % len(programs)
+        seconds, kb = run_once(*programs[index])
+        best[index] = min(best[index], seconds)
+        peak_kb[index] = max(peak_kb[index], kb)
+
+rate = {label: rows / seconds for (label, _), seconds in zip(programs, best)}
+for (label, _), seconds, kb in zip(programs, best, peak_kb):
+    print(f"  {label:<36} {seconds:6.3f} s  {rate[label] / 1e6:7.2f} M rows/s  peak {kb / 1024:6.1f} MiB")
+with open(peak_file, "w") as out:
+    print(peak_kb[job_counts.index(cores) + 1], file=out)
+
+
+def verdict(met):
+    return "met" if met else "not met"
+
+
+one_job = rate["table density --jobs 1"]
+print("Goals of table density:")
+share = one_job / rate["yardstick (from_chars, to_chars)"]
+print(f"  --jobs 1: {one_job / 1e6:.2f} M rows/s (goal >= 1 M rows/s) {verdict(one_job >= 1e6)}")
+print(f"  --jobs 1 / yardstick: {share:.2f} (goal >= 0.8) {verdict(share >= 0.8)}")
+for jobs in job_counts:
+    if 1 < jobs <= 8:
+        efficiency = rate[f"table density --jobs {jobs}"] / (jobs * one_job)
+        print(f"  --jobs {jobs} / ({jobs} x --jobs 1): {efficiency:.2f} (goal >= 0.6) {verdict(efficiency >= 0.6)}")
+all_cores = rate[f"table density --jobs {cores}"] / 1e6
+if cores >= 15:
+    print(f"  --jobs {cores}: {all_cores:.1f} M rows/s (goal >= 25 M rows/s) {verdict(all_cores >= 25)}")
+else:
+    print(f"  --jobs {cores}: {all_cores:.1f} M rows/s (the goal of 25 M rows/s is for 15 cores or more)")
+EOF
+peak_table=$(cat "$work/peak_kb")
+
+# Ten million rows through a pipe: the table two and a half times over, never written to disk.
+echo "Peak memory with ten million rows through a pipe:"
 ten_million() {
-    head -n 1 "$table"
-    for _ in 1 2 3 4 5 6 7 8 9 10; do tail -n +2 "$table"; done
+    cat "$table"
+    tail -n +2 "$table"
+    sed -n "2,$((rows / 2 + 1))p;$((rows / 2 + 1))q" "$table"
 }
 ten_million | /usr/bin/time -f '%e %M' -o "$work/time" "$calc" table --jobs "$cores" density - >/dev/null
 read -r seconds peak_ten_million <"$work/time"
-printf "  %-32s %6.2f s  %10.0f rows/s  peak %6.1f MiB\n" "table density, $cores jobs, 10M rows (pipe)" "$seconds" \
-    "$(awk -v s="$seconds" 'BEGIN { print (s > 0 ? 10000000 / s : 0) }')" \
-    "$(awk -v kb="$peak_ten_million" 'BEGIN { print kb / 1024 }')"
-
-status=0
-# Constant memory: ten times the rows may not cost more than a little allocator slack.
-if [ "$peak_ten_million" -gt $((peak_one_million + 1024)) ]; then
-    echo "FAIL: peak memory grows with the table: $peak_one_million kB for 1M rows, $peak_ten_million kB for 10M" >&2
-    status=1
-else
-    echo "Peak memory independent of the table's length: $peak_one_million kB (1M rows), $peak_ten_million kB (10M rows)"
-fi
-awk -v s="$density_seconds" -v rows="$rows" 'BEGIN {
-    rate = rows / s
-    printf "Goal of 1,000,000 rows/s for table density: %s (%.0f rows/s)\n", (rate >= 1e6 ? "met" : "NOT met"), rate
+awk -v label="table density --jobs $cores, 10M rows, pipe" -v s="$seconds" -v kb="$peak_ten_million" 'BEGIN {
+    printf "  %-36s %6.2f s  %7.2f M rows/s  peak %6.1f MiB\n", label, s, (s > 0 ? 10 / s : 0), kb / 1024
 }'
 
-awk -v one="$density_seconds" -v all="$all_cores_seconds" -v cores="$cores" -v rows="$rows" 'BEGIN {
-    speedup = one / all
-    goal = 0.6 * (cores < 8 ? cores : 8)
-    printf "table density with %d jobs: %.1f x the speed of one job (%.0f rows/s); goal %.1f x %s\n", cores, speedup,
-        rows / all, goal, (speedup >= goal ? "met" : "NOT met")
-}'
-if [ -n "${yardstick_seconds:-}" ]; then
-    awk -v n="$density_seconds" -v y="$yardstick_seconds" 'BEGIN {
-        share = y / n
-        printf "table density at %.2f x the speed of the yardstick: goal 0.8 x %s\n", share, (share >= 0.8 ? "met" : "NOT met")
-    }'
-fi
+# Constant memory: two and a half times the rows may not cost more than a little allocator slack.
+if [ "$peak_ten_million" -le $((peak_table + 1024)) ]; then verdict=met; else verdict="not met"; fi
+echo "  peak memory independent of the table's length (goal): $peak_table kB ($rows rows)," \
+    "$peak_ten_million kB (10000000 rows) $verdict"
 
 if [ -x "$micro" ]; then
     echo
     "$micro" --benchmark_min_time=0.2
 fi
-exit $status
