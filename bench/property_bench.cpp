@@ -1,6 +1,7 @@
 // Throughput of the pieces of one table row: reading an input cell, computing a property, writing the
 // shortest text of the result (and, for comparison, the dialog's result text).
 #include "field_reader.hpp"
+#include "number_text.hpp"
 #include "property_catalogue.hpp"
 #include "property_dispatch.hpp"
 #include "result_format.hpp"
@@ -48,22 +49,36 @@ void readInputCell(benchmark::State& run) {
 }
 BENCHMARK(readInputCell);
 
+// The text of a table cell, and for comparison std::to_chars, which writes the same text.
+constexpr std::array<float, 4> cellValues = {1027.4567f, 1506.2917f, 9.7264356e-04f, 0.074969724f};
+
 void writeShortestText(benchmark::State& run) {
-    const std::array<float, 4> values = {1027.4567f, 1506.2917f, 9.7264356e-04f, 0.074969724f};
     std::size_t i = 0;
-    char text[32];
+    char text[cli::shortestTextMaxLength];
     for (auto _ : run) {
-        benchmark::DoNotOptimize(std::to_chars(text, text + sizeof text, values[i++ % values.size()]).ptr);
+        benchmark::DoNotOptimize(cli::writeShortest(cellValues[i++ % cellValues.size()], text));
+        benchmark::ClobberMemory();
     }
     run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()));
 }
 BENCHMARK(writeShortestText);
 
+void writeShortestTextByToChars(benchmark::State& run) {
+    std::size_t i = 0;
+    char text[cli::shortestTextMaxLength];
+    for (auto _ : run) {
+        benchmark::DoNotOptimize(
+            std::to_chars(text, text + sizeof text, cellValues[i++ % cellValues.size()]).ptr);
+        benchmark::ClobberMemory();
+    }
+    run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()));
+}
+BENCHMARK(writeShortestTextByToChars);
+
 void writeResultText(benchmark::State& run) {
-    const std::array<float, 4> values = {1027.4567f, 1506.2917f, 9.7264356e-04f, 0.074969724f};
     std::size_t i = 0;
     for (auto _ : run) {
-        benchmark::DoNotOptimize(formatResult(values[i++ % values.size()]));
+        benchmark::DoNotOptimize(formatResult(cellValues[i++ % cellValues.size()]));
     }
     run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()));
 }
