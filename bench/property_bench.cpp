@@ -1,6 +1,7 @@
 // Throughput of the pieces of one table row: reading an input cell, computing a property, writing the
 // shortest text of the result (and, for comparison, the dialog's result text).
 #include "field_reader.hpp"
+#include "input_check.hpp"
 #include "number_text.hpp"
 #include "property_catalogue.hpp"
 #include "property_dispatch.hpp"
@@ -48,6 +49,22 @@ void readInputCell(benchmark::State& run) {
     run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()));
 }
 BENCHMARK(readInputCell);
+
+// nerlo-calc table's reading of a cell, limits included, on the cells of a CTD profile written with
+// %.1f, %.3f and %.3f: pressure, temperature, salinity in turn.
+void readTableCell(benchmark::State& run) {
+    constexpr std::array<std::string_view, 12> cells = {"10934.5", "12.345", "35.123", "8.0",
+                                                        "-1.872",  "34.702", "2507.3", "3.051",
+                                                        "34.911",  "1203.9", "27.480", "36.018"};
+    std::size_t i = 0;
+    float value = 0;
+    for (auto _ : run) {
+        const std::size_t cell = i++ % cells.size();
+        benchmark::DoNotOptimize(cli::readInput(cell % cli::inputNames.size(), cells[cell], value));
+    }
+    run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()));
+}
+BENCHMARK(readTableCell);
 
 // The text of a table cell, and for comparison std::to_chars, which writes the same text.
 constexpr std::array<float, 4> cellValues = {1027.4567f, 1506.2917f, 9.7264356e-04f, 0.074969724f};
