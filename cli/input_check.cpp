@@ -81,10 +81,10 @@ std::optional<std::string_view> withoutBlanks(std::string_view text) {
 
 } // namespace
 
-// A plain decimal, as nearly every cell of a data file is, is read straight from the text; everything
-// else goes through the dialog's reader. Both give the same value and the same verdict for every text
+// A longer plain decimal, or one with an exponent, is read straight from the text; everything else goes
+// through the dialog's reader. Both give the same value and the same verdict for every text
 // (fuzz_plain_number checks it).
-InputProblem readInput(std::size_t field, std::string_view text, float& value) {
+InputProblem readInputBeyondShortDecimals(std::size_t field, std::string_view text, float& value) {
     const std::optional<std::string_view> number = withoutBlanks(text);
     if (number) {
         if (const std::optional<float> plain = plainDecimal(*number)) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -35,13 +36,78 @@ enum class InputProblem {
     OutOfRange,
 };
 
+// The value of a text that is nothing but a short plain decimal: an optional sign, digits with an optional
+// point (at least one digit in all, at most 19), whose digits without the point and its trailing zeros
+// make an integer m of at most 2^24 with k of at most 10 digits after the point. m and 10^k are then
+// both exact floats, so one IEEE division gives the correctly rounded value m / 10^k (Clinger's fast
+// path, in single precision; the 32-bit Windows build divides with SSE2 too), the one the dialog's
+// reader gives. False for any other text, value untouched: blanks, an exponent, longer numbers and
+// everything else are for the other readers.
+inline bool readShortDecimal(std::string_view text, float& value) {
+    static constexpr std::array<float, 11> powersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                          1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    constexpr std::uint64_t largestExactMantissa = std::uint64_t{1} << 24;
+    constexpr std::size_t mostDigits = 19; // whose integer cannot wrap around 2^64
+    const char* next = text.data();
+    const char* const last = next + text.size();
+    const bool negative = next != last && *next == '-';
+    if (next != last && (*next == '-' || *next == '+')) {
+        ++next;
+    }
+    std::uint64_t mantissa = 0;
+    const char* const number = next;
+    const char* point = nullptr;
+    for (; next != last; ++next) {
+        const auto digit = static_cast<unsigned char>(*next - '0');
+        if (digit < 10) {
+            mantissa = mantissa * 10 + digit;
+        } else if (*next == '.' && point == nullptr) {
+            point = next;
+        } else {
+            return false;
+        }
+    }
+    const std::size_t digits = static_cast<std::size_t>(last - number) - (point == nullptr ? 0 : 1);
+    if (digits == 0 || digits > mostDigits) {
+        return false;
+    }
+    std::size_t fractionDigits = point == nullptr ? 0 : static_cast<std::size_t>(last - point - 1);
+    if (mantissa > largestExactMantissa || fractionDigits >= powersOfTen.size()) {
+        while (fractionDigits != 0 && mantissa % 10 == 0) { // 35.1230000 is 35.123
+            mantissa /= 10;
+            --fractionDigits;
+        }
+        if (mantissa > largestExactMantissa || fractionDigits >= powersOfTen.size()) {
+            return false;
+        }
+    }
+    const float magnitude = static_cast<float>(mantissa) / powersOfTen[fractionDigits];
+    value = negative ? -magnitude : magnitude; // -0 stays -0
+    return true;
+}
+
+// readInput for every text that is not a short plain decimal.
+InputProblem readInputBeyondShortDecimals(std::size_t field, std::string_view text, float& value);
+
 // Reads the text of input field `field` (an index into inputFields) as one number: an optional sign,
 // digits with an optional decimal point, an optional exponent with its letter (E, D or Q, either case),
 // blanks around it aside; within the field's limits. On None the value is stored into value.
-InputProblem readInput(std::size_t field, std::string_view text, float& value);
+// Nearly every cell of a data file is a short plain decimal, read here without a call.
+inline InputProblem readInput(std::size_t field, std::string_view text, float& value) {
+    float read = 0;
+    if (!readShortDecimal(text, read)) {
+        return readInputBeyondShortDecimals(field, text, value);
+    }
+    const InputField& limits = inputFields[field];
+    if (read < limits.lower || read > limits.upper) {
+        return InputProblem::OutOfRange;
+    }
+    value = read;
+    return InputProblem::None;
+}
 
-// The same through the dialog's reader alone, without readInput's shortcut for plain decimals: what the
-// shortcut is checked against.
+// The same through the dialog's reader alone, without readInput's shortcuts for plain decimals: what the
+// shortcuts are checked against.
 InputProblem readInputWithFieldReader(std::size_t field, std::string_view text, float& value);
 
 // What is wrong with the text, for example `"20000" is out of range 0 to 11000 dbar`; an empty one is

@@ -1,7 +1,9 @@
-// readInput's shortcut for plain decimals gives what the dialog's reader gives, value and verdict, on
-// the forms around its edges; fuzz_plain_number tries the rest.
+// readInput's shortcuts for plain decimals give what the dialog's reader gives, value and verdict: on
+// the forms around their edges, and on every short decimal of up to seven digits; fuzz_plain_number
+// tries the rest.
 #include "input_check.hpp"
 
+#include <fast_float/fast_float.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -9,6 +11,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace nerlo::cli {
 namespace {
@@ -104,6 +107,158 @@ TEST(InputCheck, ThePlainDecimalShortcutAgreesWithTheFieldReaderOnGeneratedNumbe
             ASSERT_EQ(std::bit_cast<std::uint32_t>(shortcut), std::bit_cast<std::uint32_t>(fieldReader))
                 << text;
         }
+    }
+}
+
+// Calls visit with every text of `length` digits, leading zeros included, in increasing order.
+template <class Visit> void forEachDigitString(std::size_t length, const Visit& visit) {
+    std::string digits(length, '0');
+    for (;;) {
+        visit(digits);
+        std::size_t position = length;
+        while (position != 0 && digits[position - 1] == '9') {
+            digits[--position] = '0';
+        }
+        if (position == 0) {
+            return;
+        }
+        ++digits[position - 1];
+    }
+}
+
+// Calls visit with the digits as they are and with a point before, between and after them.
+template <class Visit> void forEachPointPosition(std::string_view digits, const Visit& visit) {
+    std::string text(digits);
+    visit(text);
+    text.insert(text.begin(), '.');
+    for (std::size_t point = 0;; ++point) {
+        visit(text);
+        if (point == digits.size()) {
+            return;
+        }
+        std::swap(text[point], text[point + 1]);
+    }
+}
+
+std::uint32_t bitsOf(float value) {
+    return std::bit_cast<std::uint32_t>(value);
+}
+
+// fast_float's value of a decimal without a sign (the correctly rounded float).
+float fastFloatValue(std::string_view text) {
+    float value = 0.0f;
+    const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
+    EXPECT_EQ(error, std::errc{}) << text;
+    EXPECT_EQ(end, text.data() + text.size()) << text;
+    return value;
+}
+
+// Every decimal of up to seven digits (so every mantissa below 10^7, with its leading zeros), the point
+// anywhere or nowhere: the short path takes each and gives fast_float's value. About 90 million texts.
+TEST(InputCheck, TheShortDecimalPathReadsEveryDecimalOfUpToSevenDigitsAsFastFloatDoes) {
+    std::size_t failures = 0;
+    for (std::size_t length = 1; length <= 7; ++length) {
+        forEachDigitString(length, [&](std::string_view digits) {
+            forEachPointPosition(digits, [&](std::string_view text) {
+                float value = 0.0f;
+                if (!readShortDecimal(text, value) || bitsOf(value) != bitsOf(fastFloatValue(text))) {
+                    ADD_FAILURE() << '"' << text << "\" read as " << value;
+                    ASSERT_LT(++failures, 10u);
+                }
+            });
+        });
+    }
+}
+
+// The same texts of up to five digits with each sign, through readInput and the dialog's reader alone,
+// value and verdict (the limits included) for each field.
+TEST(InputCheck, ReadInputAgreesWithTheFieldReaderOnEverySignedDecimalOfUpToFiveDigits) {
+    std::size_t failures = 0;
+    std::string text;
+    for (std::size_t length = 1; length <= 5; ++length) {
+        forEachDigitString(length, [&](std::string_view digits) {
+            forEachPointPosition(digits, [&](std::string_view unsigned_) {
+                for (const std::string_view sign : {"", "-", "+"}) {
+                    text.assign(sign).append(unsigned_);
+                    for (std::size_t field = 0; field < inputNames.size(); ++field) {
+                        float shortcut = 0.0f;
+                        float fieldReader = 0.0f;
+                        const InputProblem verdict = readInput(field, text, shortcut);
+                        if (verdict != readInputWithFieldReader(field, text, fieldReader) ||
+                            bitsOf(shortcut) != bitsOf(fieldReader)) {
+                            ADD_FAILURE() << '"' << text << "\" as " << inputNames[field].name;
+                            ASSERT_LT(++failures, 10u);
+                        }
+                    }
+                }
+            });
+        });
+    }
+}
+
+// Around the largest exact mantissa 2^24, with trailing zeros after the point (which the short path
+// drops), leading zeros, and up to 23 digits: whatever the short path takes has fast_float's value, and
+// it takes every text whose mantissa without trailing zeros is at most 2^24 with at most ten digits
+// after the point and 19 digits in all.
+TEST(InputCheck, TheShortDecimalPathAtTheLimitsOfItsMantissa) {
+    const std::uint32_t largestExactMantissa = 1u << 24;
+    for (std::uint32_t mantissa = largestExactMantissa - 120; mantissa <= largestExactMantissa + 120;
+         ++mantissa) {
+        for (const std::string_view leadingZeros : {"", "0", "000000000"}) {
+            const std::string digits = std::string(leadingZeros) + std::to_string(mantissa);
+            for (std::size_t integerDigits = 0; integerDigits <= digits.size(); ++integerDigits) {
+                for (std::size_t trailingZeros = 0; trailingZeros <= 12; ++trailingZeros) {
+                    const std::string text = digits.substr(0, integerDigits) + '.' +
+                                             digits.substr(integerDigits) + std::string(trailingZeros, '0');
+                    const std::size_t fractionDigits = digits.size() - integerDigits;
+                    const bool short_ = mantissa <= largestExactMantissa && fractionDigits <= 10 &&
+                                        digits.size() + trailingZeros <= 19;
+                    float value = 0.0f;
+                    const bool taken = readShortDecimal(text, value);
+                    EXPECT_TRUE(taken || !short_) << text;
+                    if (taken) {
+                        EXPECT_EQ(bitsOf(value), bitsOf(fastFloatValue(text))) << text;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// What the short path leaves to the other readers, untouched.
+TEST(InputCheck, TheShortDecimalPathLeavesEveryOtherFormAlone) {
+    using namespace std::string_view_literals;
+    const std::string_view texts[] = {"",
+                                      "+",
+                                      "-",
+                                      ".",
+                                      "+.",
+                                      "-.",
+                                      "..5",
+                                      "1.2.3",
+                                      "--1",
+                                      "+-1",
+                                      "-+1",
+                                      "1-",
+                                      " 1",
+                                      "1 ",
+                                      "1\t",
+                                      "1e5",
+                                      "1E5",
+                                      "1d5",
+                                      "5.e1",
+                                      "1,5",
+                                      "0x10",
+                                      "inf",
+                                      "nan",
+                                      "16777217",
+                                      "0.00000000001",
+                                      "12345678901234567890",
+                                      "1.5\0"sv};
+    for (const std::string_view text : texts) {
+        float value = 1.25f;
+        EXPECT_FALSE(readShortDecimal(text, value)) << '"' << text << '"';
+        EXPECT_EQ(value, 1.25f);
     }
 }
 
