@@ -37,24 +37,24 @@ enum class InputProblem {
 };
 
 // The value of a text that is nothing but a short plain decimal: an optional sign, digits with an optional
-// point (at least one digit in all, at most 19), whose digits without the point and its trailing zeros
-// make an integer m of at most 2^24 with k of at most 10 digits after the point. m and 10^k are then
-// both exact floats, so one IEEE division gives the correctly rounded value m / 10^k (Clinger's fast
-// path, in single precision; the 32-bit Windows build divides with SSE2 too), the one the dialog's
-// reader gives. False for any other text, value untouched: blanks, an exponent, longer numbers and
-// everything else are for the other readers.
+// point (one to nine digits), whose digits without the point and its trailing zeros make an integer m of
+// at most 2^24, with k digits after the point. m and 10^k are then both exact floats, so one IEEE
+// division gives the correctly rounded value m / 10^k (Clinger's fast path, in single precision; the
+// 32-bit Windows build divides with SSE2 too), the one the dialog's reader gives. False for any other
+// text, value untouched: blanks, an exponent, longer numbers and everything else are for the other
+// readers.
 inline bool readShortDecimal(std::string_view text, float& value) {
-    static constexpr std::array<float, 11> powersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                                          1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    constexpr std::uint64_t largestExactMantissa = std::uint64_t{1} << 24;
-    constexpr std::size_t mostDigits = 19; // whose integer cannot wrap around 2^64
+    static constexpr std::array<float, 10> powersOfTen = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f,
+                                                          1e5f, 1e6f, 1e7f, 1e8f, 1e9f};
+    constexpr std::size_t mostDigits = powersOfTen.size() - 1; // below 2^32: one register on 32-bit Windows
+    constexpr std::uint32_t largestExactMantissa = std::uint32_t{1} << 24;
     const char* next = text.data();
     const char* const last = next + text.size();
     const bool negative = next != last && *next == '-';
     if (next != last && (*next == '-' || *next == '+')) {
         ++next;
     }
-    std::uint64_t mantissa = 0;
+    std::uint32_t mantissa = 0;
     const char* const number = next;
     const char* point = nullptr;
     for (; next != last; ++next) {
@@ -72,14 +72,12 @@ inline bool readShortDecimal(std::string_view text, float& value) {
         return false;
     }
     std::size_t fractionDigits = point == nullptr ? 0 : static_cast<std::size_t>(last - point - 1);
-    if (mantissa > largestExactMantissa || fractionDigits >= powersOfTen.size()) {
-        while (fractionDigits != 0 && mantissa % 10 == 0) { // 35.1230000 is 35.123
-            mantissa /= 10;
-            --fractionDigits;
-        }
-        if (mantissa > largestExactMantissa || fractionDigits >= powersOfTen.size()) {
-            return false;
-        }
+    while (mantissa > largestExactMantissa && fractionDigits != 0 && mantissa % 10 == 0) { // 35.1230000
+        mantissa /= 10;
+        --fractionDigits;
+    }
+    if (mantissa > largestExactMantissa) {
+        return false;
     }
     const float magnitude = static_cast<float>(mantissa) / powersOfTen[fractionDigits];
     value = negative ? -magnitude : magnitude; // -0 stays -0

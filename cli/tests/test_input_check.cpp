@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace nerlo::cli {
 namespace {
@@ -196,23 +197,29 @@ TEST(InputCheck, ReadInputAgreesWithTheFieldReaderOnEverySignedDecimalOfUpToFive
     }
 }
 
-// Around the largest exact mantissa 2^24, with trailing zeros after the point (which the short path
-// drops), leading zeros, and up to 23 digits: whatever the short path takes has fast_float's value, and
-// it takes every text whose mantissa without trailing zeros is at most 2^24 with at most ten digits
-// after the point and 19 digits in all.
+// Small mantissas and those around the largest exact one, 2^24, with leading zeros, the point anywhere
+// and trailing zeros after it (which the short path drops), up to 26 digits: whatever the short path
+// takes has fast_float's value, and it takes every text of at most nine digits whose mantissa without
+// trailing zeros is at most 2^24.
 TEST(InputCheck, TheShortDecimalPathAtTheLimitsOfItsMantissa) {
     const std::uint32_t largestExactMantissa = 1u << 24;
+    std::vector<std::uint32_t> mantissas;
+    for (std::uint32_t mantissa = 1; mantissa <= 300; ++mantissa) {
+        mantissas.push_back(mantissa);
+    }
     for (std::uint32_t mantissa = largestExactMantissa - 120; mantissa <= largestExactMantissa + 120;
          ++mantissa) {
-        for (const std::string_view leadingZeros : {"", "0", "000000000"}) {
+        mantissas.push_back(mantissa);
+    }
+    for (const std::uint32_t mantissa : mantissas) {
+        for (const std::string_view leadingZeros : {"", "0", "000", "000000000"}) {
             const std::string digits = std::string(leadingZeros) + std::to_string(mantissa);
             for (std::size_t integerDigits = 0; integerDigits <= digits.size(); ++integerDigits) {
-                for (std::size_t trailingZeros = 0; trailingZeros <= 12; ++trailingZeros) {
+                for (std::size_t trailingZeros = 0; trailingZeros <= 9; ++trailingZeros) {
                     const std::string text = digits.substr(0, integerDigits) + '.' +
                                              digits.substr(integerDigits) + std::string(trailingZeros, '0');
-                    const std::size_t fractionDigits = digits.size() - integerDigits;
-                    const bool short_ = mantissa <= largestExactMantissa && fractionDigits <= 10 &&
-                                        digits.size() + trailingZeros <= 19;
+                    const bool short_ =
+                        mantissa <= largestExactMantissa && digits.size() + trailingZeros <= 9;
                     float value = 0.0f;
                     const bool taken = readShortDecimal(text, value);
                     EXPECT_TRUE(taken || !short_) << text;
@@ -254,6 +261,8 @@ TEST(InputCheck, TheShortDecimalPathLeavesEveryOtherFormAlone) {
                                       "16777217",
                                       "0.00000000001",
                                       "12345678901234567890",
+                                      "1234567890",
+                                      "0.000000001",
                                       "1.5\0"sv};
     for (const std::string_view text : texts) {
         float value = 1.25f;
