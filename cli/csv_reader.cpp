@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -22,6 +23,67 @@ constexpr std::array<bool, 256> recordSyntax = [] {
 
 bool isRecordSyntax(char c) {
     return recordSyntax[static_cast<unsigned char>(c)];
+}
+
+constexpr std::uint64_t everyByte = 0x0101010101010101;
+
+// The high bit of each zero byte of x and of no other (no carry crosses a byte).
+constexpr std::uint64_t zeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
+    return ~(((x & low7) + low7) | x | low7);
+}
+
+std::uint64_t wordAt(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// The line ends in [first, last), eight bytes at a time: the reading thread counts every byte of a table.
+std::uint64_t countLineEnds(const char* first, const char* last) {
+    std::uint64_t count = 0;
+    for (; last - first >= 8; first += 8) {
+        const std::uint64_t lineEnds = zeroBytes(wordAt(first) ^ (everyByte * '\n')) >> 7; // 0 or 1 a byte
+        count += (lineEnds * everyByte) >> 56; // the sum of the eight bytes
+    }
+    return count + static_cast<std::uint64_t>(std::count(first, last, '\n'));
+}
+
+// The first byte in [p, end) that ends a cell or a record or may open a quoted cell, or end. Eight bytes
+// at a time where the first byte in memory is the lowest: the three are below '-', as the bytes of a
+// number but '+' are not, so a word is passed over when no byte of it is.
+const char* nextRecordSyntax(const char* p, const char* const end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t highBits = everyByte * 0x80;
+        while (end - p >= 8) {
+            const std::uint64_t word = wordAt(p);
+            // The lowest byte flagged is the first below '-' (a borrow only flags bytes above it).
+            const std::uint64_t below = (word - everyByte * '-') & ~word & highBits;
+            if (below == 0) {
+                p += 8;
+                continue;
+            }
+            p += std::countr_zero(below) / 8;
+            if (isRecordSyntax(*p)) {
+                return p;
+            }
+            ++p;
+        }
+    }
+    while (p != end && !isRecordSyntax(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+// The last line end in [first, last), or nullptr.
+const char* lastLineEnd(const char* first, const char* last) {
+    while (last != first) {
+        if (*--last == '\n') {
+            return last;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -52,49 +114,81 @@ std::string_view cellContent(std::string_view rawCell, std::string& scratch) {
     return scratch;
 }
 
-void splitCells(CsvRecord& record, std::size_t cellLimit) {
-    record.cells.clear();
-    record.cellCount = 0;
-    const std::string_view text = record.text;
-    const auto addCell = [&](std::size_t begin, std::size_t end) {
-        if (record.cells.size() < cellLimit) {
-            record.cells.push_back({begin, end});
-        }
-        ++record.cellCount;
-    };
-    std::size_t cellBegin = 0;
-    bool inQuotes = false;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (inQuotes) {
-            const auto* quote = static_cast<const char*>(std::memchr(text.data() + i, '"', text.size() - i));
-            if (quote == nullptr) {
-                break;
-            }
-            i = static_cast<std::size_t>(quote - text.data());
-            if (i + 1 < text.size() && text[i + 1] == '"') {
-                i += 2;
-            } else {
-                inQuotes = false;
-                ++i;
-            }
-            continue;
-        }
-        while (i < text.size() && !isRecordSyntax(text[i])) {
-            ++i;
-        }
-        if (i == text.size()) {
+// Keeps the cell as the record's index-th, up to the limit: in place of an earlier record's cell where
+// the vector holds one. Inlined by force: three calls a row, in the table's innermost loop.
+struct CellText {
+    const char* begin;
+    const char* end;
+    const char* recordBegin;
+};
+[[gnu::always_inline]] inline void keepCell(std::vector<CsvCell>& cells, std::uint64_t index, std::size_t cellLimit,
+                                            CellText text) {
+    const CsvCell cell{static_cast<std::size_t>(text.begin - text.recordBegin),
+                       static_cast<std::size_t>(text.end - text.recordBegin)};
+    if (index < cells.size()) {
+        cells[index] = cell;
+    } else if (index < cellLimit) {
+        cells.push_back(cell);
+    }
+}
+
+void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, std::size_t cellLimit) {
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    std::vector<CsvCell>& cells = record.cells;
+    std::uint64_t cellCount = 0;
+    const char* p = begin;
+    const char* cellBegin = begin;
+    std::uint64_t newlinesInQuotes = 0;
+    bool unclosedQuote = false;
+    while (p != end) {
+        p = nextRecordSyntax(p, end);
+        if (p == end || *p == '\n') {
             break;
         }
-        if (text[i] == ',') {
-            addCell(cellBegin, i);
-            cellBegin = i + 1;
-        } else if (text[i] == '"' && i == cellBegin) {
-            inQuotes = true;
+        if (*p == ',') {
+            keepCell(cells, cellCount++, cellLimit, {cellBegin, p, begin});
+            cellBegin = ++p;
+            continue;
         }
-        ++i;
+        if (p++ != cellBegin) {
+            continue; // a quote inside an unquoted cell is text
+        }
+        // A quoted cell: on to its closing quote, past doubled ones.
+        for (;;) {
+            const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+            const char* const stop = quote != nullptr ? quote : end;
+            newlinesInQuotes += static_cast<std::uint64_t>(std::count(p, stop, '\n'));
+            if (quote == nullptr) {
+                unclosedQuote = true;
+                p = end;
+                break;
+            }
+            p = quote + 1;
+            if (p == end || *p != '"') {
+                break;
+            }
+            ++p;
+        }
+        if (unclosedQuote) {
+            break;
+        }
     }
-    addCell(cellBegin, text.size());
+    const bool lineEnd = p != end;
+    const bool crlf = lineEnd && p != begin && p[-1] == '\r';
+    const char* const textEnd = crlf ? p - 1 : p;
+    keepCell(cells, cellCount++, cellLimit, {cellBegin, textEnd, begin});
+    cells.resize(std::min<std::uint64_t>(cellCount, cells.size()));
+    record.cellCount = cellCount;
+    record.text = std::string_view(begin, static_cast<std::size_t>(textEnd - begin));
+    record.lineEnd = !lineEnd ? std::string_view{} : crlf ? std::string_view("\r\n") : std::string_view("\n");
+    record.firstLine = line;
+    // A line end inside an open quote at the very end of the input starts no line of its own.
+    record.lastLine = line + newlinesInQuotes - (unclosedQuote && end != begin && end[-1] == '\n' ? 1 : 0);
+    record.unclosedQuote = unclosedQuote;
+    record.tooLong = false;
+    line += newlinesInQuotes + 1;
+    text.remove_prefix(lineEnd ? static_cast<std::size_t>(p + 1 - begin) : text.size());
 }
 
 CsvReader::CsvReader(int fd, std::size_t blockSize, std::size_t recordLimit, std::size_t cellLimit)
@@ -130,6 +224,96 @@ bool CsvReader::next(CsvRecord& record) {
     }
 }
 
+bool CsvReader::nextRecords(CsvRecords& records, std::size_t maxBytes) {
+    if (skippedAfter_) {
+        records = *skippedAfter_;
+        skippedAfter_.reset();
+        return true;
+    }
+    if (atStart_) {
+        skipByteOrderMark();
+    }
+    splitCells_ = false;
+    maxBytes = std::max<std::size_t>(maxBytes, 1);
+    for (;;) {
+        // Lines that hold no quote are found in bulk; a record that does, or that a read cut off, is
+        // found by the scan. Either way the records lie one after another in the buffer until it is
+        // refilled, which only happens when none has been found.
+        const std::size_t runStart = position_;
+        const std::uint64_t firstLine = line_;
+        std::size_t runEnd = runStart;
+        while (runEnd - runStart < maxBytes) {
+            if (scan_.examined == 0 && !scan_.skipping) {
+                if (const std::size_t plain = plainRecordsLength(maxBytes - (runEnd - runStart)); plain > 0) {
+                    const char* start = buffer_.data() + position_;
+                    line_ += countLineEnds(start, start + plain);
+                    position_ += plain;
+                    runEnd = position_;
+                    continue;
+                }
+            }
+            // (A record too long is dropped as it is scanned, so position_ may move on without it.)
+            if ((position_ == filled_ && !scan_.skipping) || scan(found_) == Scan::NeedMore) {
+                break;
+            }
+            if (found_.tooLong) {
+                const CsvRecords skipped{{}, found_.firstLine, true, found_.lastLine, found_.unclosedQuote};
+                if (runEnd == runStart) {
+                    records = skipped;
+                    return true;
+                }
+                skippedAfter_ = skipped;
+                break;
+            }
+            runEnd = position_;
+        }
+        if (runEnd > runStart) {
+            records = {std::string_view(buffer_.data() + runStart, runEnd - runStart), firstLine};
+            return true;
+        }
+        if (endOfInput_ || !refill()) {
+            return false;
+        }
+    }
+}
+
+// The length of the records at the start of the unread input that need no scan: whole lines without a
+// quote, none longer than the limit, up to the first line end at or after maxBytes.
+std::size_t CsvReader::plainRecordsLength(std::size_t maxBytes) const {
+    const char* const start = buffer_.data() + position_;
+    const std::size_t available = filled_ - position_;
+    const char* cut = nullptr;
+    if (available >= maxBytes) {
+        cut = static_cast<const char*>(std::memchr(start + maxBytes - 1, '\n', available - (maxBytes - 1)));
+    }
+    if (cut == nullptr) {
+        cut = lastLineEnd(start, start + std::min(available, maxBytes));
+        if (cut == nullptr) {
+            return 0;
+        }
+    }
+    const char* end = cut + 1;
+    if (const auto* quote = static_cast<const char*>(std::memchr(start, '"', static_cast<std::size_t>(end - start)))) {
+        const char* const before = lastLineEnd(start, quote);
+        end = before != nullptr ? before + 1 : start;
+    }
+    if (static_cast<std::size_t>(end - start) > recordLimit_) {
+        // Only then may a line be over the limit: the run stops before the first that is.
+        for (const char* line = start; line != end;) {
+            const auto* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+            std::size_t length = static_cast<std::size_t>(lineEnd - line);
+            if (length > 0 && lineEnd[-1] == '\r') {
+                --length;
+            }
+            if (length > recordLimit_) {
+                return static_cast<std::size_t>(line - start);
+            }
+            line = lineEnd + 1;
+        }
+    }
+    return static_cast<std::size_t>(end - start);
+}
+
 CsvReader::Scan CsvReader::scan(CsvRecord& record) {
     const char* start = buffer_.data() + position_;
     const std::size_t available = filled_ - position_;
@@ -155,6 +339,7 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
             }
             if (i + 1 < available && start[i + 1] == '"') {
                 i += 2;
+                state.quotedTextEndsWithNewline = false;
             } else {
                 state.inQuotes = false;
                 ++i;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,9 +38,22 @@ struct CsvRecord {
 // the cell is quoted.
 std::string_view cellContent(std::string_view rawCell, std::string& scratch);
 
-// Splits the text of a whole record (neither too long nor cut off) into its cells, keeping at most
-// cellLimit of them: the cells, cellCount and lineOfCell a reader that splits cells gives.
-void splitCells(CsvRecord& record, std::size_t cellLimit);
+// Whole records as CsvReader::nextRecords hands them out, in one piece.
+struct CsvRecords {
+    // The records with their line ends (at the end of the input, the last may have none); valid until the
+    // next read. Empty for a record too long.
+    std::string_view text;
+    std::uint64_t firstLine = 0;
+    // A record longer than the reader's limit, skipped over (its text not kept), which comes alone.
+    bool tooLong = false;
+    std::uint64_t lastLine = 0; // of a record too long
+    bool unclosedQuote = false; // of a record too long
+};
+
+// Takes the first record off text, which holds whole records (as nextRecords hands them out), and
+// splits it into cells, keeping at most cellLimit of them: the record next() gives when it splits cells.
+// line is the record's first line on entry and the next record's on return.
+void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, std::size_t cellLimit);
 
 // Reads records from a file descriptor block by block, holding at most two blocks or one block and the
 // longest record admitted; a longer record is skipped over (to its end, quotes and all) and handed
@@ -57,7 +71,7 @@ public:
     std::size_t cellLimit() const { return cellLimit_; }
 
     // Without splitting, records are only found (a quote-aware scan for their ends): their cells are
-    // left to splitCells, so cells and cellCount stay empty. Takes effect from the next record.
+    // left to takeRecord, so cells and cellCount stay empty. Takes effect from the next record.
     void setSplitCells(bool split) { splitCells_ = split; }
 
     // Called before each read that may wait for input (to write out what has been computed so far).
@@ -65,6 +79,11 @@ public:
 
     // Reads the next record; false at the end of the input or on failure (see error()).
     bool next(CsvRecord& record);
+
+    // Reads on by whole records, as many as the input read so far holds, up to the first record end at
+    // or after maxBytes (at least one record): their cells are left to takeRecord. Waits for more input
+    // only when no whole record is there. False at the end of the input or on failure.
+    bool nextRecords(CsvRecords& records, std::size_t maxBytes);
 
     // An errno value of a failed read, or 0.
     int error() const { return error_; }
@@ -76,6 +95,7 @@ public:
 private:
     enum class Scan { Complete, NeedMore };
     Scan scan(CsvRecord& record);
+    std::size_t plainRecordsLength(std::size_t maxBytes) const;
     void completeRecord(CsvRecord& record, std::size_t length, bool lineEnd);
     void dropExamined(CsvRecord& record);
     void addCell(CsvRecord& record, std::size_t end);
@@ -109,6 +129,8 @@ private:
     bool endOfInput_ = false;
     int error_ = 0;
     std::function<void()> beforeRead_;
+    CsvRecord found_;                        // a record nextRecords had the scan find
+    std::optional<CsvRecords> skippedAfter_; // a record too long, found after records still to hand out
 };
 
 } // namespace nerlo::cli

@@ -21,6 +21,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <limits>
+#include <span>
 #include <thread>
 
 namespace nerlo::cli {
@@ -62,18 +64,20 @@ unsigned inputMask(PropertyId property) {
 class BlockText {
 public:
     char* reserve(std::size_t count) {
-        const std::size_t used = text_.size();
-        text_.resize(used + count);
-        return text_.data() + used;
+        if (text_.size() - used_ < count) {
+            text_.resize(std::max(2 * text_.size(), used_ + count));
+        }
+        return text_.data() + used_;
     }
-    void commit(char* end) { text_.resize(static_cast<std::size_t>(end - text_.data())); }
-    void append(std::string_view text) { text_.append(text); }
+    void commit(char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    void append(std::string_view text) { commit(std::copy(text.begin(), text.end(), reserve(text.size()))); }
     void lineDone() {}
-    std::string_view text() const { return text_; }
-    void clear() { text_.clear(); }
+    std::string_view text() const { return {text_.data(), used_}; }
+    void clear() { used_ = 0; }
 
 private:
-    std::string text_;
+    std::vector<char> text_; // grown once, reused for block after block
+    std::size_t used_ = 0;
 };
 
 struct RowCounts {
@@ -82,75 +86,67 @@ struct RowCounts {
     std::uint64_t leftOut = 0;
 };
 
-// A record as the reader found it (its cells not yet split), its text kept in its block's own storage
-// right after the record before. Small, since the reading thread writes one for every row.
-struct KeptRecord {
-    std::uint64_t lastLine = 0; // the next record's first line is the one after it
-    std::uint32_t textEnd = 0;  // a block's text stays far below 4 GiB: a block and one record at most
-    std::uint8_t lineEnd = 0;   // an index into keptLineEnds
-    bool tooLong = false;
-    bool unclosedQuote = false;
+// The input field (an index into inputFields) that stores the SeaState value.
+constexpr std::size_t fieldStoring(float SeaState::*value) {
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
+        if (inputFields[field].value == value) {
+            return field;
+        }
+    }
+    return noColumn;
+}
+
+// Rows split and read but not yet computed: their inputs side by side, so that the array routines
+// compute each property for all of them at once, and what each row's line is made of.
+struct RowBatch {
+    static constexpr std::size_t capacity = 256;
+    struct Row {
+        std::string_view text;
+        std::string_view lineEnd;
+        std::size_t padding = 0; // commas that widen a short row to the header's
+        unsigned goodInputs = 0; // a bit per input field read and admitted
+        bool blank = false;      // a blank line, kept as it was
+    };
+    std::array<std::array<float, capacity>, 3> inputs{}; // by input field
+    std::vector<std::array<float, capacity>> results;    // by requested property
+    std::array<Row, capacity> rows;
+    std::size_t size = 0;
+
+    std::span<const float> column(float SeaState::*value) const {
+        return std::span<const float>(inputs[fieldStoring(value)]).first(size);
+    }
 };
 
-constexpr std::array<std::string_view, 3> keptLineEnds{std::string_view{}, "\n", "\r\n"};
+// What a thread computing rows keeps from one record to the next.
+struct RowWork {
+    CsvRecord record;
+    std::string scratch;
+    RowBatch batch;
+};
 
-// Consecutive rows computed together by one worker, written out in input order. On cache lines of its
-// own: a worker updates its block's output and counts row by row, and blocks side by side in memory
-// would otherwise make the threads computing them (and the one filling the next) wait on each other.
+// Consecutive whole records computed together by one worker, written out in input order. On cache lines
+// of its own: a worker updates its block's output and counts row by row, and blocks side by side in
+// memory would otherwise make the threads computing them (and the one filling the next) wait on each
+// other.
 struct alignas(64) RowBlock {
-    std::string text;
-    std::vector<KeptRecord> records;
-    std::uint64_t firstLine = 0; // of the block's first row
-    std::uint64_t nextLine = 0;  // the reader's next line after the block's last row
+    std::string text;                // whole records with their line ends
+    std::optional<CsvRecords> tooLong; // a record too long, after them
+    std::uint64_t firstLine = 0;
+    std::uint64_t nextLine = 0; // the line after the block's last record, once computed
     BlockText out;
     BlockText errors;
     RowCounts counts;
     bool done = false;
 
-    void keep(const CsvRecord& record) {
-        if (records.empty()) {
-            firstLine = record.firstLine;
-        }
-        text.append(record.text);
-        KeptRecord kept;
-        kept.lastLine = record.lastLine;
-        kept.textEnd = static_cast<std::uint32_t>(text.size());
-        kept.lineEnd = static_cast<std::uint8_t>(record.lineEnd.size()); // 0, 1 or 2
-        kept.tooLong = record.tooLong;
-        kept.unclosedQuote = record.unclosedQuote;
-        records.push_back(kept);
-    }
-
-    // The kept record i as a CsvRecord whose text is the block's, its cells split (up to cellLimit).
-    void restore(std::size_t i, CsvRecord& record, std::size_t cellLimit) const {
-        const KeptRecord& kept = records[i];
-        const std::size_t textBegin = i == 0 ? 0 : records[i - 1].textEnd;
-        record.text = std::string_view(text).substr(textBegin, kept.textEnd - textBegin);
-        record.lineEnd = keptLineEnds[kept.lineEnd];
-        record.firstLine = i == 0 ? firstLine : records[i - 1].lastLine + 1;
-        record.lastLine = kept.lastLine;
-        record.tooLong = kept.tooLong;
-        record.unclosedQuote = kept.unclosedQuote;
-        if (kept.tooLong) {
-            record.cells.clear();
-            record.cellCount = 0;
-        } else {
-            splitCells(record, cellLimit);
-        }
-    }
-
     void clear() {
         text.clear();
-        records.clear();
+        tooLong.reset();
         out.clear();
         errors.clear();
         counts = {};
         done = false;
     }
 };
-
-// A block is handed to a worker once it holds TableSizes::jobRows rows or this many bytes.
-constexpr std::size_t blockBytes = std::size_t{1} << 20;
 
 // One pass over a table: the header, then row by row, each written out as soon as it is computed; with
 // several jobs, blocks of rows are computed by as many threads and written out in input order.
@@ -160,7 +156,7 @@ public:
         : request_(request), inputName_(std::move(streams.inputName)),
           outputIsTerminal_(platform::isTerminal(streams.output)), out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
-          jobRows_(std::max(sizes.jobRows, std::size_t{1})), recordLimit_(sizes.recordLimit),
+          jobBytes_(std::max(sizes.jobBytes, std::size_t{1})), recordLimit_(sizes.recordLimit),
           cellLimit_(sizes.cellLimit),
           reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit) {
         if (streams.progressBar >= 0) {
@@ -178,8 +174,14 @@ public:
 private:
     bool readHeader();
     template <typename Out, typename Errors>
-    void processRow(const CsvRecord& row, Out& out, Errors& errors, RowCounts& counts,
-                    std::string& scratch) const;
+    void processRecords(std::string_view text, std::uint64_t& line, Out& out, Errors& errors,
+                        RowCounts& counts, RowWork& work) const;
+    template <typename Errors>
+    void addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, RowWork& work) const;
+    template <typename Out>
+    void writeRows(Out& output, RowBatch& batch) const;
+    template <typename Errors>
+    void leaveOut(const CsvRecords& record, Errors& errors, RowCounts& counts) const;
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
@@ -202,7 +204,8 @@ private:
     std::string_view defaultLineEnd_ = "\n";
     std::string scratch_;
     RowCounts counts_;
-    std::size_t jobRows_;
+    std::unique_ptr<RowWork> work_ = std::make_unique<RowWork>(); // of the reading thread, with one job
+    std::size_t jobBytes_;
     std::uint64_t writtenUpToLine_ = 0; // with several jobs: the line after the last row written out
 
     // Blocks handed to the workers, oldest first, and those free for reuse (with several jobs).
@@ -349,30 +352,36 @@ bool TableRun::readHeader() {
 }
 
 template <typename Out, typename Errors>
-void TableRun::processRow(const CsvRecord& row, Out& output, Errors& errors, RowCounts& counts,
-                          std::string& scratch) const {
-    const std::string_view lineEnd = row.lineEnd.empty() ? defaultLineEnd_ : row.lineEnd;
-    if (row.cellCount == 1 && row.text.empty()) {
-        // A blank line is no row; it is kept where it was.
-        output.append(lineEnd);
-        output.lineDone();
+void TableRun::processRecords(std::string_view text, std::uint64_t& line, Out& output, Errors& errors,
+                              RowCounts& counts, RowWork& work) const {
+    while (!text.empty()) {
+        takeRecord(text, line, work.record, cellLimit_);
+        addRow(work.record, errors, counts, work);
+        if (work.batch.size == RowBatch::capacity) {
+            writeRows(output, work.batch);
+        }
+    }
+    writeRows(output, work.batch); // before the text the rows point into goes
+}
+
+// Splits and reads the row into the batch; its problems are reported at once, in line order.
+template <typename Errors>
+void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, RowWork& work) const {
+    RowBatch& batch = work.batch;
+    const std::size_t slot = batch.size++;
+    RowBatch::Row& entry = batch.rows[slot];
+    entry.text = row.text;
+    entry.lineEnd = row.lineEnd.empty() ? defaultLineEnd_ : row.lineEnd;
+    entry.blank = row.cellCount == 1 && row.text.empty(); // no row: kept where it was
+    if (entry.blank) {
         return;
     }
     ++counts.rows;
-    if (row.tooLong) {
-        // It was never held in memory: nothing of it can be written.
-        ++counts.leftOut;
-        report(errors, row.firstLine,
-               fmt::format("a record longer than {} (lines {} to {}) is left out of the output{}",
-                           sizeText(recordLimit_), row.firstLine, row.lastLine,
-                           row.unclosedQuote
-                               ? ": a quoted cell in it is not closed before the end of the input"
-                               : ""));
-        return;
-    }
     const std::size_t headerCells = headerNames_.size();
-    SeaState state;
     unsigned goodInputs = 0;
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
+        batch.inputs[field][slot] = 0; // computed from, never written out, when it is not read
+    }
     if (row.unclosedQuote) {
         report(errors, row.firstLine, unclosedQuoteMessage(row));
     } else if (row.cellCount != headerCells) {
@@ -384,8 +393,8 @@ void TableRun::processRow(const CsvRecord& row, Out& output, Errors& errors, Row
             if (column == noColumn) {
                 continue;
             }
-            const std::string_view text = cellContent(row.rawCell(column), scratch);
-            const InputProblem problem = readInput(field, text, state.*inputFields[field].value);
+            const std::string_view text = cellContent(row.rawCell(column), work.scratch);
+            const InputProblem problem = readInput(field, text, batch.inputs[field][slot]);
             if (problem == InputProblem::None) {
                 goodInputs |= 1u << field;
             } else {
@@ -398,24 +407,59 @@ void TableRun::processRow(const CsvRecord& row, Out& output, Errors& errors, Row
     if (goodInputs != allNeeded_) {
         ++counts.badRows;
     }
-
+    entry.goodInputs = goodInputs;
     // A short row is padded to the header's width, so that the new cells stand in their columns.
-    const std::size_t padding =
-        row.cellCount < headerCells ? static_cast<std::size_t>(headerCells - row.cellCount) : 0;
-    char* out = output.reserve(row.text.size() + padding +
-                               request_.properties.size() * (1 + shortestTextMaxLength) + lineEnd.size());
-    out = std::copy(row.text.begin(), row.text.end(), out);
-    out = std::fill_n(out, padding, ',');
-    for (std::size_t i = 0; i < request_.properties.size(); ++i) {
-        *out++ = ',';
-        if ((goodInputs & neededInputs_[i]) == neededInputs_[i]) {
-            MethodSettings methods = request_.methods; // the routines may correct what they are given
-            out = writeShortest(computeProperty(request_.properties[i], state, methods), out);
-        }
+    entry.padding = row.cellCount < headerCells ? static_cast<std::size_t>(headerCells - row.cellCount) : 0;
+}
+
+// Computes each requested property for the whole batch and writes its rows out.
+template <typename Out>
+void TableRun::writeRows(Out& output, RowBatch& batch) const {
+    if (batch.size == 0) {
+        return;
     }
-    out = std::copy(lineEnd.begin(), lineEnd.end(), out);
-    output.commit(out);
-    output.lineDone();
+    const arrays::Columns columns{batch.column(&SeaState::S), batch.column(&SeaState::T),
+                                  batch.column(&SeaState::P)};
+    batch.results.resize(request_.properties.size());
+    for (std::size_t i = 0; i < request_.properties.size(); ++i) {
+        computePropertyArray(request_.properties[i], request_.methods, columns,
+                             std::span<float>(batch.results[i]).first(batch.size));
+    }
+    for (std::size_t slot = 0; slot < batch.size; ++slot) {
+        const RowBatch::Row& row = batch.rows[slot];
+        if (row.blank) {
+            output.append(row.lineEnd);
+            output.lineDone();
+            continue;
+        }
+        char* out = output.reserve(row.text.size() + row.padding +
+                                   request_.properties.size() * (1 + shortestTextMaxLength) +
+                                   row.lineEnd.size());
+        out = std::copy(row.text.begin(), row.text.end(), out);
+        out = std::fill_n(out, row.padding, ',');
+        for (std::size_t i = 0; i < request_.properties.size(); ++i) {
+            *out++ = ',';
+            if ((row.goodInputs & neededInputs_[i]) == neededInputs_[i]) {
+                out = writeShortest(batch.results[i][slot], out);
+            }
+        }
+        out = std::copy(row.lineEnd.begin(), row.lineEnd.end(), out);
+        output.commit(out);
+        output.lineDone();
+    }
+    batch.size = 0;
+}
+
+// A record too long was never held in memory: nothing of it can be written.
+template <typename Errors>
+void TableRun::leaveOut(const CsvRecords& record, Errors& errors, RowCounts& counts) const {
+    ++counts.rows;
+    ++counts.leftOut;
+    report(errors, record.firstLine,
+           fmt::format("a record longer than {} (lines {} to {}) is left out of the output{}",
+                       sizeText(recordLimit_), record.firstLine, record.lastLine,
+                       record.unclosedQuote ? ": a quoted cell in it is not closed before the end of the input"
+                                            : ""));
 }
 
 int TableRun::finish(int status) {
@@ -475,9 +519,14 @@ int TableRun::run() {
 }
 
 void TableRun::readRows() {
-    CsvRecord row;
-    while (!out_.failed() && reader_.next(row)) {
-        processRow(row, out_, errors_, counts_, scratch_);
+    CsvRecords records;
+    while (!out_.failed() && reader_.nextRecords(records, std::numeric_limits<std::size_t>::max())) {
+        if (records.tooLong) {
+            leaveOut(records, errors_, counts_);
+        } else {
+            std::uint64_t line = records.firstLine;
+            processRecords(records.text, line, out_, errors_, counts_, *work_);
+        }
     }
 }
 
@@ -529,8 +578,7 @@ void TableRun::readRowsInParallel(unsigned jobs) {
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < jobs; ++i) {
         workers.emplace_back([this] {
-            CsvRecord row;
-            std::string scratch;
+            const auto work = std::make_unique<RowWork>();
             for (;;) {
                 RowBlock* block = nullptr;
                 {
@@ -543,9 +591,12 @@ void TableRun::readRowsInParallel(unsigned jobs) {
                     toCompute_.pop_front();
                 }
                 if (!outputFailed_.load(std::memory_order_relaxed)) {
-                    for (std::size_t k = 0; k < block->records.size(); ++k) {
-                        block->restore(k, row, cellLimit_);
-                        processRow(row, block->out, block->errors, block->counts, scratch);
+                    block->nextLine = block->firstLine;
+                    processRecords(block->text, block->nextLine, block->out, block->errors, block->counts,
+                                   *work);
+                    if (block->tooLong) {
+                        leaveOut(*block->tooLong, block->errors, block->counts);
+                        block->nextLine = block->tooLong->lastLine + 1;
                     }
                 }
                 {
@@ -569,27 +620,30 @@ void TableRun::readRowsInParallel(unsigned jobs) {
         }
         workWaiting_.notify_one();
     };
-    // The workers split the cells: here, records are only found and kept.
-    reader_.setSplitCells(false);
+    // The reading thread only finds whole records and copies them into blocks: the workers split them.
     RowBlock* current = nullptr;
-    CsvRecord row;
-    while (!out_.failed() && reader_.next(row)) {
+    CsvRecords records;
+    while (!out_.failed() &&
+           reader_.nextRecords(records, current != nullptr ? jobBytes_ - current->text.size() : jobBytes_)) {
         if (current == nullptr) {
             if (freeBlocks_.empty()) {
                 writeFinishedBlocks(true);
             }
             current = freeBlocks_.back();
             freeBlocks_.pop_back();
+            current->firstLine = records.firstLine;
         }
-        current->keep(row);
-        if (current->records.size() >= jobRows_ || current->text.size() >= blockBytes) {
-            current->nextLine = reader_.nextLine();
+        if (records.tooLong) {
+            current->tooLong = records;
+        } else {
+            current->text.append(records.text);
+        }
+        if (current->tooLong || current->text.size() >= jobBytes_) {
             handOver(current);
             current = nullptr;
         }
     }
     if (current != nullptr) {
-        current->nextLine = reader_.nextLine();
         handOver(current);
     }
     while (!out_.failed()) {

@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         nerlo::cli::TableRequest parallel = request;
         parallel.jobs = 3;
         nerlo::cli::TableSizes parallelSizes = sizes;
-        parallelSizes.jobRows = 1 + readBlock % 5; // many blocks, so that their order shows
+        parallelSizes.jobBytes = 1 + readBlock % 40; // many blocks, so that their order shows
         const int parallelStatus = nerlo::cli::runTable(
             parallel, {parallelInput, "stdin", parallelOutput, parallelErrors}, parallelSizes);
         expect(parallelStatus == status);

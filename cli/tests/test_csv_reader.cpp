@@ -13,9 +13,15 @@
 namespace nerlo::cli {
 namespace {
 
-// A record as one comparable text: line, the raw cells between brackets, the line end, an open quote.
+// A record as one comparable text: line, the raw cells between brackets, the line end, an open quote
+// and the line it reaches.
 std::string describe(const CsvRecord& record) {
     std::string text = std::to_string(record.firstLine) + ":";
+    if (record.tooLong) {
+        // Its line end is of no use: nothing of it is written.
+        return text + " too long, to line " + std::to_string(record.lastLine) +
+               (record.unclosedQuote ? " open" : "");
+    }
     for (std::size_t i = 0; i < record.cells.size(); ++i) {
         text += "[" + std::string(record.rawCell(i)) + "]";
     }
@@ -23,16 +29,17 @@ std::string describe(const CsvRecord& record) {
     if (record.cellCount != record.cells.size()) {
         text += " of " + std::to_string(record.cellCount) + " cells";
     }
-    if (record.tooLong) {
-        text += " too long, to line " + std::to_string(record.lastLine);
-    }
-    return text + (record.unclosedQuote ? " open" : "");
+    return text + (record.unclosedQuote ? " open, to line " + std::to_string(record.lastLine) : "");
 }
 
-// How cells are split: by the reader, or afterwards by splitCells on records the reader only found (as
-// the table command's workers do).
-enum class Split { WhileReading, Afterwards };
-constexpr Split splitModes[] = {Split::WhileReading, Split::Afterwards};
+// How records are found: one by one, their cells split by the reader; or in runs of whole records that
+// takeRecord splits (as the table command does), of any length or of a few bytes each.
+enum class Split { WhileReading, InRuns, InShortRuns };
+constexpr Split splitModes[] = {Split::WhileReading, Split::InRuns, Split::InShortRuns};
+
+const char* splitName(Split split) {
+    return split == Split::WhileReading ? "one by one" : split == Split::InRuns ? "in runs" : "in short runs";
+}
 
 std::vector<std::string> readAll(const std::string& input, std::size_t blockSize,
                                  std::size_t recordLimit = CsvReader::maxRecordSize,
@@ -45,13 +52,37 @@ std::vector<std::string> readAll(const std::string& input, std::size_t blockSize
     const int fd = ::open(path.c_str(), O_RDONLY);
     CsvReader reader(fd, blockSize, recordLimit, cellLimit);
     std::vector<std::string> records;
-    reader.setSplitCells(split == Split::WhileReading);
     CsvRecord record;
-    while (reader.next(record)) {
-        if (split == Split::Afterwards && !record.tooLong) {
-            splitCells(record, cellLimit);
+    if (split == Split::WhileReading) {
+        while (reader.next(record)) {
+            records.push_back(describe(record));
         }
-        records.push_back(describe(record));
+    } else {
+        const std::size_t maxBytes = split == Split::InRuns ? input.size() + 1 : 3;
+        CsvRecords run;
+        std::uint64_t nextLine = 1; // of the record after those seen so far
+        while (reader.nextRecords(run, maxBytes)) {
+            if (run.tooLong) {
+                EXPECT_EQ(run.firstLine, nextLine);
+                nextLine = run.lastLine + 1;
+                record.tooLong = true;
+                record.firstLine = run.firstLine;
+                record.lastLine = run.lastLine;
+                record.unclosedQuote = run.unclosedQuote;
+                records.push_back(describe(record));
+                continue;
+            }
+            EXPECT_FALSE(run.text.empty());
+            EXPECT_EQ(run.firstLine, nextLine);
+            nextLine = run.firstLine;
+            for (std::string_view rest = run.text; !rest.empty();) {
+                takeRecord(rest, nextLine, record, cellLimit);
+                records.push_back(describe(record));
+            }
+        }
+        if (!record.unclosedQuote) { // which leaves no next line to speak of
+            EXPECT_EQ(nextLine, reader.nextLine());
+        }
     }
     EXPECT_EQ(reader.error(), 0);
     EXPECT_EQ(reader.bytesConsumed(), input.size());
@@ -77,7 +108,11 @@ const ReaderCase readerCases[] = {
     {"quotes inside an unquoted cell are text", "5'10\",ab\"c\n", {"1:[5'10\"][ab\"c] LF"}},
     {"blank lines", "a\n\n\r\nb\n", {"1:[a] LF", "2:[] LF", "3:[] CRLF", "4:[b] LF"}},
     {"a last record without a line end", "a,b\nc,\"d\"", {"1:[a][b] LF", "2:[c][\"d\"] none"}},
-    {"a quote left open", "a\n\"open,\nrest", {"1:[a] LF", "2:[\"open,\nrest] none open"}},
+    {"a quote left open", "a\n\"open,\nrest", {"1:[a] LF", "2:[\"open,\nrest] none open, to line 3"}},
+    {"an open quote that ends in a doubled quote", "a\n\"b\n\"\"", {"1:[a] LF", "2:[\"b\n\"\"] none open, to line 3"}},
+    {"plain rows around quoted ones",
+     "1,2\n\"3\n\",4\n5,6\r\n7,\"8\"\n9,0",
+     {"1:[1][2] LF", "2:[\"3\n\"][4] LF", "4:[5][6] CRLF", "5:[7][\"8\"] LF", "6:[9][0] none"}},
     {"a lone CR is text", "a\rb,c\n", {"1:[a\rb][c] LF"}},
     {"a byte order mark before a quote", "\xEF\xBB\xBF\"a,b\",c\n", {"1:[\"a,b\"][c] LF"}},
     {"a byte order mark alone", "\xEF\xBB\xBF", {}},
@@ -93,7 +128,7 @@ TEST(CsvReader, SplitsRecordsAndCellsWhereverTheReadBlocksEnd) {
                 EXPECT_EQ(
                     readAll(test.input, blockSize, CsvReader::maxRecordSize, CsvReader::maxCells, split),
                     test.records)
-                    << "block size " << blockSize << (split == Split::Afterwards ? ", split afterwards" : "");
+                    << "block size " << blockSize << ", " << splitName(split);
             }
         }
     }
@@ -108,7 +143,7 @@ TEST(CsvReader, ScansARecordOverManyBlocksOnlyOnce) {
         const auto quoted =
             readAll(unclosedQuote, 1024, CsvReader::maxRecordSize, CsvReader::maxCells, split);
         ASSERT_EQ(quoted.size(), 1u);
-        EXPECT_EQ(quoted.front(), "1:[a][" + unclosedQuote.substr(2) + "] none open");
+        EXPECT_EQ(quoted.front(), "1:[a][" + unclosedQuote.substr(2) + "] none open, to line 3");
         const auto plain =
             readAll("a," + longText + "\nb\n", 1024, CsvReader::maxRecordSize, CsvReader::maxCells, split);
         ASSERT_EQ(plain.size(), 2u);
@@ -121,23 +156,23 @@ TEST(CsvReader, SkipsRecordsOverTheLimitWhereverTheReadBlocksEnd) {
     const ReaderCase cases[] = {
         {"at and over the limit",
          "12345678\n123456789\r\n1234567\r\nabcdefghijk,l\nend\n",
-         {"1:[12345678] LF", "2: CRLF too long, to line 2", "3:[1234567] CRLF", "4: LF too long, to line 4",
+         {"1:[12345678] LF", "2: too long, to line 2", "3:[1234567] CRLF", "4: too long, to line 4",
           "5:[end] LF"}},
         {"quoted line ends and commas in a skipped record",
          "a,\"b,\n\"\"c\n\",defghij\nx,\"y\"\n",
-         {"1: LF too long, to line 3", "4:[x][\"y\"] LF"}},
+         {"1: too long, to line 3", "4:[x][\"y\"] LF"}},
         {"a quote that opens only after the limit",
          "abcdefghij,\"k\nl\"\nm\n",
-         {"1: LF too long, to line 2", "3:[m] LF"}},
-        {"a quote left open", "a,\"bcdefghijk\nl\nm\n", {"1: none too long, to line 3 open"}},
-        {"the last record without a line end", "a\nbcdefghijk", {"1:[a] LF", "2: none too long, to line 2"}},
+         {"1: too long, to line 2", "3:[m] LF"}},
+        {"a quote left open", "a,\"bcdefghijk\nl\nm\n", {"1: too long, to line 3 open"}},
+        {"the last record without a line end", "a\nbcdefghijk", {"1:[a] LF", "2: too long, to line 2"}},
     };
     for (const ReaderCase& test : cases) {
         SCOPED_TRACE(test.name);
         for (const Split split : splitModes) {
             for (const std::size_t blockSize : {1, 2, 3, 5, 64}) {
                 EXPECT_EQ(readAll(test.input, blockSize, 8, CsvReader::maxCells, split), test.records)
-                    << "block size " << blockSize << (split == Split::Afterwards ? ", split afterwards" : "");
+                    << "block size " << blockSize << ", " << splitName(split);
             }
         }
     }
