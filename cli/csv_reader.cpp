@@ -360,6 +360,7 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
                 i = at + 1;
                 if (at == state.cellBegin || (at > 0 && start[at - 1] == ',')) {
                     state.inQuotes = true;
+                    state.quotedTextEndsWithNewline = false;
                     break;
                 }
             }
@@ -391,6 +392,7 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
             state.cellBegin = i + 1;
         } else if (c == '"' && i == state.cellBegin) {
             state.inQuotes = true;
+            state.quotedTextEndsWithNewline = false;
         }
         ++i;
     }

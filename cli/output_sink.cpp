@@ -20,6 +20,9 @@ char* OutputSink::reserve(std::size_t count) {
 }
 
 void OutputSink::append(std::string_view text) {
+    if (text.empty()) {
+        return; // its data may be null, which memcpy must not be given
+    }
     char* out = reserve(text.size());
     std::memcpy(out, text.data(), text.size());
     used_ += text.size();

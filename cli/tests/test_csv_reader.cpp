@@ -110,6 +110,7 @@ const ReaderCase readerCases[] = {
     {"a last record without a line end", "a,b\nc,\"d\"", {"1:[a][b] LF", "2:[c][\"d\"] none"}},
     {"a quote left open", "a\n\"open,\nrest", {"1:[a] LF", "2:[\"open,\nrest] none open, to line 3"}},
     {"an open quote that ends in a doubled quote", "a\n\"b\n\"\"", {"1:[a] LF", "2:[\"b\n\"\"] none open, to line 3"}},
+    {"a quote left open after a closed cell with a line end", "\"x\n\",\"", {"1:[\"x\n\"][\"] none open, to line 2"}},
     {"plain rows around quoted ones",
      "1,2\n\"3\n\",4\n5,6\r\n7,\"8\"\n9,0",
      {"1:[1][2] LF", "2:[\"3\n\"][4] LF", "4:[5][6] CRLF", "5:[7][\"8\"] LF", "6:[9][0] none"}},
