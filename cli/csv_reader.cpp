@@ -126,7 +126,7 @@ struct CellText {
     const CsvCell cell{static_cast<std::size_t>(text.begin - text.recordBegin),
                        static_cast<std::size_t>(text.end - text.recordBegin)};
     if (index < cells.size()) {
-        cells[index] = cell;
+        cells[static_cast<std::size_t>(index)] = cell;
     } else if (index < cellLimit) {
         cells.push_back(cell);
     }
@@ -178,7 +178,7 @@ void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, 
     const bool crlf = lineEnd && p != begin && p[-1] == '\r';
     const char* const textEnd = crlf ? p - 1 : p;
     keepCell(cells, cellCount++, cellLimit, {cellBegin, textEnd, begin});
-    cells.resize(std::min<std::uint64_t>(cellCount, cells.size()));
+    cells.resize(static_cast<std::size_t>(std::min<std::uint64_t>(cellCount, cells.size())));
     record.cellCount = cellCount;
     record.text = std::string_view(begin, static_cast<std::size_t>(textEnd - begin));
     record.lineEnd = !lineEnd ? std::string_view{} : crlf ? std::string_view("\r\n") : std::string_view("\n");
