@@ -39,12 +39,23 @@ std::uint64_t wordAt(const char* p) {
     return word;
 }
 
-// The line ends in [first, last), eight bytes at a time: the reading thread counts every byte of a table.
+// The line ends in [first, last), sixteen bytes at a time in the compiler's vectors (SSE2, NEON, or plain
+// code where the target has neither): the reading thread counts every byte of a table.
 std::uint64_t countLineEnds(const char* first, const char* last) {
+    using Bytes = signed char __attribute__((vector_size(16)));
+    constexpr std::size_t maxRounds = 255; // before a lane's count, kept in a byte, would wrap
     std::uint64_t count = 0;
-    for (; last - first >= 8; first += 8) {
-        const std::uint64_t lineEnds = zeroBytes(wordAt(first) ^ (everyByte * '\n')) >> 7; // 0 or 1 a byte
-        count += (lineEnds * everyByte) >> 56; // the sum of the eight bytes
+    while (last - first >= 16) {
+        Bytes counts{}; // a lane's line ends, as an unsigned byte
+        const std::size_t rounds = std::min(static_cast<std::size_t>(last - first) / 16, maxRounds);
+        for (std::size_t round = 0; round < rounds; ++round, first += 16) {
+            Bytes bytes;
+            std::memcpy(&bytes, first, sizeof bytes);
+            counts -= bytes == '\n'; // -1 in each lane that holds one
+        }
+        for (int lane = 0; lane < 16; ++lane) {
+            count += static_cast<unsigned char>(counts[lane]);
+        }
     }
     return count + static_cast<std::uint64_t>(std::count(first, last, '\n'));
 }
@@ -465,18 +476,23 @@ void CsvReader::completeRecord(CsvRecord& record, std::size_t length, bool lineE
 }
 
 bool CsvReader::refill() {
-    // Keep the incomplete record at the front, make room for a block behind it.
+    // Keep the incomplete record at the front, with room for a block behind it that starts on a cache
+    // line: the kernel copies into an aligned destination much faster.
+    constexpr std::size_t readAlignment = 64;
     const std::size_t kept = filled_ - position_;
-    if (position_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + position_, kept);
-        consumedBefore_ += position_;
-        position_ = 0;
-        filled_ = kept;
-    }
-    if (buffer_.size() - filled_ < blockSize_) {
+    if (buffer_.size() < kept + readAlignment + blockSize_) {
         // A record kept is at most two bytes over the limit (a CR, a quote that the next byte decides).
-        const std::size_t largest = recordLimit_ + 2 + blockSize_;
-        buffer_.resize(std::max(std::min(buffer_.size() * 2, largest), filled_ + blockSize_));
+        const std::size_t largest = recordLimit_ + 2 + readAlignment + blockSize_;
+        buffer_.resize(std::max(std::min(buffer_.size() * 2, largest), kept + readAlignment + blockSize_));
+    }
+    const auto readAt = reinterpret_cast<std::uintptr_t>(buffer_.data() + kept);
+    const std::size_t front = (readAlignment - readAt % readAlignment) % readAlignment;
+    if (position_ != front) {
+        std::memmove(buffer_.data() + front, buffer_.data() + position_, kept);
+        consumedBefore_ += position_;
+        consumedBefore_ -= front;
+        position_ = front;
+        filled_ = front + kept;
     }
     if (beforeRead_) {
         beforeRead_();

@@ -28,20 +28,32 @@ void OutputSink::append(std::string_view text) {
     used_ += text.size();
 }
 
+void OutputSink::appendLines(std::string_view text) {
+    if (used_ + text.size() < blockSize_) {
+        append(text);
+        return;
+    }
+    flush();
+    write(text.data(), text.size());
+}
+
 bool OutputSink::flush() {
-    const char* next = buffer_.data();
-    std::size_t left = failed() ? 0 : used_;
+    write(buffer_.data(), used_);
+    used_ = 0;
+    return !failed();
+}
+
+void OutputSink::write(const char* text, std::size_t size) {
+    std::size_t left = failed() ? 0 : size;
     while (left > 0) {
-        const std::ptrdiff_t written = platform::writeSome(fd_, next, left);
+        const std::ptrdiff_t written = platform::writeSome(fd_, text, left);
         if (written < 0) {
             error_ = errno;
             break;
         }
-        next += written;
+        text += written;
         left -= static_cast<std::size_t>(written);
     }
-    used_ = 0;
-    return !failed();
 }
 
 } // namespace nerlo::cli

@@ -19,6 +19,9 @@ public:
     char* reserve(std::size_t count);
     void commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
     void append(std::string_view text);
+    // Appends text that ends at the end of a line: a block or more of it is written straight from where
+    // it is, after what is buffered, instead of being copied.
+    void appendLines(std::string_view text);
 
     // Call after each complete line: writes the buffer out once it holds a block.
     void lineDone() {
@@ -33,6 +36,8 @@ public:
     int error() const { return error_; }
 
 private:
+    void write(const char* text, std::size_t size);
+
     int fd_;
     std::size_t blockSize_;
     std::vector<char> buffer_;

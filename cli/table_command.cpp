@@ -531,10 +531,8 @@ void TableRun::readRows() {
 }
 
 void TableRun::writeBlock(RowBlock& block) {
-    out_.append(block.out.text());
-    out_.lineDone();
-    errors_.append(block.errors.text());
-    errors_.lineDone();
+    out_.appendLines(block.out.text());
+    errors_.appendLines(block.errors.text());
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
