@@ -27,12 +27,6 @@ bool isRecordSyntax(char c) {
 
 constexpr std::uint64_t everyByte = 0x0101010101010101;
 
-// The high bit of each zero byte of x and of no other (no carry crosses a byte).
-constexpr std::uint64_t zeroBytes(std::uint64_t x) {
-    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7F;
-    return ~(((x & low7) + low7) | x | low7);
-}
-
 std::uint64_t wordAt(const char* p) {
     std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);

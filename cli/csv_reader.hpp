@@ -70,10 +70,6 @@ public:
     std::size_t recordLimit() const { return recordLimit_; }
     std::size_t cellLimit() const { return cellLimit_; }
 
-    // Without splitting, records are only found (a quote-aware scan for their ends): their cells are
-    // left to takeRecord, so cells and cellCount stay empty. Takes effect from the next record.
-    void setSplitCells(bool split) { splitCells_ = split; }
-
     // Called before each read that may wait for input (to write out what has been computed so far).
     void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
 
@@ -82,7 +78,9 @@ public:
 
     // Reads on by whole records, as many as the input read so far holds, up to the first record end at
     // or after maxBytes (at least one record): their cells are left to takeRecord. Waits for more input
-    // only when no whole record is there. False at the end of the input or on failure.
+    // only when no whole record is there. False at the end of the input or on failure. From the first
+    // call on, records are only found (a quote-aware scan for their ends): next() too leaves their cells
+    // empty then.
     bool nextRecords(CsvRecords& records, std::size_t maxBytes);
 
     // An errno value of a failed read, or 0.
@@ -123,7 +121,7 @@ private:
     std::size_t filled_ = 0;   // end of the data read
     std::uint64_t consumedBefore_ = 0;
     std::uint64_t line_ = 1;
-    bool splitCells_ = true;
+    bool splitCells_ = true; // until nextRecords is first called
     bool atStart_ = true;
     bool byteOrderMark_ = false;
     bool endOfInput_ = false;
