@@ -55,7 +55,8 @@ struct TableSizes {
     std::size_t recordLimit = std::size_t{64} << 20; // bytes without the line end
     std::size_t cellLimit = std::size_t{1} << 20;    // of a header
     std::size_t writeBlock = std::size_t{1} << 20;
-    std::size_t jobBytes = std::size_t{256} << 10; // of whole rows handed to a thread at once, with several jobs
+    std::size_t jobBytes = std::size_t{256}
+                           << 10; // of whole rows handed to a thread at once, with several jobs
 };
 int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes = {});
 

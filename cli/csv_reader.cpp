@@ -119,15 +119,17 @@ std::string_view cellContent(std::string_view rawCell, std::string& scratch) {
     return scratch;
 }
 
-// Keeps the cell as the record's index-th, up to the limit: in place of an earlier record's cell where
-// the vector holds one. Inlined by force: three calls a row, in the table's innermost loop.
+// A cell's text within its record's.
 struct CellText {
     const char* begin;
     const char* end;
     const char* recordBegin;
 };
-[[gnu::always_inline]] inline void keepCell(std::vector<CsvCell>& cells, std::uint64_t index, std::size_t cellLimit,
-                                            CellText text) {
+
+// Keeps the cell as the record's index-th, up to the limit: in place of an earlier record's cell where
+// the vector holds one. Inlined by force: three calls a row, in the table's innermost loop.
+[[gnu::always_inline]] inline void keepCell(std::vector<CsvCell>& cells, std::uint64_t index,
+                                            std::size_t cellLimit, CellText text) {
     const CsvCell cell{static_cast<std::size_t>(text.begin - text.recordBegin),
                        static_cast<std::size_t>(text.end - text.recordBegin)};
     if (index < cells.size()) {
@@ -161,7 +163,8 @@ void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, 
         }
         // A quoted cell: on to its closing quote, past doubled ones.
         for (;;) {
-            const auto* quote = static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+            const auto* quote =
+                static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
             const char* const stop = quote != nullptr ? quote : end;
             newlinesInQuotes += static_cast<std::uint64_t>(std::count(p, stop, '\n'));
             if (quote == nullptr) {
@@ -298,14 +301,16 @@ std::size_t CsvReader::plainRecordsLength(std::size_t maxBytes) const {
         }
     }
     const char* end = cut + 1;
-    if (const auto* quote = static_cast<const char*>(std::memchr(start, '"', static_cast<std::size_t>(end - start)))) {
+    if (const auto* quote =
+            static_cast<const char*>(std::memchr(start, '"', static_cast<std::size_t>(end - start)))) {
         const char* const before = lastLineEnd(start, quote);
         end = before != nullptr ? before + 1 : start;
     }
     if (static_cast<std::size_t>(end - start) > recordLimit_) {
         // Only then may a line be over the limit: the run stops before the first that is.
         for (const char* line = start; line != end;) {
-            const auto* lineEnd = static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
+            const auto* lineEnd =
+                static_cast<const char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
             std::size_t length = static_cast<std::size_t>(lineEnd - line);
             if (length > 0 && lineEnd[-1] == '\r') {
                 --length;

@@ -18,10 +18,10 @@
 #include <cstring>
 #include <deque>
 #include <fmt/format.h>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <limits>
 #include <span>
 #include <thread>
 
@@ -129,7 +129,7 @@ struct RowWork {
 // memory would otherwise make the threads computing them (and the one filling the next) wait on each
 // other.
 struct alignas(64) RowBlock {
-    std::string text;                // whole records with their line ends
+    std::string text;                  // whole records with their line ends
     std::optional<CsvRecords> tooLong; // a record too long, after them
     std::uint64_t firstLine = 0;
     std::uint64_t nextLine = 0; // the line after the block's last record, once computed
@@ -178,8 +178,7 @@ private:
                         RowCounts& counts, RowWork& work) const;
     template <typename Errors>
     void addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, RowWork& work) const;
-    template <typename Out>
-    void writeRows(Out& output, RowBatch& batch) const;
+    template <typename Out> void writeRows(Out& output, RowBatch& batch) const;
     template <typename Errors>
     void leaveOut(const CsvRecords& record, Errors& errors, RowCounts& counts) const;
     template <typename Errors>
@@ -413,8 +412,7 @@ void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, R
 }
 
 // Computes each requested property for the whole batch and writes its rows out.
-template <typename Out>
-void TableRun::writeRows(Out& output, RowBatch& batch) const {
+template <typename Out> void TableRun::writeRows(Out& output, RowBatch& batch) const {
     if (batch.size == 0) {
         return;
     }
@@ -432,9 +430,9 @@ void TableRun::writeRows(Out& output, RowBatch& batch) const {
             output.lineDone();
             continue;
         }
-        char* out = output.reserve(row.text.size() + row.padding +
-                                   request_.properties.size() * (1 + shortestTextMaxLength) +
-                                   row.lineEnd.size());
+        char* out =
+            output.reserve(row.text.size() + row.padding +
+                           request_.properties.size() * (1 + shortestTextMaxLength) + row.lineEnd.size());
         out = std::copy(row.text.begin(), row.text.end(), out);
         out = std::fill_n(out, row.padding, ',');
         for (std::size_t i = 0; i < request_.properties.size(); ++i) {
@@ -458,8 +456,9 @@ void TableRun::leaveOut(const CsvRecords& record, Errors& errors, RowCounts& cou
     report(errors, record.firstLine,
            fmt::format("a record longer than {} (lines {} to {}) is left out of the output{}",
                        sizeText(recordLimit_), record.firstLine, record.lastLine,
-                       record.unclosedQuote ? ": a quoted cell in it is not closed before the end of the input"
-                                            : ""));
+                       record.unclosedQuote
+                           ? ": a quoted cell in it is not closed before the end of the input"
+                           : ""));
 }
 
 int TableRun::finish(int status) {

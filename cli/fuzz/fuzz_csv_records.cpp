@@ -38,8 +38,13 @@ struct Found {
 };
 
 Found found(const nerlo::cli::CsvRecord& record) {
-    Found result{{}, record.cellCount, record.firstLine, record.lastLine, std::string(record.lineEnd),
-                 record.tooLong, record.unclosedQuote};
+    Found result{{},
+                 record.cellCount,
+                 record.firstLine,
+                 record.lastLine,
+                 std::string(record.lineEnd),
+                 record.tooLong,
+                 record.unclosedQuote};
     for (std::size_t i = 0; i < record.cells.size(); ++i) {
         result.cells.emplace_back(record.rawCell(i));
     }
