@@ -53,16 +53,6 @@ std::optional<float> plainDecimal(std::string_view text) {
     return value;
 }
 
-// The cell's number within the field's limits.
-InputProblem withinLimits(std::size_t field, float read, float& value) {
-    const InputField& limits = inputFields[field];
-    if (read < limits.lower || read > limits.upper) {
-        return InputProblem::OutOfRange;
-    }
-    value = read;
-    return InputProblem::None;
-}
-
 bool isBlankOrLineEnd(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }

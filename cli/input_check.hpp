@@ -84,6 +84,16 @@ inline bool readShortDecimal(std::string_view text, float& value) {
     return true;
 }
 
+// The number read for the field, stored into value when it is within the field's limits.
+inline InputProblem withinLimits(std::size_t field, float read, float& value) {
+    const InputField& limits = inputFields[field];
+    if (read < limits.lower || read > limits.upper) {
+        return InputProblem::OutOfRange;
+    }
+    value = read;
+    return InputProblem::None;
+}
+
 // readInput for every text that is not a short plain decimal.
 InputProblem readInputBeyondShortDecimals(std::size_t field, std::string_view text, float& value);
 
@@ -96,12 +106,7 @@ inline InputProblem readInput(std::size_t field, std::string_view text, float& v
     if (!readShortDecimal(text, read)) {
         return readInputBeyondShortDecimals(field, text, value);
     }
-    const InputField& limits = inputFields[field];
-    if (read < limits.lower || read > limits.upper) {
-        return InputProblem::OutOfRange;
-    }
-    value = read;
-    return InputProblem::None;
+    return withinLimits(field, read, value);
 }
 
 // The same through the dialog's reader alone, without readInput's shortcuts for plain decimals: what the
