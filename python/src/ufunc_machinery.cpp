@@ -135,8 +135,15 @@ void innerLoop(char** args, const npy_intp* dimensions, const npy_intp* steps, v
                 inputs[k] = reinterpret_cast<const float*>(element); // numpy's aligned floats
                 continue;
             }
-            for (npy_intp i = 0; i < count; ++i, element += steps[k]) {
-                buffers[k][i] = asFloat<Input>(element);
+            if (steps[k] == sizeof(Input)) { // a run the compiler converts a vector at a time
+                const Input* values = reinterpret_cast<const Input*>(element);
+                for (npy_intp i = 0; i < count; ++i) {
+                    buffers[k][i] = static_cast<float>(values[i]);
+                }
+            } else {
+                for (npy_intp i = 0; i < count; ++i, element += steps[k]) {
+                    buffers[k][i] = asFloat<Input>(element);
+                }
             }
             inputs[k] = buffers[k].data();
         }
