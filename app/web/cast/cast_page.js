@@ -238,6 +238,7 @@ function compute() {
     let run;
     try {
         run = runTable(state.file.bytes, state.file.name, state.chosen, settings);
+        document.body.dataset.runMs = (performance.now() - started).toFixed(1);
     } catch (error) {
         setStatus(String(error.message ?? error));
         return;
@@ -247,7 +248,7 @@ function compute() {
     state.result = { ...run, table };
     const messages = run.messages.split('\n').filter((line) => line !== '');
     const rows = table.rows.length;
-    const rowText = `${rows.toLocaleString('en')} ${rows === 1 ? 'row' : 'rows'}`;
+    const rowText = `${rows} ${rows === 1 ? 'row' : 'rows'}`;
     if (messages.length === 0) {
         setStatus(rowText);
     } else if (run.bytes.length === 0) {
@@ -264,7 +265,7 @@ function compute() {
     tableView.show(table);
     fillPlotChoices(table);
     drawPlots();
-    document.body.dataset.computeMs = String(Math.round(performance.now() - started));
+    document.body.dataset.computeMs = (performance.now() - started).toFixed(1);
 }
 
 // ---- Plots ----
