@@ -185,6 +185,28 @@ def _is_data_array(value):
     return type(value).__name__ == "DataArray" and type(value).__module__.startswith("xarray")
 
 
+def _is_series(value):
+    return type(value).__name__ == "Series" and type(value).__module__.startswith("pandas")
+
+
+def _aligned_series(operands):
+    """pandas aligns the Series among a ufunc's inputs only when nothing else is among them: here the
+    Series are aligned on the union of their indexes as pandas would, and all but the first handed over
+    as their values."""
+    series = [operand for operand in operands if _is_series(operand)]
+    if len(series) < 2:
+        return operands
+    index = series[0].index
+    for other in series[1:]:
+        if not other.index.equals(index):
+            index = index.union(other.index)
+    aligned = [operand.reindex(index) if _is_series(operand) else operand for operand in operands]
+    first = next(i for i, operand in enumerate(operands) if _is_series(operand))
+    return [
+        operand.array if i != first and _is_series(operand) else operand for i, operand in enumerate(aligned)
+    ]
+
+
 class _Function(_typing.NamedTuple):
     """How a function of the package reads its arguments and calls its ufunc."""
 
@@ -266,7 +288,7 @@ def _call(function, values):
         out = _np.empty(_np.broadcast_shapes(*(value.shape for value in operands + ignored)), _np.float32)
     if out is not None:
         extra["out"] = out
-    result = function.ufunc(*operands, *options, **extra)
+    result = function.ufunc(*_aligned_series(operands), *options, **extra)
     if _is_data_array(result):
         result.attrs.clear()
         result.attrs.update(function.attributes)
