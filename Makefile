@@ -23,13 +23,14 @@ deps-%:
 	scripts/install-deps.sh $*
 
 build: deps-build
-	cmake --preset linux -B $(BUILD) $(werror_option)
+	cmake --preset linux -B $(BUILD) -DNERLO_PYTHON_MODULE_ONLY=OFF -DNERLO_BUILD_TESTS=ON $(werror_option)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Just the Python package, in $(BUILD)/python: PYTHONPATH=$(BUILD)/python /usr/bin/python3 -c "import nerlo"
-python: deps-build
-	cmake --preset linux -B $(BUILD) $(werror_option)
-	cmake --build $(BUILD) --target nerlo_python -j $(JOBS)
+# (only what it needs is installed and configured; `make build` in the same folder configures the rest)
+python: deps-python
+	cmake --preset linux -B $(BUILD) -DNERLO_PYTHON_MODULE_ONLY=ON -DNERLO_BUILD_TESTS=OFF $(werror_option)
+	cmake --build $(BUILD) --target nerlo_python nerlo_python_stubs -j $(JOBS)
 
 test: deps-test test-linux test-aarch64 test-windows test-web fuzz release-check
 
