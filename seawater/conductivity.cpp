@@ -1,0 +1,32 @@
+// Practical salinity (PSS-78, UNESCO 1983) from the conductivity ratio or the conductivity, and the
+// conductivity ratio or conductivity of a salinity. The formulas are in kernels/conductivity.hpp.
+#include "kernels/conductivity.hpp"
+#include "seawater.hpp"
+
+namespace nerlo {
+
+namespace {
+
+bool inSiemensPerMetre(ConductivityUnit unit) {
+    return unit == ConductivityUnit::siemensPerMetre;
+}
+
+} // namespace
+
+double salinityFromRatio(float R, float T, float P) {
+    return kernel::salinityFromRatio(R, T, P);
+}
+
+double conductivityRatio(float S, float T, float P) {
+    return kernel::ratioFromSalinity(S, T, P);
+}
+
+double salinityFromConductivity(float C, float T, float P, ConductivityUnit unit) {
+    return kernel::salinityFromRatio(kernel::ratioFromConductivity(C, inSiemensPerMetre(unit)), T, P);
+}
+
+double conductivityFromSalinity(float S, float T, float P, ConductivityUnit unit) {
+    return kernel::conductivityFromRatio(kernel::ratioFromSalinity(S, T, P), inSiemensPerMetre(unit));
+}
+
+} // namespace nerlo
