@@ -17,7 +17,12 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::ranges::any_of(names, [&](std::string_view candidate) { return equalIgnoringAsciiCase(name, candidate); });
+    return std::ranges::any_of(
+        names, [&](std::string_view candidate) { return equalIgnoringAsciiCase(name, candidate); });
+}
+
+ColumnMeaning meaningOf(CastInput input) {
+    return {input, std::nullopt, std::nullopt, 0, false};
 }
 
 } // namespace
@@ -75,19 +80,19 @@ double milliSiemensPerCentimetrePer(ConductivityUnit unit) {
 std::optional<ColumnMeaning> tableColumnMeaning(std::string_view header) {
     header = trimmed(header);
     if (isOneOf(header, {"P", "pressure"})) {
-        return ColumnMeaning{CastInput::Pressure};
+        return meaningOf(CastInput::Pressure);
     }
     if (isOneOf(header, {"T", "temperature"})) {
-        return ColumnMeaning{CastInput::Temperature};
+        return meaningOf(CastInput::Temperature);
     }
     if (isOneOf(header, {"S", "salinity"})) {
-        return ColumnMeaning{CastInput::Salinity};
+        return meaningOf(CastInput::Salinity);
     }
     if (isOneOf(header, {"depth", "z"})) {
-        return ColumnMeaning{CastInput::Depth};
+        return meaningOf(CastInput::Depth);
     }
     if (isOneOf(header, {"lat", "latitude"})) {
-        return ColumnMeaning{CastInput::Latitude};
+        return meaningOf(CastInput::Latitude);
     }
     // The conductivity, with its unit in brackets: "C [mS/cm]", "cond[S/m]".
     std::string_view name = header;
@@ -102,7 +107,7 @@ std::optional<ColumnMeaning> tableColumnMeaning(std::string_view header) {
     if (!isOneOf(name, {"C", "cond", "conductivity"})) {
         return std::nullopt;
     }
-    ColumnMeaning meaning{CastInput::Conductivity};
+    ColumnMeaning meaning = meaningOf(CastInput::Conductivity);
     if (unitWord) {
         meaning.unit = conductivityUnitNamed(*unitWord);
         meaning.unknownUnit = !meaning.unit;
@@ -112,18 +117,18 @@ std::optional<ColumnMeaning> tableColumnMeaning(std::string_view header) {
 
 std::optional<ColumnMeaning> cnvColumnMeaning(std::string_view code) {
     if (code == "prDM" || code == "prdM" || code == "prSM" || code == "prM") {
-        return ColumnMeaning{CastInput::Pressure};
+        return meaningOf(CastInput::Pressure);
     }
     if (code == "depSM") {
-        return ColumnMeaning{CastInput::Depth};
+        return meaningOf(CastInput::Depth);
     }
     if (code == "latitude" || code == "lat") {
-        return ColumnMeaning{CastInput::Latitude};
+        return meaningOf(CastInput::Latitude);
     }
     // t090C, t190C (ITS-90) and t068C, t168C (IPTS-68): sensor, scale, unit.
     if (code.size() == 5 && code[0] == 't' && (code[1] == '0' || code[1] == '1') && code[4] == 'C' &&
         (code.substr(2, 2) == "90" || code.substr(2, 2) == "68")) {
-        ColumnMeaning meaning{CastInput::Temperature};
+        ColumnMeaning meaning = meaningOf(CastInput::Temperature);
         meaning.scale = code.substr(2, 2) == "90" ? TemperatureScale::Its90 : TemperatureScale::Ipts68;
         meaning.sensor = code[1] - '0';
         return meaning;
@@ -131,14 +136,14 @@ std::optional<ColumnMeaning> cnvColumnMeaning(std::string_view code) {
     // c0S/m, c1mS/cm, c0uS/cm
     if (code.size() >= 4 && code[0] == 'c' && (code[1] == '0' || code[1] == '1')) {
         if (const auto unit = conductivityUnitNamed(code.substr(2))) {
-            ColumnMeaning meaning{CastInput::Conductivity};
+            ColumnMeaning meaning = meaningOf(CastInput::Conductivity);
             meaning.unit = unit;
             meaning.sensor = code[1] - '0';
             return meaning;
         }
     }
     if (code == "sal00" || code == "sal11") {
-        ColumnMeaning meaning{CastInput::Salinity};
+        ColumnMeaning meaning = meaningOf(CastInput::Salinity);
         meaning.sensor = code == "sal00" ? 0 : 1;
         return meaning;
     }

@@ -38,7 +38,7 @@ struct ColumnMeaning {
     CastInput input;
     std::optional<ConductivityUnit> unit;
     std::optional<TemperatureScale> scale;
-    int sensor = 0; // of a .cnv code: 0 for the primary sensor, 1 for the secondary
+    int sensor = 0;           // of a .cnv code: 0 for the primary sensor, 1 for the secondary
     bool unknownUnit = false; // a conductivity header with a unit in brackets that is none of ours
 };
 

@@ -31,7 +31,8 @@ inline constexpr CastQuantityName castQuantityNames[] = {
     {CastQuantity::Salinity, "salinity", "the practical salinity read"},
     {CastQuantity::Conductivity, "conductivity", "the conductivity read, in the conductivity unit"},
     {CastQuantity::Pressure, "pressure", "the pressure read, dbar"},
-    {CastQuantity::PotentialDensity, "potential-density", "potential density at the reference pressure, kg/m3"},
+    {CastQuantity::PotentialDensity, "potential-density",
+     "potential density at the reference pressure, kg/m3"},
 };
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name);

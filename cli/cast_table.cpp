@@ -150,9 +150,9 @@ bool CastRun::readCsvHeader() {
         }
         const std::size_t input = index(meaning->input);
         if (columnOf_[input] != noColumn) {
-            report(record_.firstLine, fmt::format("two {} columns: {} ({}) and {} ({})", castInputs[input].name,
-                                                  columnOf_[input] + 1, headerNames_[columnOf_[input]], i + 1,
-                                                  headerNames_[i]));
+            report(record_.firstLine,
+                   fmt::format("two {} columns: {} ({}) and {} ({})", castInputs[input].name,
+                               columnOf_[input] + 1, headerNames_[columnOf_[input]], i + 1, headerNames_[i]));
             usable = false;
             continue;
         }
@@ -343,9 +343,10 @@ bool CastRun::nextRow(SourceRow& row) {
             return true;
         }
         if (record_.tooLong) {
-            report(record_.firstLine, fmt::format("a record longer than 64 MiB (lines {} to {}) is left out of "
-                                                  "the output",
-                                                  record_.firstLine, record_.lastLine));
+            report(record_.firstLine,
+                   fmt::format("a record longer than 64 MiB (lines {} to {}) is left out of "
+                               "the output",
+                               record_.firstLine, record_.lastLine));
             row.passOnly = true;
             row.blank = true;
             row.lineEnd = {};
@@ -357,8 +358,8 @@ bool CastRun::nextRow(SourceRow& row) {
                                                   record_.firstLine, record_.lastLine));
             row.passOnly = true;
         } else if (record_.cellCount != headerNames_.size()) {
-            report(record_.firstLine,
-                   fmt::format("the row has {} cells, the header {}", record_.cellCount, headerNames_.size()));
+            report(record_.firstLine, fmt::format("the row has {} cells, the header {}", record_.cellCount,
+                                                  headerNames_.size()));
             row.passOnly = true;
         }
         row.padding = record_.cellCount < headerNames_.size() ? headerNames_.size() - record_.cellCount : 0;
@@ -412,8 +413,8 @@ bool CastRun::nextRow(SourceRow& row) {
         }
     }
     if (values_.size() != headerNames_.size()) {
-        report(line.number,
-               fmt::format("the line has {} values, the header names {} columns", values_.size(), headerNames_.size()));
+        report(line.number, fmt::format("the line has {} values, the header names {} columns", values_.size(),
+                                        headerNames_.size()));
         row.passOnly = true;
         for (std::size_t i = values_.size(); i < headerNames_.size(); ++i) {
             cnvLine_ += ',';
@@ -457,7 +458,7 @@ void CastRun::computeRow(const SourceRow& row) {
 }
 
 // The inputs the columns need, each reported where it cannot be read; the temperature on the library's
-// scale (IPTS-68), the conductivity in mS/cm.
+// scale (IPTS-68), the conductivity in its column's unit.
 void CastRun::readLevel(const SourceRow& row, Level& level) {
     for (std::size_t input = 0; input < castInputCount; ++input) {
         if (!(readInputs_ & (1u << input))) {
@@ -477,20 +478,17 @@ void CastRun::readLevel(const SourceRow& row, Level& level) {
         const InputProblem problem = readNumberWithin(lower, upper, text, value);
         if (problem == InputProblem::None) {
             level.known |= 1u << input;
-            if (conductivity) {
-                value = static_cast<float>(value * toMilliSiemens);
-            } else if (input == index(CastInput::Temperature) && temperatureScale_ == TemperatureScale::Its90) {
+            if (input == index(CastInput::Temperature) && temperatureScale_ == TemperatureScale::Its90) {
                 value = static_cast<float>(ipts68FromIts90(value));
             }
             continue;
         }
         std::string why;
         if (problem == InputProblem::OutOfRange) {
-            why = conductivity
-                      ? fmt::format("{} is out of range {} to {} {}", quotedForMessage(text), lower, upper,
-                                    conductivityUnitText(inputConductivityUnit_))
-                      : fmt::format("{} is out of range {} to {}{}", quotedForMessage(text), info.lower,
-                                    info.upper, info.unit);
+            why = conductivity ? fmt::format("{} is out of range {} to {} {}", quotedForMessage(text), lower,
+                                             upper, conductivityUnitText(inputConductivityUnit_))
+                               : fmt::format("{} is out of range {} to {}{}", quotedForMessage(text),
+                                             info.lower, info.upper, info.unit);
         } else {
             why = describeProblem(problem, 0, text, "cell");
         }
@@ -511,8 +509,10 @@ float CastRun::columnValue(const TableColumn& column, const Level& level) const 
     case CastQuantity::Salinity:
         return S;
     case CastQuantity::Conductivity:
-        return static_cast<float>(level.value[index(CastInput::Conductivity)] /
-                                  milliSiemensPerCentimetrePer(outputConductivityUnit_));
+        // One rounding from the column's unit to the one written (none when they are the same).
+        return static_cast<float>(level.value[index(CastInput::Conductivity)] *
+                                  (milliSiemensPerCentimetrePer(inputConductivityUnit_) /
+                                   milliSiemensPerCentimetrePer(outputConductivityUnit_)));
     case CastQuantity::Pressure:
         return P;
     case CastQuantity::PotentialDensity: {
@@ -562,10 +562,11 @@ int CastRun::run() {
         return finish(exitInputOutput);
     }
     for (const auto& [column, count] : badFlags_) {
-        errors_.append(fmt::format("{}: {}: column {} ({}): {} values are the bad flag {}; their cells are left "
-                                   "empty\n",
+        errors_.append(fmt::format("{}: {}: column {} ({}): {} {} the bad flag {}, left empty (the new cells "
+                                   "that need {} too)\n",
                                    programName, inputName_, column + 1, headerNames_[column], count,
-                                   cnvHeader_.badFlagText));
+                                   count == 1 ? "value is" : "values are", cnvHeader_.badFlagText,
+                                   count == 1 ? "it" : "them"));
     }
     if (badRows_ > 0) {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
@@ -583,9 +584,9 @@ bool isCnvPath(std::string_view path) {
 
 bool needsCastTable(const TableRequest& request) {
     const CastOptions& cast = request.cast;
-    return std::ranges::any_of(cast.columns, [](const TableColumn& column) {
-               return std::holds_alternative<CastQuantity>(column);
-           }) ||
+    return std::ranges::any_of(
+               cast.columns,
+               [](const TableColumn& column) { return std::holds_alternative<CastQuantity>(column); }) ||
            cast.temperatureScaleGiven || cast.conductivityUnit || cast.referencePressure ||
            isCnvPath(request.inputPath);
 }

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <fast_float/fast_float.h>
 #include <fmt/format.h>
@@ -61,7 +61,8 @@ void addColumn(std::string_view text, std::uint64_t line, CnvHeader& header) {
         const auto open = column.description.rfind('[');
         const auto close = column.description.rfind(']');
         if (open != std::string::npos && close != std::string::npos && close > open) {
-            column.unit = std::string(trimmed(std::string_view(column.description).substr(open + 1, close - open - 1)));
+            column.unit =
+                std::string(trimmed(std::string_view(column.description).substr(open + 1, close - open - 1)));
         }
     }
     if (column.code.empty()) {
@@ -131,7 +132,8 @@ bool LineReader::next(TextLine& line) {
     bool skipping = false;
     for (;;) {
         const char* begin = buffer_.data() + position_ + searched;
-        const char* newline = static_cast<const char*>(std::memchr(begin, '\n', filled_ - position_ - searched));
+        const char* newline =
+            static_cast<const char*>(std::memchr(begin, '\n', filled_ - position_ - searched));
         if (newline != nullptr) {
             std::size_t length = static_cast<std::size_t>(newline - (buffer_.data() + position_));
             const bool crlf = length > 0 && buffer_[position_ + length - 1] == '\r';
@@ -185,8 +187,9 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
             header.badFlag = plainNumber(value);
             header.badFlagText = std::string(value);
             if (!header.badFlag) {
-                header.notices.push_back({line.number, fmt::format("the bad flag {} is not a number and is not used",
-                                                                   quotedForMessage(value))});
+                header.notices.push_back(
+                    {line.number, fmt::format("the bad flag {} is not a number and is not used",
+                                              quotedForMessage(value))});
             }
         }
         return true;

@@ -15,10 +15,10 @@ namespace nerlo::cli {
 
 // One line of the input, without its line end.
 struct TextLine {
-    std::string_view text;     // valid until the next read
-    std::string_view lineEnd;  // "\n", "\r\n", or empty for a last line without one
-    std::uint64_t number = 0;  // 1-based
-    bool tooLong = false;      // longer than the reader's limit: skipped to its end, text empty
+    std::string_view text;    // valid until the next read
+    std::string_view lineEnd; // "\n", "\r\n", or empty for a last line without one
+    std::uint64_t number = 0; // 1-based
+    bool tooLong = false;     // longer than the reader's limit: skipped to its end, text empty
 };
 
 // Reads lines from a file descriptor block by block; a line longer than the limit is skipped over.
