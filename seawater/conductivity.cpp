@@ -5,14 +5,6 @@
 
 namespace nerlo {
 
-namespace {
-
-bool inSiemensPerMetre(ConductivityUnit unit) {
-    return unit == ConductivityUnit::siemensPerMetre;
-}
-
-} // namespace
-
 double salinityFromRatio(float R, float T, float P) {
     return kernel::salinityFromRatio(R, T, P);
 }
@@ -21,12 +13,14 @@ double conductivityRatio(float S, float T, float P) {
     return kernel::ratioFromSalinity(S, T, P);
 }
 
-double salinityFromConductivity(float C, float T, float P, ConductivityUnit unit) {
-    return kernel::salinityFromRatio(kernel::ratioFromConductivity(C, inSiemensPerMetre(unit)), T, P);
+double salinityFromConductivity(float C, float T, float P, double milliSiemensPerCentimetrePerUnit) {
+    return kernel::salinityFromRatio(kernel::ratioFromConductivity(C, milliSiemensPerCentimetrePerUnit), T,
+                                     P);
 }
 
-double conductivityFromSalinity(float S, float T, float P, ConductivityUnit unit) {
-    return kernel::conductivityFromRatio(kernel::ratioFromSalinity(S, T, P), inSiemensPerMetre(unit));
+double conductivityFromSalinity(float S, float T, float P, double milliSiemensPerCentimetrePerUnit) {
+    return kernel::conductivityFromRatio(kernel::ratioFromSalinity(S, T, P),
+                                         milliSiemensPerCentimetrePerUnit);
 }
 
 } // namespace nerlo

@@ -129,11 +129,12 @@ double potentialDensity(float S, float T, float P, float Pref, std::int32_t& lap
 double salinityFromRatio(float R, float T, float P);
 double conductivityRatio(float S, float T, float P);
 
-// Conductivities go through C(35, 15, 0) = 42.914 mS/cm (4.2914 S/m).
-enum class ConductivityUnit { milliSiemensPerCentimetre, siemensPerMetre };
+// Conductivities go through C(35, 15, 0) = 42.914 mS/cm. C is in any unit of which one is
+// milliSiemensPerCentimetrePerUnit mS/cm: 1 for mS/cm (the default), 10 for S/m, 0.001 for uS/cm.
+inline constexpr double milliSiemensPerCentimetrePerSiemensPerMetre = 10.0;
 
-double salinityFromConductivity(float C, float T, float P, ConductivityUnit unit);
-double conductivityFromSalinity(float S, float T, float P, ConductivityUnit unit);
+double salinityFromConductivity(float C, float T, float P, double milliSiemensPerCentimetrePerUnit = 1.0);
+double conductivityFromSalinity(float S, float T, float P, double milliSiemensPerCentimetrePerUnit = 1.0);
 
 // Depth, m (positive down), from the pressure in decibars and the latitude in degrees (Saunders and
 // Fofonoff 1976, as in UNESCO 1983), and the pressure at a depth as its inverse: the depth of the

@@ -33,9 +33,8 @@ inline constexpr float pss78MaxSalinity = 42.0f;
 inline constexpr float pss78MinTemperature = -2.0f;
 inline constexpr float pss78MaxTemperature = 35.0f;
 
-// C(35, 15, 0), mS/cm; 1 S/m = 10 mS/cm.
+// C(35, 15, 0), mS/cm.
 inline constexpr float standardSeawaterConductivity = 42.914f;
-inline constexpr float milliSiemensPerCentimetrePerSiemensPerMetre = 10.0f;
 
 // The inverse's Newton iteration on Rt^(1/2): UNESCO 1983 stops at 1e-4 in S after at most 10 steps;
 // here the same steps run until S agrees to 1e-10, so that the ratio is exact to double precision.
@@ -108,15 +107,12 @@ inline double ratioFromSalinity(float S, float T, float P) {
     return uncheckedRatioFromSalinity(S, T, P);
 }
 
-inline double ratioFromConductivity(float C, bool siemensPerMetre) {
-    const double milliSiemens =
-        siemensPerMetre ? C * static_cast<double>(milliSiemensPerCentimetrePerSiemensPerMetre) : C;
-    return milliSiemens / standardSeawaterConductivity;
+inline double ratioFromConductivity(float C, double milliSiemensPerCentimetrePerUnit) {
+    return C * milliSiemensPerCentimetrePerUnit / standardSeawaterConductivity;
 }
 
-inline double conductivityFromRatio(double R, bool siemensPerMetre) {
-    const double milliSiemens = R * standardSeawaterConductivity;
-    return siemensPerMetre ? milliSiemens / milliSiemensPerCentimetrePerSiemensPerMetre : milliSiemens;
+inline double conductivityFromRatio(double R, double milliSiemensPerCentimetrePerUnit) {
+    return R * standardSeawaterConductivity / milliSiemensPerCentimetrePerUnit;
 }
 
 } // namespace nerlo::kernel

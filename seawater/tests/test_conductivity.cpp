@@ -11,7 +11,7 @@
 namespace nerlo {
 namespace {
 
-using enum ConductivityUnit;
+constexpr double siemensPerMetre = milliSiemensPerCentimetrePerSiemensPerMetre;
 
 float salinity(float R, float T, float P) {
     return static_cast<float>(salinityFromRatio(R, T, P));
@@ -125,13 +125,11 @@ TEST(PracticalSalinity, IsNotANumberOutsideTheScale) {
 
 // C(35, 15, 0) = 42.914 mS/cm = 4.2914 S/m.
 TEST(Conductivity, GoesThroughTheStandardSeawaterConductivity) {
-    EXPECT_EQ(static_cast<float>(salinityFromConductivity(42.914f, 15.0f, 0.0f, milliSiemensPerCentimetre)),
-              35.0f);
+    EXPECT_EQ(static_cast<float>(salinityFromConductivity(42.914f, 15.0f, 0.0f)), 35.0f);
     EXPECT_NEAR(salinityFromConductivity(4.2914f, 15.0f, 0.0f, siemensPerMetre), 35.0, 4e-6);
-    EXPECT_NEAR(conductivityFromSalinity(35.0f, 15.0f, 0.0f, milliSiemensPerCentimetre), 42.914, 1e-5);
+    EXPECT_NEAR(conductivityFromSalinity(35.0f, 15.0f, 0.0f), 42.914, 1e-5);
     EXPECT_NEAR(conductivityFromSalinity(35.0f, 15.0f, 0.0f, siemensPerMetre), 4.2914, 1e-6);
-    const float C =
-        static_cast<float>(conductivityFromSalinity(37.245628f, 20.0f, 2000.0f, milliSiemensPerCentimetre));
+    const float C = static_cast<float>(conductivityFromSalinity(37.245628f, 20.0f, 2000.0f));
     EXPECT_NEAR(C, 1.2 * 42.914, 1e-5);
     EXPECT_NEAR(salinityFromConductivity(C / 10.0f, 20.0f, 2000.0f, siemensPerMetre), 37.245628, 1e-5);
 }
