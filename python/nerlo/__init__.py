@@ -200,11 +200,17 @@ def _aligned_series(operands):
     for other in series[1:]:
         if not other.index.equals(index):
             index = index.union(other.index)
-    aligned = [operand.reindex(index) if _is_series(operand) else operand for operand in operands]
     first = next(i for i, operand in enumerate(operands) if _is_series(operand))
-    return [
-        operand.array if i != first and _is_series(operand) else operand for i, operand in enumerate(aligned)
-    ]
+    aligned = []
+    for i, operand in enumerate(operands):
+        if _is_series(operand):
+            if not operand.index.equals(index):
+                operand = operand.reindex(index)
+            if i != first:
+                # numpy's values as they are; pandas' own arrays (nullable) keep their mask
+                operand = operand.array if hasattr(operand.dtype, "na_value") else operand.to_numpy()
+        aligned.append(operand)
+    return aligned
 
 
 class _Function(_typing.NamedTuple):
@@ -302,9 +308,11 @@ def _call_masked(function, operands, options, out, where):
     for operand in operands:
         mask |= _np.ma.getmaskarray(operand)
     data = [_np.ma.getdata(operand) for operand in operands]
-    result = _np.full(shape, _np.nan, dtype=_np.float32) if out is None else _np.ma.getdata(out)
+    result = _np.empty(shape, dtype=_np.float32) if out is None else _np.ma.getdata(out)
     computed = ~mask if where is True else ~mask & _np.asarray(where, dtype=bool)
     function.ufunc(*data, *options, out=result, where=computed)
+    if out is None:
+        _np.copyto(result, _np.nan, where=mask)
     if isinstance(out, _np.ma.MaskedArray):
         out.mask = mask
         return out
