@@ -1,6 +1,7 @@
 // The three things nerlo-calc does: one value, the list of properties, and a whole table.
 #pragma once
 
+#include "input_fields.hpp"
 #include "property_catalogue.hpp"
 #include "seawater.hpp"
 
@@ -25,7 +26,7 @@ int writeOutput(std::string_view text);
 
 struct ValueRequest {
     PropertyId property = 0;
-    std::array<std::optional<std::string>, 3> inputs; // texts of pressure, temperature, salinity
+    std::array<std::optional<std::string>, inputCount> inputs; // texts of the inputs by InputId
     MethodSettings methods;
     bool raw = false; // the shortest round-trip decimal instead of the dialog's result text
 };

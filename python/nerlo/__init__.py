@@ -57,7 +57,7 @@ class _MethodChoice(typing.NamedTuple):
 
 
 _METHOD_CHOICES = {
-    keyword: _MethodChoice(keyword, dict(words), default)
+    keyword: _MethodChoice(keyword, {word: number for word, number, _, _ in words}, default)
     for keyword, words, _, default in _nerlo.method_table()
 }
 _METHOD_OF_PROPERTY = {
@@ -273,14 +273,8 @@ _DESCRIPTIONS = {
 }
 
 _METHOD_NAMES = {
-    "lapse_rate": {"bryden": "Bryden 1973", "eos80": "the thermodynamic formula of EOS-80"},
-    "sound_speed": {
-        "wilson": "Wilson",
-        "eos80": "EOS-80",
-        "chen-millero": "Chen and Millero",
-        "chen-millero-li": "Chen, Millero and Li",
-    },
-    "max_density": {"caldwell": "Caldwell's closed formula", "eos80": "the EOS-80 fixed-point iteration"},
+    keyword: {word: english_name for word, _, english_name, _ in words}
+    for keyword, words, _, _ in _nerlo.method_table()
 }
 
 _INPUT_TEXTS = {
