@@ -20,14 +20,14 @@ using MethodOptionText = std::array<char, methodOptionWidth>;
 
 // The options of a choice of method_choices.hpp in method order: option k is method k + 1. The table
 // holds them in the combo boxes' sorted order, so a list position is the method number minus one.
-template <std::size_t choice> inline constexpr auto methodOptionTexts = []() consteval {
+template <std::size_t choice> consteval auto encodeMethodOptions() {
     std::array<MethodOptionText, methodChoices[choice].methods.size()> texts{};
     for (std::size_t k = 0; k < texts.size(); ++k) {
         texts[k] = fixedWidthText<methodOptionWidth>(methodChoices[choice].methods[k].option);
     }
     return texts;
 }
-();
+template <std::size_t choice> inline constexpr auto methodOptionTexts = encodeMethodOptions<choice>();
 
 // One formula choice of the dialog: its combo box, the MethodSettings field it sets, and the field's
 // options.

@@ -286,32 +286,24 @@ NERLO_ARRAY_LOOP void its90FromIpts68(std::span<const float> T68, std::span<floa
     fillOne(T68, T90, [](float t) { return kernel::its90FromIpts68(t); });
 }
 
-// The kernel as a function of (S, T, P, Pref) with the lapse-rate method chosen outside the loop.
-#define NERLO_AT_REFERENCE(routine, method)                                                                  \
-    [](float S, float T, float P, float Pref) -> double { return routine(S, T, P, Pref, method); }
+// The kernel as a function of (S, T, P, Pref) with the gradient chosen outside the loop.
+#define NERLO_AT_REFERENCE(routine, gradient)                                                                \
+    [](float S, float T, float P, float Pref) -> double { return routine<gradient>(S, T, P, Pref); }
 
 NERLO_ARRAY_LOOP void potentialTemperatureAt(const Columns& in, std::span<const float> referencePressure,
                                              const MethodSettings& methods, std::span<float> out) {
-    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
-        kernel::brydenLapseRateMethod) {
+    kernel::withMethodKernel<kernel::lapseRateKernels>(methods.lapseRateMethod, [&](auto chosen) {
         fillAtReference(in, referencePressure, out,
-                        NERLO_AT_REFERENCE(kernel::potentialTemperature, kernel::brydenLapseRateMethod));
-    } else {
-        fillAtReference(in, referencePressure, out,
-                        NERLO_AT_REFERENCE(kernel::potentialTemperature, fallbackMethod));
-    }
+                        NERLO_AT_REFERENCE(kernel::potentialTemperature, decltype(chosen)::value));
+    });
 }
 
 NERLO_ARRAY_LOOP void potentialDensity(const Columns& in, std::span<const float> referencePressure,
                                        const MethodSettings& methods, std::span<float> out) {
-    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
-        kernel::brydenLapseRateMethod) {
+    kernel::withMethodKernel<kernel::lapseRateKernels>(methods.lapseRateMethod, [&](auto chosen) {
         fillAtReference(in, referencePressure, out,
-                        NERLO_AT_REFERENCE(kernel::potentialDensity, kernel::brydenLapseRateMethod));
-    } else {
-        fillAtReference(in, referencePressure, out,
-                        NERLO_AT_REFERENCE(kernel::potentialDensity, fallbackMethod));
-    }
+                        NERLO_AT_REFERENCE(kernel::potentialDensity, decltype(chosen)::value));
+    });
 }
 
 #undef NERLO_AT_REFERENCE
