@@ -71,7 +71,8 @@ TEST(MethodChoices, WordsAndDefaults) {
         std::set<std::string_view> words;
         for (const Method& method : choice.methods) {
             EXPECT_TRUE(words.insert(method.word).second) << method.word;
-            EXPECT_TRUE(std::ranges::none_of(method.word, [](char c) { return c >= 'A' && c <= 'Z'; }));
+            EXPECT_TRUE(std::none_of(method.word.begin(), method.word.end(),
+                                     [](char c) { return c >= 'A' && c <= 'Z'; }));
             EXPECT_FALSE(method.option.empty());
             EXPECT_FALSE(method.englishName.empty());
             EXPECT_FALSE(method.reference.empty());
