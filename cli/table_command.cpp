@@ -141,7 +141,7 @@ struct RowBlock {
 class TableRun {
 public:
     TableRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes)
-        : request_(request), inputName_(std::move(streams.inputName)),
+        : request_(request), input_(streams.input), inputName_(std::move(streams.inputName)),
           outputIsTerminal_(platform::isTerminal(streams.output)), out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
           formatter_(request.dialect, neededInputs(request.properties)),
@@ -192,6 +192,7 @@ private:
     int finish(int status);
 
     TableRequest request_;
+    int input_;
     std::string inputName_;
     std::optional<ProgressBar> progress_;
     bool outputIsTerminal_;
@@ -208,6 +209,7 @@ private:
     std::size_t jobBytes_;
     std::uint64_t writtenUpToLine_ = 0; // with several jobs: the line after the last row written out
     Pipeline* pipeline_ = nullptr;      // with several jobs, while the rows are read
+    RowBlock* filling_ = nullptr;       // the pipeline's block the rows read go into
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -223,10 +225,20 @@ void TableRun::report(Errors& errors, std::uint64_t line, std::string_view messa
     errors.lineDone();
 }
 
-// Before each read that may wait for input: what has been computed is written out.
+// Before each read that may wait for input: what has been computed is written out. Where the read would
+// wait (a live feed: an instrument, tail -f), the rows read so far are computed and written first, so
+// that each row comes out soon after it came in.
 void TableRun::beforeRead() {
     if (pipeline_ != nullptr) {
-        pipeline_->writeDone(false);
+        if (platform::inputReady(input_)) {
+            pipeline_->writeDone(false);
+        } else {
+            if (filling_ != nullptr) {
+                pipeline_->submit(*filling_);
+                filling_ = nullptr;
+            }
+            pipeline_->drain();
+        }
     }
     writeOut();
 }
@@ -524,6 +536,12 @@ int TableRun::run() {
     if (out_.failed()) {
         return finish(exitInputOutput);
     }
+    if (const int signal = platform::stopSignal(); signal != 0) {
+        // Every row read has been written: the output ends at a line end. 128 + the signal, as shells say.
+        errors_.append(fmt::format("{}: {}: stopped by a signal after line {}\n", programName, inputName_,
+                                   reader_.nextLine() - 1));
+        return finish(128 + signal);
+    }
     if (reader_.error() != 0) {
         report(reader_.nextLine(),
                fmt::format("stopped: cannot read on: {}", std::strerror(reader_.error())));
@@ -546,7 +564,8 @@ int TableRun::run() {
 
 void TableRun::readRows() {
     RecordRun run;
-    while (!out_.failed() && reader_.nextRecords(run, std::numeric_limits<std::size_t>::max())) {
+    while (!out_.failed() && platform::stopSignal() == 0 &&
+           reader_.nextRecords(run, std::numeric_limits<std::size_t>::max())) {
         if (run.tooLong) {
             leaveOut(run, errors_, counts_);
         } else {
@@ -576,33 +595,36 @@ bool TableRun::writeBlock(const RowBlock& block) {
 }
 
 void TableRun::readRowsInParallel(unsigned jobs) {
-    Pipeline pipeline(
-        jobs, [this](RowBlock& block, RowWork& work) { computeBlock(block, work); },
-        [this](RowBlock& block) { return writeBlock(block); });
-    pipeline_ = &pipeline;
+    const auto pipeline = [&] {
+        const platform::StopSignalsHeldBack heldBack; // by the threads started here
+        return std::make_unique<Pipeline>(
+            jobs, [this](RowBlock& block, RowWork& work) { computeBlock(block, work); },
+            [this](RowBlock& block) { return writeBlock(block); });
+    }();
+    pipeline_ = pipeline.get();
     // The reading thread only finds whole records and copies them into blocks: the threads split them.
-    RowBlock* current = nullptr;
     RecordRun run;
-    while (!pipeline.stopped() &&
-           reader_.nextRecords(run, current != nullptr ? jobBytes_ - current->text.size() : jobBytes_)) {
-        if (current == nullptr) {
-            current = &pipeline.freeBlock();
-            current->firstLine = run.firstLine;
+    while (!pipeline->stopped() && platform::stopSignal() == 0 &&
+           reader_.nextRecords(run, filling_ != nullptr ? jobBytes_ - filling_->text.size() : jobBytes_)) {
+        if (filling_ == nullptr) {
+            filling_ = &pipeline->freeBlock();
+            filling_->firstLine = run.firstLine;
         }
         if (run.tooLong) {
-            current->tooLong = run;
+            filling_->tooLong = run;
         } else {
-            current->text.append(run.text);
+            filling_->text.append(run.text);
         }
-        if (current->tooLong || current->text.size() >= jobBytes_) {
-            pipeline.submit(*current);
-            current = nullptr;
+        if (filling_->tooLong || filling_->text.size() >= jobBytes_) {
+            pipeline->submit(*filling_);
+            filling_ = nullptr;
         }
     }
-    if (current != nullptr) {
-        pipeline.submit(*current);
+    if (filling_ != nullptr) {
+        pipeline->submit(*filling_);
+        filling_ = nullptr;
     }
-    pipeline.drain();
+    pipeline->drain();
     pipeline_ = nullptr;
 }
 
@@ -632,8 +654,12 @@ int runTable(TableRequest request) {
             streams.inputSize = *size;
         }
     }
-    const int result = needsCastTable(request) ? runCastTable(request, std::move(streams))
-                                               : runTable(request, std::move(streams));
+    const bool cast = needsCastTable(request);
+    if (!cast) {
+        platform::catchStopSignals(); // the table stops at a line end (the cast's reader does not look)
+    }
+    const int result =
+        cast ? runCastTable(request, std::move(streams)) : runTable(request, std::move(streams));
     if (!fromStandardInput) {
         platform::closeDescriptor(fd);
     }

@@ -1,0 +1,63 @@
+// nerlo-calc table as a running process: a live feed, signals. Every wait is bounded (CalcProcess); POSIX
+// only (the tests under Wine leave this suite out).
+#include "calc_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+namespace nerlo::testing {
+namespace {
+
+constexpr PropertyId density = 10;
+
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// An instrument's feed (tail -f, a serial port) stays open: each row must come out soon after it came
+// in, with any number of jobs, not once a block of rows has filled or the input has ended.
+TEST(TableStreams, WritesEachRowOfALiveFeedAsItComesIn) {
+    const std::string row = "10,5,35", cells = "," + shortestText(density, {.S = 35, .T = 5, .P = 10});
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        CalcProcess calc({"table", "--jobs", jobs, "density"});
+        ASSERT_TRUE(calc.write("P,T,S\n"));
+        for (std::size_t rows = 1; rows <= 3; ++rows) {
+            ASSERT_TRUE(calc.write(row + "\n"));
+            ASSERT_TRUE(calc.awaitLines(1 + rows, std::chrono::seconds(10)))
+                << "row " << rows << " held back; written so far: " << calc.output();
+        }
+        calc.closeInput();
+        const CalcRun run = calc.finish();
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, "P,T,S,density\n" + row + cells + "\n" + row + cells + "\n" + row + cells + "\n");
+    }
+}
+
+// Ctrl-C or a kill mid-run: the rows read so far are written, whole, then one line says where it stopped,
+// and the status is the one shells give for the signal.
+TEST(TableStreams, StopsAtALineEndOnSigintAndSigterm) {
+    std::string rows;
+    for (int i = 0; i < 20; ++i) {
+        rows += "100," + std::to_string(i) + ",35\n";
+    }
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        for (const char* jobs : {"1", "4"}) {
+            SCOPED_TRACE(std::string(jobs) + " jobs, signal " + std::to_string(signal));
+            CalcProcess calc({"table", "--jobs", jobs, "density"});
+            ASSERT_TRUE(calc.write("P,T,S\n" + rows + "100,20,3")); // and the start of a row
+            ASSERT_TRUE(calc.awaitLines(21));
+            calc.signal(signal);
+            const CalcRun run = calc.finish();
+            EXPECT_EQ(run.exitStatus, status);
+            EXPECT_EQ(lineCount(run.out), 21u);
+            EXPECT_TRUE(run.out.ends_with("\n"));
+            EXPECT_EQ(run.err, "nerlo-calc: stdin: stopped by a signal after line 21\n");
+        }
+    }
+}
+
+} // namespace
+} // namespace nerlo::testing
