@@ -309,7 +309,7 @@ std::optional<char> otherDelimiterIn(const CsvRecord& header, const CsvDialect& 
 
 bool TableRun::readHeader() {
     CsvRecord header;
-    if (!reader_.next(header)) {
+    if (!reader_.next(header, CsvReader::OverLimit::StopAtTheLimit)) {
         return false;
     }
     if (header.tooLong) {
@@ -429,7 +429,8 @@ void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, R
         report(errors, row.firstLine, unclosedQuoteMessage(row));
     } else if (row.cellCount != headerCells) {
         report(errors, row.firstLine,
-               fmt::format("the row has {} cells, the header {}", row.cellCount, headerCells));
+               fmt::format("the row has {} {}, the header {}", row.cellCount,
+                           row.cellCount == 1 ? "cell" : "cells", headerCells));
     } else {
         for (std::size_t field = 0; field < inputFields.size(); ++field) {
             const std::size_t column = columnOf_[field];
@@ -460,8 +461,6 @@ void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, R
         ++counts.badRows;
     }
     entry.goodInputs = goodInputs;
-    // A short row is padded to the header's width, so that the new cells stand in their columns.
-    entry.padding = row.cellCount < headerCells ? static_cast<std::size_t>(headerCells - row.cellCount) : 0;
 }
 
 // Computes each requested property for the whole batch and writes its rows out.

@@ -59,5 +59,13 @@ TEST(TableStreams, StopsAtALineEndOnSigintAndSigterm) {
     }
 }
 
+// A header that can never be used is refused once it passes the record limit, not read to its end.
+TEST(TableStreams, GivesUpAHeaderAtTheRecordLimit) {
+    CalcProcess calc({"table", "density", "/dev/zero"});
+    const CalcRun run = calc.finish();
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "nerlo-calc: /dev/zero:1: the header row is longer than 64 MiB\n");
+}
+
 } // namespace
 } // namespace nerlo::testing
