@@ -55,6 +55,10 @@ private:
     unsigned saved_ = 0; // a bit per stop signal held back already before
 };
 
+// Takes back the last `count` bytes written to fd, if it is a plain file (cut to that length, the file
+// position with it); false where it cannot.
+bool takeBackWritten(int fd, std::uint64_t count);
+
 // True for a terminal (a console on Windows), where a person reads as the program writes.
 bool isTerminal(int fd);
 

@@ -139,6 +139,19 @@ std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size) {
     }
 }
 
+bool takeBackWritten(int fd, std::uint64_t count) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < 0 || static_cast<std::uint64_t>(end) < count) {
+        return false;
+    }
+    const off_t kept = end - static_cast<off_t>(count);
+    return ::ftruncate(fd, kept) == 0 && ::lseek(fd, kept, SEEK_SET) == kept;
+}
+
 bool isTerminal(int fd) {
     return ::isatty(fd) == 1;
 }

@@ -163,6 +163,19 @@ std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size) {
     }
 }
 
+bool takeBackWritten(int fd, std::uint64_t count) {
+    struct _stati64 status {};
+    if (_fstati64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        return false;
+    }
+    const __int64 end = _lseeki64(fd, 0, SEEK_CUR);
+    if (end < 0 || static_cast<std::uint64_t>(end) < count) {
+        return false;
+    }
+    const __int64 kept = end - static_cast<__int64>(count);
+    return _chsize_s(fd, kept) == 0 && _lseeki64(fd, kept, SEEK_SET) == kept;
+}
+
 bool isTerminal(int fd) {
     // _isatty is true for every character device, the NUL device too: ask for a console instead. An
     // output console counts only where it takes the escapes that redraw a line.

@@ -70,13 +70,19 @@ public:
     }
     void commit(char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
     void append(std::string_view text) { commit(std::copy(text.begin(), text.end(), reserve(text.size()))); }
+    void markLine(std::uint64_t line) { marks_.push_back({used_, line}); }
     void lineDone() {}
     std::string_view text() const { return {text_.data(), used_}; }
-    void clear() { used_ = 0; }
+    std::span<const LineMark> marks() const { return marks_; }
+    void clear() {
+        used_ = 0;
+        marks_.clear();
+    }
 
 private:
     std::vector<char> text_; // grown once, reused for block after block
     std::size_t used_ = 0;
+    std::vector<LineMark> marks_;
 };
 
 struct RowCounts {
@@ -103,6 +109,7 @@ struct RowBatch {
     std::vector<std::array<float, capacity>> results;    // by requested property
     std::array<RowLine, capacity> rows;
     std::size_t size = 0;
+    std::uint64_t firstLine = 0; // of the first row
 
     std::span<const float> column(float SeaState::*value) const {
         return std::span<const float>(inputs[fieldStoring(value)]).first(size);
@@ -207,9 +214,8 @@ private:
     RowCounts counts_;
     std::unique_ptr<RowWork> work_ = std::make_unique<RowWork>(); // of the reading thread, with one job
     std::size_t jobBytes_;
-    std::uint64_t writtenUpToLine_ = 0; // with several jobs: the line after the last row written out
-    Pipeline* pipeline_ = nullptr;      // with several jobs, while the rows are read
-    RowBlock* filling_ = nullptr;       // the pipeline's block the rows read go into
+    Pipeline* pipeline_ = nullptr; // with several jobs, while the rows are read
+    RowBlock* filling_ = nullptr;  // the pipeline's block the rows read go into
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -347,6 +353,7 @@ bool TableRun::readHeader() {
     for (const PropertyId property : request_.properties) {
         names.push_back(shortName(property));
     }
+    out_.markLine(header.firstLine);
     out_.append(formatter_.header(header.text, names, defaultLineEnd_));
     return true;
 }
@@ -412,6 +419,9 @@ template <typename Errors>
 void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, RowWork& work) const {
     RowBatch& batch = work.batch;
     const std::size_t slot = batch.size++;
+    if (slot == 0) {
+        batch.firstLine = row.firstLine;
+    }
     RowLine& entry = batch.rows[slot];
     entry.text = row.text;
     entry.lineEnd = row.lineEnd.empty() ? defaultLineEnd_ : row.lineEnd;
@@ -476,6 +486,7 @@ template <typename Out> void TableRun::writeRows(Out& output, RowBatch& batch) c
                              std::span<float>(batch.results[i]).first(batch.size));
     }
     const float* const results = batch.results.empty() ? nullptr : batch.results.front().data();
+    output.markLine(batch.firstLine);
     for (std::size_t slot = 0; slot < batch.size; ++slot) {
         const RowLine& row = batch.rows[slot];
         output.commit(formatter_.formatRow(output.reserve(formatter_.maxLength(row)), row,
@@ -505,8 +516,9 @@ int TableRun::finish(int status) {
         progress_->clear();
     }
     if (out_.failed()) {
-        report(writtenUpToLine_ != 0 ? writtenUpToLine_ : reader_.nextLine(),
-               fmt::format("stopped: cannot write the output: {}", std::strerror(out_.error())));
+        report(out_.firstLineNotWritten(),
+               fmt::format("stopped: cannot write the output: {}{}", std::strerror(out_.error()),
+                           out_.lastLineCut() ? " (the last line written is cut short)" : ""));
         status = exitInputOutput;
     }
     errors_.flush();
@@ -567,6 +579,7 @@ void TableRun::readRows() {
            reader_.nextRecords(run, std::numeric_limits<std::size_t>::max())) {
         if (run.tooLong) {
             leaveOut(run, errors_, counts_);
+            out_.markLine(run.lastLine + 1);
         } else {
             std::uint64_t line = run.firstLine;
             processRecords(run.text, line, out_, errors_, counts_, *work_);
@@ -580,16 +593,16 @@ void TableRun::computeBlock(RowBlock& block, RowWork& work) const {
     if (block.tooLong) {
         leaveOut(*block.tooLong, block.errors, block.counts);
         block.nextLine = block.tooLong->lastLine + 1;
+        block.out.markLine(block.nextLine);
     }
 }
 
 bool TableRun::writeBlock(const RowBlock& block) {
-    out_.appendLines(block.out.text());
+    out_.appendLines(block.out.text(), block.out.marks());
     errors_.appendLines(block.errors.text());
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
-    writtenUpToLine_ = block.nextLine;
     return !out_.failed();
 }
 

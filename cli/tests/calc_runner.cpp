@@ -46,10 +46,14 @@ std::string calcProgram() {
 }
 
 // nerlo-calc and its arguments as posix_spawn takes them: the strings and the NUL-ended pointers to
-// them, kept alive together.
+// them, kept alive together. With a shell prefix, through sh -c 'PREFIX; exec "$0" "$@"' nerlo-calc ...
 class ProgramArguments {
 public:
-    explicit ProgramArguments(const std::vector<std::string>& arguments) : strings_{calcProgram()} {
+    explicit ProgramArguments(const std::vector<std::string>& arguments, std::string_view shellPrefix = {}) {
+        if (!shellPrefix.empty()) {
+            strings_ = {"/bin/sh", "-c", std::string(shellPrefix) + "; exec \"$0\" \"$@\""};
+        }
+        strings_.push_back(calcProgram());
         strings_.insert(strings_.end(), arguments.begin(), arguments.end());
         for (std::string& argument : strings_) {
             pointers_.push_back(argument.data());
@@ -69,12 +73,13 @@ private:
 
 } // namespace
 
-CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input, Output output) {
+CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input, Output output,
+                std::string_view shellPrefix) {
     const std::string inPath = temporaryPath("in"), outPath = temporaryPath("out"),
                       errPath = temporaryPath("err");
     std::ofstream(inPath, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
 
-    ProgramArguments argv(arguments);
+    ProgramArguments argv(arguments, shellPrefix);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -182,18 +187,7 @@ CalcProcess::CalcProcess(const std::vector<std::string>& arguments, std::string_
     int inPipe[2], outPipe[2];
     EXPECT_EQ(::pipe(inPipe), 0);
     EXPECT_EQ(::pipe(outPipe), 0);
-    std::vector<std::string> command = arguments;
-    std::string program = calcProgram();
-    if (!shellPrefix.empty()) {
-        // sh -c 'PREFIX; exec "$0" "$@"' nerlo-calc ARGUMENTS...
-        command.insert(command.begin(), {"-c", std::string(shellPrefix) + "; exec \"$0\" \"$@\"", program});
-        program = "/bin/sh";
-    }
-    std::vector<char*> pointers{program.data()};
-    for (std::string& argument : command) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
+    ProgramArguments argv(arguments, shellPrefix);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
@@ -202,11 +196,11 @@ CalcProcess::CalcProcess(const std::vector<std::string>& arguments, std::string_
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
-    const int spawned = posix_spawn(&child_, program.c_str(), &actions, nullptr, pointers.data(), environ);
+    const int spawned = posix_spawn(&child_, argv.program(), &actions, nullptr, argv.pointers(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(inPipe[0]);
     ::close(outPipe[1]);
-    EXPECT_EQ(spawned, 0) << "cannot start " << program;
+    EXPECT_EQ(spawned, 0) << "cannot start " << argv.program();
     if (spawned != 0) {
         child_ = -1;
     }

@@ -20,8 +20,10 @@ struct CalcRun {
 
 enum class Output { Captured, ClosedPipe, FullDisk };
 
+// With shellPrefix, the program is started through sh -c "PREFIX; exec nerlo-calc ..." (to set a
+// ulimit, say).
 CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input = {},
-                Output output = Output::Captured);
+                Output output = Output::Captured, std::string_view shellPrefix = {});
 
 // Runs it with its standard input and output non-blocking pipes (as a program may leave them) that are
 // slow to fill and to drain, so that reads and writes keep meeting "try again".
@@ -32,8 +34,7 @@ CalcRun runCalcThroughSlowPipes(const std::vector<std::string>& arguments, std::
 // program that does not answer in time fails the test instead of hanging it.
 class CalcProcess {
 public:
-    // With shellPrefix, the program is started through sh -c "PREFIX; exec nerlo-calc ..." (to set a
-    // ulimit, say).
+    // shellPrefix as for runCalc.
     explicit CalcProcess(const std::vector<std::string>& arguments, std::string_view shellPrefix = {});
     CalcProcess(const CalcProcess&) = delete;
     CalcProcess& operator=(const CalcProcess&) = delete;

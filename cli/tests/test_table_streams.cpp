@@ -1,10 +1,12 @@
-// nerlo-calc table as a running process: a live feed, signals. Every wait is bounded (CalcProcess); POSIX
-// only (the tests under Wine leave this suite out).
+// nerlo-calc table as a running process: a live feed, signals, a full disk, an endless header. Every wait is
+// bounded (CalcProcess); POSIX only (the tests under Wine leave this suite out).
 #include "calc_runner.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fmt/format.h>
 #include <string>
 
 namespace nerlo::testing {
@@ -56,6 +58,32 @@ TEST(TableStreams, StopsAtALineEndOnSigintAndSigterm) {
             EXPECT_TRUE(run.out.ends_with("\n"));
             EXPECT_EQ(run.err, "nerlo-calc: stdin: stopped by a signal after line 21\n");
         }
+    }
+}
+
+// A disk that fills up (here a file size limit, which stops a write part way as a full disk does): the
+// output ends at a line end and the message names the first line not written, for any number of jobs.
+TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
+    std::string input = "n,P,T,S,note\n";
+    for (int i = 0; i < 3000; ++i) {
+        input += fmt::format("{},100,{},35,{}\n", i, i % 30, i % 50 == 0 ? "\"two\nlines\"" : "x");
+    }
+    const CalcRun whole = runCalc({"table", "density"}, input);
+    ASSERT_EQ(whole.exitStatus, 0);
+    constexpr std::size_t limit = 40 * 512; // ulimit -f counts blocks of 512 bytes
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const CalcRun run = runCalc({"table", "--jobs", jobs, "density"}, input, Output::Captured,
+                                    "trap '' XFSZ; ulimit -f 40");
+        EXPECT_EQ(run.exitStatus, 3);
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_LE(run.out.size(), limit);
+        EXPECT_TRUE(run.out.ends_with("\n")) << run.out.substr(run.out.size() - 40);
+        EXPECT_TRUE(whole.out.starts_with(run.out));
+        const auto linesWritten = static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+        EXPECT_EQ(run.err,
+                  fmt::format("nerlo-calc: stdin:{}: stopped: cannot write the output: File too large\n",
+                              linesWritten + 1));
     }
 }
 
