@@ -362,7 +362,9 @@ bool CastRun::nextRow(SourceRow& row) {
                                                   headerNames_.size()));
             row.passOnly = true;
         }
-        row.padding = record_.cellCount < headerNames_.size() ? headerNames_.size() - record_.cellCount : 0;
+        row.padding = record_.cellCount < headerNames_.size()
+                          ? headerNames_.size() - static_cast<std::size_t>(record_.cellCount)
+                          : 0;
         return true;
     }
     TextLine line;
@@ -584,9 +586,8 @@ bool isCnvPath(std::string_view path) {
 
 bool needsCastTable(const TableRequest& request) {
     const CastOptions& cast = request.cast;
-    return std::ranges::any_of(
-               cast.columns,
-               [](const TableColumn& column) { return std::holds_alternative<CastQuantity>(column); }) ||
+    return std::any_of(cast.columns.begin(), cast.columns.end(),
+                       [](const TableColumn& column) { return std::holds_alternative<CastQuantity>(column); }) ||
            cast.temperatureScaleGiven || cast.conductivityUnit || cast.referencePressure ||
            isCnvPath(request.inputPath);
 }
