@@ -40,7 +40,7 @@ std::string_view trimBlanks(std::string_view text) {
 
 // The input field (an index into inputFields) a header cell names, or noColumn.
 std::size_t fieldNamedBy(std::string_view header) {
-    for (std::size_t field = 0; field < inputNames.size(); ++field) {
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
         if (equalIgnoringAsciiCase(header, inputNames[field].letter) ||
             equalIgnoringAsciiCase(header, inputNames[field].name)) {
             return field;
