@@ -175,13 +175,14 @@ def _method_text(keyword, word):
     return f'"{word}": {english_name}' + (f" ({'; '.join(notes)})." if notes else ".")
 
 
+_INPUT_UNITS = {letter: unit for letter, _, unit, _, _ in _nerlo.input_table()}  # the catalogue's
 _INPUT_TEXTS = {
     "S": "Practical salinity, {0:g} to {1:g}.",
-    "T": "Temperature, °C, {0:g} to {1:g}. IPTS-68 as UNESCO 1983 takes it, or ITS-90 with "
-    'temperature_scale="its90".',
-    "P": "Pressure, dbar (0 at the sea surface), {0:g} to {1:g}.",
-    "reference_pressure": "The pressure the water is brought to, dbar, {0:g} to {1:g}; 0 (the sea surface) "
-    "unless given.",
+    "T": "Temperature, " + _INPUT_UNITS["T"] + ", {0:g} to {1:g}. IPTS-68 as UNESCO 1983 takes it, or "
+    'ITS-90 with temperature_scale="its90".',
+    "P": "Pressure, " + _INPUT_UNITS["P"] + " (0 at the sea surface), {0:g} to {1:g}.",
+    "reference_pressure": "The pressure the water is brought to, " + _INPUT_UNITS["P"] + ", {0:g} to {1:g}; "
+    "0 (the sea surface) unless given.",
 }
 _LIMIT_OF = {"S": "S", "T": "T", "P": "P", "reference_pressure": "P"}
 _EXAMPLE_STATE = {"S": 35, "T": 10, "P": 1000}
