@@ -253,7 +253,11 @@ bool CastRun::resolveColumns(std::uint64_t headerLine) {
     const bool hasConductivity = (tableInputs_ & bit(CastInput::Conductivity)) != 0;
     const unsigned pressureTemperatureSalinity =
         bit(CastInput::Pressure) | bit(CastInput::Temperature) | bit(CastInput::Salinity);
+    // The properties alone, from a caller that names no cast columns.
     columns_ = options_.columns;
+    if (columns_.empty()) {
+        columns_.assign(request_.properties.begin(), request_.properties.end());
+    }
     for (const TableColumn& column : columns_) {
         unsigned needs = 0;
         if (const auto* property = std::get_if<PropertyId>(&column)) {

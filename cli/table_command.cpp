@@ -668,6 +668,9 @@ void TableRun::readRowsInParallel(unsigned jobs) {
 } // namespace
 
 int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes) {
+    if (needsCastTable(request)) {
+        return runCastTable(request, std::move(streams));
+    }
     return TableRun(request, std::move(streams), sizes).run();
 }
 
@@ -691,8 +694,7 @@ int runTable(TableRequest request) {
             streams.inputSize = *size;
         }
     }
-    const int result = needsCastTable(request) ? runCastTable(request, std::move(streams))
-                                               : runTable(request, std::move(streams));
+    const int result = runTable(request, std::move(streams));
     if (!fromStandardInput) {
         platform::closeDescriptor(fd);
     }
