@@ -1,6 +1,7 @@
 // The three things nerlo-calc does: one value, the list of properties, and a whole table.
 #pragma once
 
+#include "csv_dialect.hpp"
 #include "cast_options.hpp"
 #include "property_catalogue.hpp"
 #include "seawater.hpp"
@@ -40,6 +41,7 @@ struct TableRequest {
     MethodSettings methods;
     std::string inputPath = "-"; // "-" for the standard input
     unsigned jobs = 1;           // threads computing blocks of rows; 0: one per available core
+    CsvDialect dialect;          // of the input and the output
     CastOptions cast;            // the cast's columns (all requested ones, in order) and inputs
 };
 int runTable(TableRequest request);

@@ -56,7 +56,8 @@ Appends one column per PROPERTY, headed by its short name, to a CSV table read f
 
 The header row names the input columns: P, T, S or pressure, temperature, salinity, in any order and
 letter case. Only the columns the properties use are needed; all columns are passed through unchanged.
-Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
+Cells are separated by commas, or by --delimiter ';' or tab (which the new cells are then separated
+by too; numbers are written with a point whatever the delimiter). Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
 with CR line ends is refused (convert it first). A computed cell holds the shortest decimal that reads
 back as the same single-precision value ("nan" where a routine has no value).
 An input cell is one number and nothing else (see nerlo-calc --help). A bad cell is reported with its
@@ -197,6 +198,18 @@ int run(int argc, char** argv) {
     // The method options may stand before or after "table"; both fill the same settings.
     addMethodOptions(*table, value.methods);
     unsigned tableJobs = 0; // one per available core
+    std::string tableDelimiter = ",";
+    table
+        ->add_option("--delimiter", tableDelimiter,
+                     "Cell delimiter of the table read and written:\n',' (default), ';' or tab")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return delimiterNamed(text)
+                           ? std::string()
+                           : quotedForMessage(text) + " is not a delimiter; choose ',', ';' or tab";
+            },
+            "DELIMITER"))
+        ->option_text("DELIMITER");
     table->add_option("--jobs", tableJobs, "Threads computing blocks of rows (default: one per core)")
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
@@ -250,6 +263,7 @@ int run(int argc, char** argv) {
         request.cast.temperatureScale = value.temperatureScale;
         request.cast.temperatureScaleGiven = value.temperatureScale != TemperatureScale::Ipts68;
         request.jobs = tableJobs;
+        request.dialect.delimiter = *delimiterNamed(tableDelimiter);
         // The last argument is the input unless it names a column.
         if (tableArguments.size() > 1 && !findProperty(tableArguments.back()) &&
             !findCastQuantity(tableArguments.back())) {
