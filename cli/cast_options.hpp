@@ -15,24 +15,24 @@ namespace nerlo::cli {
 // The columns a table may get besides the properties: inputs derived from others, and the quantities
 // of a cast's profile.
 enum class CastQuantity {
-    Salinity,         // the salinity read
-    Conductivity,     // the conductivity read, in the conductivity unit
-    Pressure,         // the pressure read, dbar
+    Salinity,         // the salinity read, or PSS-78 from the conductivity
+    Conductivity,     // the conductivity read, or from the salinity, in the conductivity unit
+    Depth,            // from the pressure and the latitude, m
+    Pressure,         // the pressure read, or from the depth and the latitude, dbar
     PotentialDensity, // at the reference pressure, kg m^-3
 };
 
 struct CastQuantityName {
     CastQuantity quantity;
     std::string_view name; // on the command line and as the column's header
-    std::string_view description;
 };
 
 inline constexpr CastQuantityName castQuantityNames[] = {
-    {CastQuantity::Salinity, "salinity", "the practical salinity read"},
-    {CastQuantity::Conductivity, "conductivity", "the conductivity read, in the conductivity unit"},
-    {CastQuantity::Pressure, "pressure", "the pressure read, dbar"},
-    {CastQuantity::PotentialDensity, "potential-density",
-     "potential density at the reference pressure, kg/m3"},
+    {CastQuantity::Salinity, "salinity"},
+    {CastQuantity::Conductivity, "conductivity"},
+    {CastQuantity::Depth, "depth"},
+    {CastQuantity::Pressure, "pressure"},
+    {CastQuantity::PotentialDensity, "potential-density"},
 };
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name);
@@ -49,7 +49,9 @@ struct CastOptions {
     TemperatureScale temperatureScale = TemperatureScale::Ipts68;
     bool temperatureScaleGiven = false;
     std::optional<ConductivityUnit> conductivityUnit;
+    std::optional<float> latitude;          // degrees north, for every row
     std::optional<float> referencePressure; // dbar
+    std::optional<std::string> castColumn;  // the column whose changes start a new cast
 };
 
 } // namespace nerlo::cli

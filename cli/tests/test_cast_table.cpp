@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <tuple>
 
 namespace nerlo::testing {
 namespace {
@@ -87,7 +88,8 @@ struct BadCastCase {
 const BadCastCase badCastCases[] = {
     {{"table", "density", cnvDirectory + "/no_pressure.cnv"},
      "",
-     "no_pressure.cnv:9: the .cnv file has no pressure column (prDM, prdM or prSM)\n",
+     "no_pressure.cnv:4: the .cnv file has no pressure column (prDM, prdM or prSM) nor a depth column "
+     "(depSM)\n",
      2},
     {{"table", "conductivity", "-"},
      "P,T,C\n10,12,38\n",
@@ -99,9 +101,28 @@ const BadCastCase badCastCases[] = {
      "P,T,C [mho]\n10,12,38\n",
      "stdin:1: column 3 (C [mho]): the unit in brackets is no conductivity unit: write [mS/cm] or [S/m]\n",
      2},
-    {{"table", "conductivity", "-"},
-     "P,T,S\n10,12,35\n",
-     "stdin:1: no conductivity column: the header must name one C, cond or conductivity column\n",
+    {{"table", "salinity", "-"},
+     "P,T\n10,12\n",
+     "stdin:1: no salinity column: the header must name one S or salinity column (or a conductivity column: "
+     "C, "
+     "cond or conductivity)\n",
+     2},
+    {{"table", "depth", "-"},
+     "P\n10\n",
+     "stdin:1: the depth needs the latitude: give --latitude DEG or a lat column\n",
+     2},
+    {{"table", "density", "-"},
+     "z,T,S\n10,12,35\n",
+     "stdin:1: no pressure column: the pressure from the depth needs the latitude: give --latitude DEG or a "
+     "lat column\n",
+     2},
+    {{"table", "depth", "-"},
+     "P,lat\n10,45\n20,95\n30,-45\n",
+     "stdin:3: column 2 (lat): \"95\" is out of range -90 to 90\u00B0\n",
+     1},
+    {{"table", "--latitude", "95", "depth", "-"},
+     "P\n10\n",
+     "--latitude: Value 95 not in range -90.000000 to 90.000000\n",
      2},
     {{"table", "conductivity", "-"},
      "cond [S/m]\n3.5\n12\n",
@@ -192,6 +213,87 @@ TEST(CalcCast, GivesPotentialDensityAtTheReferencePressure) {
     EXPECT_EQ(
         runCalc({"table", "--reference-pressure", "12000", "potential-density", "-"}, "S,T,P\n").exitStatus,
         2);
+}
+
+} // namespace
+} // namespace nerlo::testing
+
+namespace nerlo::testing {
+namespace {
+
+std::string salinityText(float C, float T, float P, double milliSiemensPerUnit) {
+    return shortestText(static_cast<float>(salinityFromConductivity(C, T, P, milliSiemensPerUnit)));
+}
+
+std::string depthText(float P, float latitude) {
+    return shortestText(static_cast<float>(depthFromPressure(P, latitude)));
+}
+
+TEST(CalcCast, FindsTheSalinityFromTheConductivityAndWritesIt) {
+    // The table has no salinity: PSS-78 gives it, and its column comes first.
+    const CalcRun run = runCalc({"table", "density", "-"}, "P,T,C [S/m]\n0,15,4.2914\n1000,10,3.9\n");
+    std::string expected = "P,T,C [S/m],salinity,density\n";
+    for (const auto& [C, T, P] : {std::tuple{4.2914f, 15.0f, 0.0f}, std::tuple{3.9f, 10.0f, 1000.0f}}) {
+        const float S = static_cast<float>(salinityFromConductivity(C, T, P, 10));
+        expected += fmt::format("{},{},{},", P, T, C) + shortestText(S) + "," +
+                    shortestText(density, {.S = S, .T = T, .P = P}) + "\n";
+    }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    // ITS-90 temperatures go to IPTS-68 before PSS-78 takes them; and back to a conductivity.
+    const CalcRun its90 = runCalc({"table", "--temperature-scale", "its90", "salinity", "conductivity", "-"},
+                                  "P,T,cond [mS/cm]\n500,12.5,40.1\n");
+    EXPECT_EQ(its90.out, "P,T,cond [mS/cm],salinity,conductivity\n500,12.5,40.1," +
+                             salinityText(40.1f, ipts68(12.5f), 500, 1) + ",40.1\n");
+    const CalcRun fromSalinity =
+        runCalc({"table", "--conductivity-unit", "S/m", "conductivity", "-"}, "P,T,S\n0,15,35\n");
+    EXPECT_EQ(fromSalinity.out,
+              "P,T,S,conductivity\n0,15,35," +
+                  shortestText(static_cast<float>(conductivityFromSalinity(35, 15, 0, 10))) + "\n");
+}
+
+TEST(CalcCast, FindsThePressureFromTheDepthAndTheDepthFromThePressure) {
+    // UNESCO 1983's check value: 9712.653 m at 10000 dbar and 30 degrees.
+    EXPECT_EQ(runCalc({"table", "--latitude", "30", "depth", "-"}, "P\n10000\n").out,
+              "P,depth\n10000,9712.653\n");
+    const float P = static_cast<float>(pressureFromDepth(2500, -12.5f));
+    EXPECT_EQ(runCalc({"table", "pressure", "density", "-"}, "z,T,S,lat\n2500,2,34.7,-12.5\n").out,
+              "z,T,S,lat,pressure,density\n2500,2,34.7,-12.5," + shortestText(P) + "," +
+                  shortestText(density, {.S = 34.7f, .T = 2, .P = P}) + "\n");
+    // The .cnv's latitude ("** Latitude: 12 30.00 S") and its CRLF line ends.
+    const CalcRun cnv = runCalc({"table", "depth", "pressure", cnvDirectory + "/depth_latitude_crlf.cnv"});
+    const std::string P10 = shortestText(static_cast<float>(pressureFromDepth(10, -12.5f)));
+    const std::string P20 = shortestText(static_cast<float>(pressureFromDepth(20, -12.5f)));
+    EXPECT_EQ(cnv.out, "depSM,t068C,sal00,depth,pressure\r\n10.000,20.0000,35.0000," +
+                           depthText(std::stof(P10), -12.5f) + "," + P10 + "\r\n20.000,19.5000,35.0100," +
+                           depthText(std::stof(P20), -12.5f) + "," + P20 + "\r\n");
+    // The command line's latitude over the file's.
+    const CalcRun given =
+        runCalc({"table", "--latitude", "60", "pressure", cnvDirectory + "/depth_latitude_crlf.cnv"});
+    EXPECT_NE(given.out.find("," + shortestText(static_cast<float>(pressureFromDepth(10, 60))) + "\r\n"),
+              std::string::npos);
+}
+
+TEST(CalcCast, ComputesTheSameWithAnyNumberOfJobs) {
+    std::string table = "station,P,T,C [mS/cm],lat\n";
+    for (int row = 0; row < 40000; ++row) {
+        const int station = row / 700;
+        table += fmt::format("st{},{},{},{},{}\n", station, (row % 700) * 2 + (row % 97 == 5 ? -3 : 0),
+                             20 - (row % 700) * 0.02, 45 - (row % 700) * 0.01, 40 + station * 0.1);
+        if (row % 1000 == 3) {
+            table += "st,x,1,2,3\n\n";
+        }
+    }
+    const CalcRun one =
+        runCalc({"table", "--jobs", "1", "salinity", "depth", "potential-density", "-"}, table);
+    EXPECT_EQ(one.exitStatus, 1);
+    for (const char* jobs : {"2", "5"}) {
+        const CalcRun several =
+            runCalc({"table", "--jobs", jobs, "salinity", "depth", "potential-density", "-"}, table);
+        EXPECT_EQ(several.out, one.out);
+        EXPECT_EQ(several.err, one.err);
+        EXPECT_EQ(several.exitStatus, one.exitStatus);
+    }
 }
 
 } // namespace
