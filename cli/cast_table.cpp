@@ -439,7 +439,7 @@ bool CastRun::resolveColumns(std::uint64_t headerLine) {
     }
     // A salinity found from the conductivity is written too, first.
     if (salinityFromConductivity && salinityUsed &&
-        std::ranges::find(columns_, TableColumn{CastQuantity::Salinity}) == columns_.end()) {
+        std::find(columns_.begin(), columns_.end(), TableColumn{CastQuantity::Salinity}) == columns_.end()) {
         columns_.insert(columns_.begin(), TableColumn{CastQuantity::Salinity});
         columnNeeds_.insert(columnNeeds_.begin(), bit(CastInput::Salinity));
     }
@@ -724,7 +724,7 @@ void CastRun::computeColumns(const Level& level, std::vector<float>& results) co
 // A row lacks a value of its own when a column it needs an input for has none; a cast's first level
 // has no level above it, which is no fault of the row.
 bool CastRun::rowIsBad(const Level& level) const {
-    return std::ranges::any_of(columnNeeds_, [&](unsigned needs) {
+    return std::any_of(columnNeeds_.begin(), columnNeeds_.end(), [&](unsigned needs) {
         needs &= ~levelAboveBit;
         return (level.known & needs) != needs;
     });

@@ -120,6 +120,12 @@ const BadCastCase badCastCases[] = {
      "P,lat\n10,45\n20,95\n30,-45\n",
      "stdin:3: column 2 (lat): \"95\" is out of range -90 to 90\u00B0\n",
      1},
+    {{"table", "depth", cnvDirectory + "/latitude_out_of_range.cnv"},
+     "",
+     "latitude_out_of_range.cnv:2: the latitude \"95 00.00 N\" is outside -90 to 90 degrees: give the cast's "
+     "own "
+     "with --latitude DEG\n",
+     2},
     {{"table", "--latitude", "95", "depth", "-"},
      "P\n10\n",
      "--latitude: Value 95 not in range -90.000000 to 90.000000\n",
