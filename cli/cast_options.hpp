@@ -20,6 +20,10 @@ enum class CastQuantity {
     Depth,            // from the pressure and the latitude, m
     Pressure,         // the pressure read, or from the depth and the latitude, dbar
     PotentialDensity, // at the reference pressure, kg m^-3
+    // Along the cast, from its levels in increasing pressure:
+    N2,                  // Brunt-Vaisala frequency squared between a level and the one above it, s^-2
+    GeopotentialAnomaly, // from the sea surface, or relative to the reference pressure, m^2 s^-2
+    MeanSoundSpeed,      // the harmonic mean over depth from the cast's first level, m/s
 };
 
 struct CastQuantityName {
@@ -33,6 +37,9 @@ inline constexpr CastQuantityName castQuantityNames[] = {
     {CastQuantity::Depth, "depth"},
     {CastQuantity::Pressure, "pressure"},
     {CastQuantity::PotentialDensity, "potential-density"},
+    {CastQuantity::N2, "n2"},
+    {CastQuantity::GeopotentialAnomaly, "geopotential-anomaly"},
+    {CastQuantity::MeanSoundSpeed, "mean-sound-speed"},
 };
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name);

@@ -1,8 +1,8 @@
 #include "cast_table.hpp"
 
 #include "ascii_text.hpp"
+#include "cast.hpp"
 #include "cast_columns.hpp"
-#include "cast_profile.hpp"
 #include "cnv_reader.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
@@ -78,23 +78,57 @@ private:
     std::size_t used_ = 0;
 };
 
-// A row at the head of a block, before the block's first change of cast: the cast it continues is known
-// only once the blocks before it are written, so its profile is taken then, in input order.
-struct HeadRow {
-    std::string text; // as written, without the new cells
-    std::string_view lineEnd;
-    std::size_t padding = 0;
-    std::uint64_t line = 0;
-    Level level;
-    std::vector<float> results;
-    std::string messages; // of its inputs, written before its profile's
-    std::string key;      // of its cast
-    bool keyed = false;   // its cast cell was read
-    bool blank = false;
-    bool passOnly = false; // left as it is: its new cells empty
+// Rows of one cast (or of the part of one that a block holds), kept until the cast is known to be
+// whole: its profile is computed over all its levels at once. Their texts are kept here, one after
+// another, as the rows' own texts do not outlive their block.
+struct CastGroup {
+    struct Row {
+        std::size_t textBegin = 0, textSize = 0;
+        std::string_view lineEnd;
+        std::size_t padding = 0;
+        std::uint64_t line = 0;
+        Level level;
+        std::size_t messagesBegin = 0, messagesEnd = 0; // of its inputs, in messages
+        std::string orderingMessage;                    // a pressure that does not increase
+        bool blank = false;
+        bool passOnly = false;
+    };
+    std::string text;
+    std::vector<Row> rows;
+    std::vector<float> results; // columns_.size() per row
+    std::string messages;
+    std::string key; // of the cast
+    bool keyed = false;
+
+    void clear() {
+        text.clear();
+        rows.clear();
+        results.clear();
+        messages.clear();
+        key.clear();
+        keyed = false;
+    }
+    void append(const CastGroup& other) {
+        const std::size_t textShift = text.size(), messageShift = messages.size();
+        text += other.text;
+        messages += other.messages;
+        results.insert(results.end(), other.results.begin(), other.results.end());
+        for (Row row : other.rows) {
+            row.textBegin += textShift;
+            row.messagesBegin += messageShift;
+            row.messagesEnd += messageShift;
+            rows.push_back(std::move(row));
+        }
+        if (!keyed && other.keyed) {
+            key = other.key;
+            keyed = true;
+        }
+    }
 };
 
-// Consecutive rows of the input, computed together by one worker and written out in input order.
+// Consecutive rows of the input, computed together by one worker and written out in input order. With
+// profile columns, the block's first cast and its last (which may go on in the blocks around it) are
+// left to the writing of the blocks, in order; the casts between them are the worker's.
 struct CastBlock {
     std::string text; // whole records (lines of a .cnv) with their line ends
     std::uint64_t firstLine = 0;
@@ -105,12 +139,9 @@ struct CastBlock {
     std::uint64_t rows = 0;
     std::uint64_t badRows = 0;
     std::vector<std::uint64_t> badFlags; // by column
-    std::vector<HeadRow> head;
-    std::size_t headUsed = 0;
-    // After the head: the profile where the block ends, and its cast.
-    bool hasTail = false;
-    CastProfile endProfile;
-    std::string endKey;
+    CastGroup first;                     // with profile columns
+    CastGroup last;                      // after the first, when the cast changes in the block
+    bool castChanges = false;
 
     void clear() {
         text.clear();
@@ -119,8 +150,9 @@ struct CastBlock {
         errors.clear();
         rows = badRows = 0;
         std::fill(badFlags.begin(), badFlags.end(), 0);
-        headUsed = 0;
-        hasTail = false;
+        first.clear();
+        last.clear();
+        castChanges = false;
     }
 };
 
@@ -132,6 +164,10 @@ struct CastWork {
     std::string cnvLine;                  // a .cnv line as written
     std::vector<float> results;
     std::string key;
+    CastGroup group; // a cast between the block's first and last
+    // A cast's levels, and its profile.
+    std::vector<float> S, T, P, latitude, n2, midPressure, geopotential, meanSoundSpeed;
+    std::vector<std::size_t> levelRows;
 };
 
 // A row split: its text as written, and its cells.
@@ -176,9 +212,11 @@ private:
     void writeRow(Out& out, std::string_view text, std::string_view lineEnd, std::size_t padding, bool blank,
                   const Level& level, const std::vector<float>& results) const;
     bool rowIsBad(const Level& level) const;
-    template <typename Errors>
-    void takeProfile(CastProfile& profile, Level& level, std::uint64_t line, std::vector<float>& results,
-                     Errors& errors) const;
+    void addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
+                    const std::vector<float>& results, bool keyed, std::string_view key) const;
+    template <typename Out, typename Errors>
+    void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
+                     std::uint64_t& badRows) const;
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
@@ -213,12 +251,13 @@ private:
     std::vector<TableColumn> columns_;
     std::vector<unsigned> columnNeeds_; // per output column: the bits it needs
     std::unique_ptr<RowFormatter> formatter_;
-    bool profile_ = false; // a profile column asked for
+    bool profile_ = false;      // a profile column asked for
+    unsigned profileNeeds_ = 0; // of a level of the profile
+    std::size_t n2Column_ = noColumn, geopotentialColumn_ = noColumn, meanSoundSpeedColumn_ = noColumn;
 
     // The output stage's own: the cast the rows written last belong to, and its profile.
-    CastProfile profile_state_;
-    std::string castKey_;
-    bool castKnown_ = false;
+    CastGroup openCast_; // the rows of the cast that may go on in the next block
+    std::unique_ptr<CastWork> ownWork_ = std::make_unique<CastWork>();
     std::uint64_t rows_ = 0;
     std::uint64_t badRows_ = 0;
     std::vector<std::uint64_t> badFlags_;
@@ -431,6 +470,16 @@ bool CastRun::resolveColumns(std::uint64_t headerLine) {
             case CastQuantity::PotentialDensity:
                 needs = pressureTemperatureSalinity;
                 break;
+            case CastQuantity::N2:
+                needs =
+                    pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit | levelAboveBit;
+                break;
+            case CastQuantity::GeopotentialAnomaly:
+                needs = pressureTemperatureSalinity | profileLevelBit;
+                break;
+            case CastQuantity::MeanSoundSpeed:
+                needs = pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit;
+                break;
             }
         }
         salinityUsed |= (needs & bit(CastInput::Salinity)) != 0;
@@ -442,6 +491,21 @@ bool CastRun::resolveColumns(std::uint64_t headerLine) {
         std::find(columns_.begin(), columns_.end(), TableColumn{CastQuantity::Salinity}) == columns_.end()) {
         columns_.insert(columns_.begin(), TableColumn{CastQuantity::Salinity});
         columnNeeds_.insert(columnNeeds_.begin(), bit(CastInput::Salinity));
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const auto* quantity = std::get_if<CastQuantity>(&columns_[i]);
+        if (quantity == nullptr) {
+            continue;
+        }
+        std::size_t* column = *quantity == CastQuantity::N2                    ? &n2Column_
+                              : *quantity == CastQuantity::GeopotentialAnomaly ? &geopotentialColumn_
+                              : *quantity == CastQuantity::MeanSoundSpeed      ? &meanSoundSpeedColumn_
+                                                                               : nullptr;
+        if (column != nullptr) {
+            *column = i;
+            profile_ = true;
+            profileNeeds_ |= columnNeeds_[i] & ~(profileLevelBit | levelAboveBit);
+        }
     }
 
     bool usable = true;
@@ -717,6 +781,10 @@ void CastRun::computeColumns(const Level& level, std::vector<float>& results) co
                 potentialDensity(S, T, P, options_.referencePressure.value_or(0.0f), lapseRateMethod));
             break;
         }
+        case CastQuantity::N2:
+        case CastQuantity::GeopotentialAnomaly:
+        case CastQuantity::MeanSoundSpeed:
+            break; // the cast's, once it is whole
         }
     }
 }
@@ -730,25 +798,118 @@ bool CastRun::rowIsBad(const Level& level) const {
     });
 }
 
-template <typename Errors>
-void CastRun::takeProfile(CastProfile& profile, Level& level, std::uint64_t line, std::vector<float>& results,
-                          Errors& errors) const {
-    if ((level.known & pressureTemperatureSalinity) != pressureTemperatureSalinity) {
-        return;
+// Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.
+void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
+                         const std::vector<float>& results, bool keyed, std::string_view key) const {
+    CastGroup::Row& kept = group.rows.emplace_back();
+    kept.textBegin = group.text.size();
+    kept.textSize = row.text.size();
+    group.text += row.text;
+    kept.lineEnd = row.lineEnd == "\r\n" ? std::string_view("\r\n")
+                   : row.lineEnd == "\n" ? std::string_view("\n")
+                                         : std::string_view(defaultLineEnd_);
+    kept.padding = row.padding;
+    kept.line = row.line;
+    kept.level = level;
+    kept.blank = row.blank;
+    kept.passOnly = row.passOnly;
+    kept.messagesBegin = group.messages.size();
+    group.messages += messages;
+    kept.messagesEnd = group.messages.size();
+    group.results.insert(group.results.end(), results.begin(), results.end());
+    group.results.resize(group.rows.size() * columns_.size());
+    if (keyed && !group.keyed) {
+        group.key.assign(key);
+        group.keyed = true;
     }
-    const CastProfile::Step step =
-        profile.add({level[CastInput::Salinity], level[CastInput::Temperature], level[CastInput::Pressure],
-                     level[CastInput::Latitude], line});
-    if (!step.deeper) {
-        report(
-            errors, line,
-            fmt::format("the pressure {} dbar does not increase down the cast (the level above it: {} dbar, "
-                        "line {}): its profile cells are left empty",
-                        level[CastInput::Pressure], step.abovePressure, step.aboveLine));
-        return;
+}
+
+// The group's profile, over the levels that go down the cast (a pressure that does not increase is
+// reported and left out of it), then its rows written out in order with their messages.
+template <typename Out, typename Errors>
+void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
+                          std::uint64_t& badRows) const {
+    work.S.clear();
+    work.T.clear();
+    work.P.clear();
+    work.latitude.clear();
+    work.levelRows.clear();
+    std::optional<std::size_t> above;
+    for (std::size_t i = 0; i < group.rows.size(); ++i) {
+        CastGroup::Row& row = group.rows[i];
+        if (row.blank || row.passOnly || (row.level.known & profileNeeds_) != profileNeeds_) {
+            continue;
+        }
+        const float P = row.level[CastInput::Pressure];
+        if (above && !(P > group.rows[*above].level[CastInput::Pressure])) {
+            row.orderingMessage = fmt::format(
+                "{}: {}:{}: the pressure {} dbar does not increase down the cast (the level above it: "
+                "{} dbar, line {}): its profile cells are left empty\n",
+                programName, inputName_, row.line, P, group.rows[*above].level[CastInput::Pressure],
+                group.rows[*above].line);
+            continue;
+        }
+        above = i;
+        work.levelRows.push_back(i);
+        work.S.push_back(row.level[CastInput::Salinity]);
+        work.T.push_back(row.level[CastInput::Temperature]);
+        work.P.push_back(P);
+        work.latitude.push_back(row.level[CastInput::Latitude]);
     }
-    level.known |= profileLevelBit | (step.hasAbove ? levelAboveBit : 0u);
-    (void)results;
+    const std::size_t levels = work.levelRows.size();
+    if (levels > 0) {
+        const arrays::Columns cast{work.S, work.T, work.P};
+        work.n2.resize(levels - 1);
+        work.midPressure.resize(levels - 1);
+        work.geopotential.resize(levels);
+        work.meanSoundSpeed.resize(levels);
+        if (n2Column_ != noColumn) {
+            cast::bruntVaisalaFrequencySquared(cast, work.latitude, request_.methods, work.n2,
+                                               work.midPressure);
+        }
+        if (geopotentialColumn_ != noColumn) {
+            cast::geopotentialAnomaly(cast, options_.referencePressure, work.geopotential);
+        }
+        if (meanSoundSpeedColumn_ != noColumn) {
+            cast::meanSoundSpeed(cast, work.latitude, request_.methods, work.meanSoundSpeed);
+        }
+        const std::size_t width = columns_.size();
+        for (std::size_t k = 0; k < levels; ++k) {
+            CastGroup::Row& row = group.rows[work.levelRows[k]];
+            float* results = group.results.data() + work.levelRows[k] * width;
+            row.level.known |= profileLevelBit | (k > 0 ? levelAboveBit : 0u);
+            if (n2Column_ != noColumn && k > 0) {
+                results[n2Column_] = work.n2[k - 1];
+            }
+            if (geopotentialColumn_ != noColumn) {
+                results[geopotentialColumn_] = work.geopotential[k];
+            }
+            if (meanSoundSpeedColumn_ != noColumn) {
+                results[meanSoundSpeedColumn_] = work.meanSoundSpeed[k];
+            }
+        }
+    }
+    for (std::size_t i = 0; i < group.rows.size(); ++i) {
+        const CastGroup::Row& row = group.rows[i];
+        if (row.messagesEnd > row.messagesBegin) {
+            errors.append(std::string_view(group.messages)
+                              .substr(row.messagesBegin, row.messagesEnd - row.messagesBegin));
+        }
+        if (!row.orderingMessage.empty()) {
+            errors.append(row.orderingMessage);
+        }
+        errors.lineDone();
+        if (!row.blank) {
+            ++rows;
+            badRows += row.passOnly || rowIsBad(row.level) ? 1 : 0;
+        }
+        const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
+                           row.padding, row.level.known, row.blank};
+        out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,
+                                         group.results.data() + i * columns_.size(), 1));
+        out.lineDone();
+    }
+    group.clear();
 }
 
 template <typename Out>
@@ -764,76 +925,49 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     block.badFlags.resize(headerNames_.size());
     std::string_view text = block.text;
     std::uint64_t line = block.firstLine;
-    // Rows are at the head of the block until its first change of cast (every row, with one cast).
-    bool inHead = profile_;
-    bool firstKeySeen = false;
-    std::string firstKey;
-    CastProfile profile;
+    // With profile columns, rows are kept by cast: the block's first, those between, its last.
+    CastGroup* group = &block.first;
+    BlockText messages;
     Level level;
     while (!text.empty()) {
         const SplitRow row = splitRow(text, line, block, work);
-        bool keyed = false;
-        if (!row.blank && !row.passOnly && castColumn_ != noColumn) {
+        const bool keyed = !row.blank && !row.passOnly && castColumn_ != noColumn;
+        if (keyed) {
             work.key.assign(cell(castColumn_, work));
-            keyed = true;
         }
-        if (inHead && keyed && castColumn_ != noColumn) {
-            if (!firstKeySeen) {
-                firstKey = work.key;
-                firstKeySeen = true;
-            } else if (work.key != firstKey) {
-                inHead = false;
-                block.hasTail = true;
-                block.endKey = work.key;
-                profile.start();
-            }
-        }
-        if (inHead) {
-            if (block.head.size() <= block.headUsed) {
-                block.head.emplace_back();
-            }
-            HeadRow& head = block.head[block.headUsed++];
-            head.text.assign(row.text);
-            head.lineEnd = row.lineEnd;
-            head.padding = row.padding;
-            head.line = row.line;
-            head.blank = row.blank;
-            head.passOnly = row.passOnly;
-            head.keyed = keyed;
-            head.key = keyed ? work.key : std::string();
-            head.messages.clear();
-            head.level = {};
-            if (!row.blank && !row.passOnly) {
-                BlockText headErrors;
-                readLevel(row, head.level, work, headErrors);
-                head.messages.assign(headErrors.text());
-                computeColumns(head.level, head.results);
-            }
-            continue;
-        }
-        if (row.blank) {
-            block.out.append(row.lineEnd);
-            continue;
-        }
-        ++block.rows;
         level = {};
-        if (!row.passOnly) {
-            readLevel(row, level, work, block.errors);
-            computeColumns(level, work.results);
-            if (keyed && work.key != block.endKey) {
-                block.endKey = work.key;
-                profile.start();
+        work.results.assign(columns_.size(), 0.0f);
+        if (!profile_) {
+            if (row.blank) {
+                block.out.append(row.lineEnd);
+                continue;
             }
-            if (profile_) {
-                takeProfile(profile, level, row.line, work.results, block.errors);
+            ++block.rows;
+            if (!row.passOnly) {
+                readLevel(row, level, work, block.errors);
+                computeColumns(level, work.results);
             }
+            writeRow(block.out, row.text, row.lineEnd, row.padding, false, level, work.results);
+            block.badRows += row.passOnly || rowIsBad(level) ? 1 : 0;
+            continue;
         }
-        work.results.resize(columns_.size());
-        writeRow(block.out, row.text, row.lineEnd, row.padding, false, level, work.results);
-        block.badRows += rowIsBad(level) ? 1 : 0;
+        if (keyed && group->keyed && work.key != group->key) {
+            // A new cast: the one before it is whole, unless it is the block's first.
+            if (group == &work.group) {
+                finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows);
+            }
+            block.castChanges = true;
+            group = &work.group;
+        }
+        messages.clear();
+        if (!row.blank && !row.passOnly) {
+            readLevel(row, level, work, messages);
+            computeColumns(level, work.results);
+        }
+        addToGroup(*group, row, level, messages.text(), work.results, keyed, work.key);
     }
-    if (block.hasTail) {
-        block.endProfile = profile;
+    if (block.castChanges) {
+        std::swap(block.last, work.group);
     }
     if (block.tooLongLine) {
         ++block.rows;
@@ -845,31 +979,16 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
 }
 
 bool CastRun::writeBlock(CastBlock& block) {
-    for (std::size_t i = 0; i < block.headUsed; ++i) {
-        HeadRow& head = block.head[i];
-        if (head.blank) {
-            out_.append(head.lineEnd);
-            out_.lineDone();
-            continue;
+    if (profile_) {
+        // The block's first rows go on the cast open since the blocks before, or start one.
+        if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
+            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
         }
-        ++rows_;
-        errors_.append(head.messages);
-        if (head.keyed && (!castKnown_ || head.key != castKey_)) {
-            castKey_ = head.key;
-            castKnown_ = true;
-            profile_state_.start();
+        openCast_.append(block.first);
+        if (block.castChanges) {
+            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+            std::swap(openCast_, block.last);
         }
-        if (!head.passOnly) {
-            takeProfile(profile_state_, head.level, head.line, head.results, errors_);
-        }
-        head.results.resize(columns_.size());
-        writeRow(out_, head.text, head.lineEnd, head.padding, false, head.level, head.results);
-        badRows_ += head.passOnly || rowIsBad(head.level) ? 1 : 0;
-    }
-    if (block.hasTail) {
-        profile_state_ = block.endProfile;
-        castKey_ = block.endKey;
-        castKnown_ = true;
     }
     out_.appendLines(block.out.text());
     errors_.appendLines(block.errors.text());
@@ -951,6 +1070,9 @@ void CastRun::readBlocks() {
         handOver();
     }
     pipeline.drain();
+    if (profile_ && !out_.failed()) {
+        finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+    }
 }
 
 int CastRun::finish(int status) {

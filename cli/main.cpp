@@ -256,10 +256,17 @@ int run(int argc, char** argv) {
                      "column written:\nmS/cm, S/m or uS/cm")
         ->transform(CLI::CheckedTransformer(conductivityUnits, CLI::ignore_case))
         ->option_text("UNIT");
-    table->add_option("--latitude", request.cast.latitude, "Latitude of the cast, degrees north (-90 to 90),\nfor "
-                      "the depth; over a lat column or a .cnv\nfile's own")
+    table
+        ->add_option("--latitude", request.cast.latitude,
+                     "Latitude of the cast, degrees north (-90 to 90),\nfor "
+                     "the depth; over a lat column or a .cnv\nfile's own")
         ->check(CLI::Range(-90.0f, 90.0f))
         ->option_text("DEG");
+    table
+        ->add_option(
+            "--cast", request.cast.castColumn,
+            "Column whose changes start a new cast (for n2,\ngeopotential-anomaly, mean-sound-speed)")
+        ->option_text("COLUMN");
     table
         ->add_option("--reference-pressure", request.cast.referencePressure,
                      "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")

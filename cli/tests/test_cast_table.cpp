@@ -1,6 +1,7 @@
 // Tables of a CTD cast: Sea-Bird .cnv files as they come, conductivity columns and their units, the
 // temperature scales and potential density.
 #include "calc_runner.hpp"
+#include "cast.hpp"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +297,116 @@ TEST(CalcCast, ComputesTheSameWithAnyNumberOfJobs) {
     for (const char* jobs : {"2", "5"}) {
         const CalcRun several =
             runCalc({"table", "--jobs", jobs, "salinity", "depth", "potential-density", "-"}, table);
+        EXPECT_EQ(several.out, one.out);
+        EXPECT_EQ(several.err, one.err);
+        EXPECT_EQ(several.exitStatus, one.exitStatus);
+    }
+}
+
+} // namespace
+} // namespace nerlo::testing
+
+namespace nerlo::testing {
+namespace {
+
+// The profile of a cast's levels, as the library gives it.
+struct Profile {
+    std::vector<float> n2, geopotential, meanSoundSpeed;
+};
+
+Profile profileOf(const std::vector<SeaState>& levels, float latitude, std::optional<float> reference = {}) {
+    std::vector<float> S, T, P;
+    for (const SeaState& level : levels) {
+        S.push_back(level.S);
+        T.push_back(level.T);
+        P.push_back(level.P);
+    }
+    const arrays::Columns cast{S, T, P};
+    const std::vector<float> latitudes(levels.size(), latitude);
+    Profile profile;
+    profile.n2.resize(levels.size() - 1);
+    std::vector<float> mid(levels.size() - 1);
+    profile.geopotential.resize(levels.size());
+    profile.meanSoundSpeed.resize(levels.size());
+    cast::bruntVaisalaFrequencySquared(cast, latitudes, MethodSettings{}, profile.n2, mid);
+    cast::geopotentialAnomaly(cast, reference, profile.geopotential);
+    cast::meanSoundSpeed(cast, latitudes, MethodSettings{}, profile.meanSoundSpeed);
+    return profile;
+}
+
+TEST(CalcCast, GivesEachCastsProfileLevelByLevel) {
+    // Two casts; in the first, a level whose pressure does not increase is left out of its profile.
+    const std::string input = "station,P,T,S\nA,0,20,35\nA,10,19,35.1\nA,10,18.5,35.1\nA,30,18,35.2\n"
+                              "B,5,25,34\nB,50,20,35\n";
+    for (const std::optional<float> reference : {std::optional<float>{}, std::optional<float>{10.0f}}) {
+        std::vector<std::string> arguments{"table",
+                                           "--latitude",
+                                           "45",
+                                           "--cast",
+                                           "station",
+                                           "n2",
+                                           "geopotential-anomaly",
+                                           "mean-sound-speed",
+                                           "-"};
+        if (reference) {
+            arguments.insert(arguments.begin() + 1, {std::string("--reference-pressure"), "10"});
+        }
+        const CalcRun run = runCalc(arguments, input);
+        const Profile a = profileOf({{35, 20, 0}, {35.1f, 19, 10}, {35.2f, 18, 30}}, 45, reference);
+        const Profile b = profileOf({{34, 25, 5}, {35, 20, 50}}, 45, reference);
+        const auto cells = [](const Profile& profile, std::size_t k) {
+            return (k == 0 ? std::string() : shortestText(profile.n2[k - 1])) + "," +
+                   shortestText(profile.geopotential[k]) + "," + shortestText(profile.meanSoundSpeed[k]);
+        };
+        EXPECT_EQ(run.out, "station,P,T,S,n2,geopotential-anomaly,mean-sound-speed\nA,0,20,35," +
+                               cells(a, 0) + "\nA,10,19,35.1," + cells(a, 1) +
+                               "\nA,10,18.5,35.1,,,\nA,30,18,35.2," + cells(a, 2) + "\nB,5,25,34," +
+                               cells(b, 0) + "\nB,50,20,35," + cells(b, 1) + "\n");
+        EXPECT_EQ(run.err,
+                  "nerlo-calc: stdin:4: the pressure 10 dbar does not increase down the cast (the level "
+                  "above it: 10 dbar, line 3): its profile cells are left empty\n"
+                  "nerlo-calc: stdin: rows with bad values: 1 of 6; their new cells are empty\n");
+        EXPECT_EQ(run.exitStatus, 1);
+    }
+    // Without --cast the table is one cast.
+    const CalcRun one = runCalc({"table", "--latitude", "45", "n2", "-"}, "P,T,S\n0,20,35\n10,19,35.1\n");
+    EXPECT_EQ(one.out, "P,T,S,n2\n0,20,35,\n10,19,35.1," +
+                           shortestText(profileOf({{35, 20, 0}, {35.1f, 19, 10}}, 45).n2[0]) + "\n");
+    EXPECT_EQ(one.exitStatus, 0) << one.err;
+    const CalcRun noColumn =
+        runCalc({"table", "--cast", "station", "--latitude", "45", "n2", "-"}, "P,T,S\n0,20,35\n");
+    EXPECT_EQ(noColumn.err, "nerlo-calc: stdin:1: no column \"station\" to tell the casts apart (--cast)\n");
+    EXPECT_EQ(noColumn.exitStatus, 2);
+}
+
+TEST(CalcCast, GivesTheSameProfilesWithAnyNumberOfJobs) {
+    // Casts of every length, from one row to longer than a block, some with bad rows and levels out of order.
+    std::string table = "station,P,T,C [mS/cm],lat\n";
+    int station = 0, level = 0;
+    for (int row = 0; row < 60000; ++row) {
+        if (row % 7919 == 0 || row % 1237 == 11 || (row % 3 == 0 && row % 1000 == 999)) {
+            ++station;
+            level = 0;
+        }
+        table += fmt::format("st{},{},{},{},{}\n", station, level * 2 + (row % 97 == 5 ? -3 : 0),
+                             20 - level * 0.002, 45 - level * 0.001, 40 + station * 0.1);
+        ++level;
+        if (row % 1000 == 3) {
+            table += "st,x,1,2,3\n\n";
+        }
+    }
+    const std::vector<std::string> columns{"salinity", "depth", "n2", "geopotential-anomaly",
+                                           "mean-sound-speed"};
+    const auto run = [&](const char* jobs) {
+        std::vector<std::string> arguments{"table", "--jobs", jobs, "--cast", "station"};
+        arguments.insert(arguments.end(), columns.begin(), columns.end());
+        arguments.push_back("-");
+        return runCalc(arguments, table);
+    };
+    const CalcRun one = run("1");
+    EXPECT_EQ(one.exitStatus, 1);
+    for (const char* jobs : {"2", "7"}) {
+        const CalcRun several = run(jobs);
         EXPECT_EQ(several.out, one.out);
         EXPECT_EQ(several.err, one.err);
         EXPECT_EQ(several.exitStatus, one.exitStatus);
