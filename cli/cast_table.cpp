@@ -85,7 +85,6 @@ struct CastGroup {
     struct Row {
         std::size_t textBegin = 0, textSize = 0;
         std::string_view lineEnd;
-        std::size_t padding = 0;
         std::uint64_t line = 0;
         Level level;
         std::size_t messagesBegin = 0, messagesEnd = 0; // of its inputs, in messages
@@ -175,7 +174,6 @@ struct SplitRow {
     std::string_view text;
     std::string_view lineEnd;
     std::uint64_t line = 0;
-    std::size_t padding = 0;
     bool blank = false;
     bool passOnly = false;
 };
@@ -209,8 +207,8 @@ private:
     void readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const;
     void computeColumns(const Level& level, std::vector<float>& results) const;
     template <typename Out>
-    void writeRow(Out& out, std::string_view text, std::string_view lineEnd, std::size_t padding, bool blank,
-                  const Level& level, const std::vector<float>& results) const;
+    void writeRow(Out& out, std::string_view text, std::string_view lineEnd, bool blank, const Level& level,
+                  const std::vector<float>& results) const;
     bool rowIsBad(const Level& level) const;
     void addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
                     const std::vector<float>& results, bool keyed, std::string_view key) const;
@@ -615,7 +613,6 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
                    fmt::format("the row has {} cells, the header {}", record.cellCount, headerNames_.size()));
             row.passOnly = true;
         }
-        row.padding = record.cellCount < headerNames_.size() ? headerNames_.size() - record.cellCount : 0;
         return row;
     }
     const std::size_t newline = text.find('\n');
@@ -665,7 +662,6 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
                fmt::format("the line has {} values, the header names {} columns", work.values.size(),
                            headerNames_.size()));
         row.passOnly = true;
-        row.padding = work.values.size() < headerNames_.size() ? headerNames_.size() - work.values.size() : 0;
     }
     row.text = written;
     return row;
@@ -808,7 +804,6 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
     kept.lineEnd = row.lineEnd == "\r\n" ? std::string_view("\r\n")
                    : row.lineEnd == "\n" ? std::string_view("\n")
                                          : std::string_view(defaultLineEnd_);
-    kept.padding = row.padding;
     kept.line = row.line;
     kept.level = level;
     kept.blank = row.blank;
@@ -904,7 +899,7 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
             badRows += row.passOnly || rowIsBad(row.level) ? 1 : 0;
         }
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
-                           row.padding, row.level.known, row.blank};
+                           row.level.known, row.blank};
         out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,
                                          group.results.data() + i * columns_.size(), 1));
         out.lineDone();
@@ -913,9 +908,9 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
 }
 
 template <typename Out>
-void CastRun::writeRow(Out& out, std::string_view text, std::string_view lineEnd, std::size_t padding,
-                       bool blank, const Level& level, const std::vector<float>& results) const {
-    const RowLine row{text, lineEnd, padding, level.known, blank};
+void CastRun::writeRow(Out& out, std::string_view text, std::string_view lineEnd, bool blank,
+                       const Level& level, const std::vector<float>& results) const {
+    const RowLine row{text, lineEnd, level.known, blank};
     char* end = formatter_->formatRow(out.reserve(formatter_->maxLength(row)), row, results.data(), 1);
     out.commit(end);
     out.lineDone();
@@ -947,7 +942,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
                 readLevel(row, level, work, block.errors);
                 computeColumns(level, work.results);
             }
-            writeRow(block.out, row.text, row.lineEnd, row.padding, false, level, work.results);
+            writeRow(block.out, row.text, row.lineEnd, false, level, work.results);
             block.badRows += row.passOnly || rowIsBad(level) ? 1 : 0;
             continue;
         }
