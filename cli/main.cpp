@@ -89,8 +89,9 @@ bad_flag are left empty and counted once per column. Such a table (cast columns 
 Examples:
   nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
   nerlo-calc table --sound-speed wilson sound-speed - < profile.csv
-  nerlo-calc table salinity depth potential-density sound-speed cast.cnv > cast.csv
-      a Sea-Bird cast to CSV: S, depth, sigma-theta + 1000 and the sound speed at each scan
+  nerlo-calc table salinity depth potential-density n2 sound-speed cast.cnv > cast.csv
+      a Sea-Bird cast to CSV: S, depth, sigma-theta + 1000, N2 and the sound speed at each scan
+  nerlo-calc table --cast station n2 geopotential-anomaly casts.csv
 )";
 
 // The examples with the limits of the inputs they name.
