@@ -29,17 +29,20 @@ enum class CastQuantity {
 struct CastQuantityName {
     CastQuantity quantity;
     std::string_view name; // on the command line and as the column's header
+    std::string_view description;
 };
 
 inline constexpr CastQuantityName castQuantityNames[] = {
-    {CastQuantity::Salinity, "salinity"},
-    {CastQuantity::Conductivity, "conductivity"},
-    {CastQuantity::Depth, "depth"},
-    {CastQuantity::Pressure, "pressure"},
-    {CastQuantity::PotentialDensity, "potential-density"},
-    {CastQuantity::N2, "n2"},
-    {CastQuantity::GeopotentialAnomaly, "geopotential-anomaly"},
-    {CastQuantity::MeanSoundSpeed, "mean-sound-speed"},
+    {CastQuantity::Salinity, "salinity", "practical salinity (PSS-78 from the conductivity if not given)"},
+    {CastQuantity::Conductivity, "conductivity", "conductivity, in the conductivity unit"},
+    {CastQuantity::Depth, "depth", "depth from the pressure and the latitude, m"},
+    {CastQuantity::Pressure, "pressure", "pressure (from the depth and the latitude if not given), dbar"},
+    {CastQuantity::PotentialDensity, "potential-density",
+     "potential density at the reference pressure, kg/m3"},
+    {CastQuantity::N2, "n2", "Brunt-Vaisala frequency squared from the level above in the cast, s^-2"},
+    {CastQuantity::GeopotentialAnomaly, "geopotential-anomaly",
+     "geopotential anomaly from the surface (or the reference pressure), m2/s2"},
+    {CastQuantity::MeanSoundSpeed, "mean-sound-speed", "mean sound speed from the cast's first level, m/s"},
 };
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name);
