@@ -1,0 +1,399 @@
+// nerlo-calc's command line: CLI11 reads it, with checks of its own where CLI11 would take an option for
+// a value, list extra arguments backwards or talk in its own terms.
+#include "command_line.hpp"
+
+#include "ascii_text.hpp"
+#include "exit_status.hpp"
+#include "message_text.hpp"
+#include "method_choices.hpp"
+#include "nerlo_version.h"
+#include "platform_io.hpp"
+#include "property_names.hpp"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
+#include <fmt/format.h>
+#include <optional>
+#include <ranges>
+#include <span>
+#include <sstream>
+
+namespace nerlo::cli {
+
+namespace {
+
+constexpr const char* description =
+    R"(The physical properties of sea water (EOS-80, UNESCO 1983), exactly as the desktop calculator
+computes them: one value, or one column per property for a whole CSV table.
+)";
+
+// The usage lines of each command, as --help shows them and the manual page's synopsis takes them.
+constexpr const char* valueUsage = "nerlo-calc PROPERTY -p P -t T -s S [--raw] [method options]";
+constexpr const char* listUsage = "nerlo-calc list";
+constexpr const char* tableUsage = "nerlo-calc table [--jobs N] [method options] PROPERTY... [FILE|-]";
+
+constexpr const char* examples = R"(
+Examples:
+  nerlo-calc sound-speed -p 1000 -t 10 -s 35          the dialog's result text: 1506.292
+  nerlo-calc 10 -p 0 -t 25 -s 35 --raw                density by id, shortest exact decimal
+  nerlo-calc sound-speed -p 1000 -t 10 -s 35 --sound-speed chen-millero
+  nerlo-calc freezing-temperature -p 0 -s 35          no temperature needed
+  nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
+
+Each input (-p, -t, -s, and each table cell) is one number and nothing else, blanks around it aside:
+an optional sign, digits with an optional decimal point, and an optional exponent written with its
+letter E, D or Q in either case (1.1e4, 1.1D4 and 1.1q+4 all mean 11000). Anything else is refused
+with its reason: text after the number (35 psu, 35/2, "35,5"), not a number (fill, TBD, 3*35,
+(35,1)), a range or a sign-only exponent (10-20, 1.1+4), an exponent letter without digits (35e), an
+empty cell. (The desktop program's fields keep their free-format reading.) Limits: pressure 0 to
+11000 dbar, temperature -3 to 40 degC, salinity 0 to 42. An input the property does not use may be
+left out; if given, it is ignored.
+
+Exit status: 0 done; 1 a bad input value (for a table: bad rows, each reported, whose new cells are
+left empty, and records over 64 MiB, which are left out); 2 bad usage (the command line, or a table
+header that cannot be read or lacks the needed columns); 3 input or output error.
+)";
+
+constexpr const char* tableFooter = R"(
+Appends one column per PROPERTY, headed by its short name, to a CSV table read from FILE (or, with
+"-" or no FILE, from the standard input) and writes it to the standard output row by row.
+
+The header row names the input columns: P, T, S or pressure, temperature, salinity, in any order and
+letter case. Only the columns the properties use are needed; all columns are passed through unchanged.
+Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
+with CR line ends is refused (convert it first). A computed cell holds the shortest decimal that reads
+back as the same single-precision value ("nan" where a routine has no value).
+An input cell is one number and nothing else (see nerlo-calc --help). A bad cell is reported with its
+line and column on stderr, its row's new cells are left empty and the run goes on; the exit status is
+then 1. A record (a row with its quoted line ends) longer than 64 MiB is skipped to its end, reported
+with its lines and left out of the output, and the run goes on (exit status 1); a header of more
+than 1048576 cells is refused. A quote left open runs to the end of the input: in the header that is
+refused (exit status 2), in a row it is reported with the lines it took.
+A progress bar is shown on a terminal when FILE is a file.
+Blocks of rows are computed by --jobs threads at once (one per core unless told); the output, the
+messages and the exit status are the same for every number of jobs.
+
+If the last argument names a property, the table is read from the standard input; to read a file
+named like a property, write ./NAME.
+
+Examples:
+  nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
+  nerlo-calc table --sound-speed wilson sound-speed - < profile.csv
+)";
+
+// The words are turned into the method number before the option's value is stored.
+CLI::Validator methodNames(std::span<const MethodWord> words) {
+    return CLI::Validator(
+        [words](std::string& text) -> std::string {
+            std::string names;
+            for (const MethodWord& word : words) {
+                if (equalIgnoringAsciiCase(text, word.word)) {
+                    text = std::to_string(word.method);
+                    return {};
+                }
+                names += names.empty() ? "" : ", ";
+                names += word.word;
+            }
+            return fmt::format("{} is not a method; choose one of {}", quotedForMessage(text), names);
+        },
+        "METHOD");
+}
+
+// The formulas of the settings dialog, for one run.
+void addMethodOptions(CLI::App& app, MethodSettings& methods) {
+    app.add_option(
+           "--lapse-rate", methods.lapseRateMethod,
+           "Adiabatic lapse rate, also of potential-temperature:\nbryden (Bryden 1973) or eos80 (default)")
+        ->transform(methodNames(methodChoice("lapse-rate").words))
+        ->option_text("METHOD");
+    app.add_option("--sound-speed", methods.soundSpeedMethod,
+                   "Sound speed: wilson, eos80 (default),\nchen-millero or chen-millero-li")
+        ->transform(methodNames(methodChoice("sound-speed").words))
+        ->option_text("METHOD");
+    app.add_option("--max-density", methods.maxDensityMethod,
+                   "Temperature of maximum density:\ncaldwell (closed formula) or eos80 (default)")
+        ->transform(methodNames(methodChoice("max-density").words))
+        ->option_text("METHOD");
+}
+
+std::string unknownProperty(const std::string& text) {
+    return fmt::format("unknown property {}: give an id 0 to 25 or a name from 'nerlo-calc list'",
+                       quotedForMessage(text));
+}
+
+constexpr const char* usageHint = "\nRun 'nerlo-calc --help' for the usage.";
+
+// CLI11's help in the program's own terms: usage lines as a person writes them, arguments by their names
+// alone (no type names, no "REQUIRED"), and "commands" for what CLI11 calls subcommands.
+class HelpFormatter : public CLI::Formatter {
+public:
+    HelpFormatter() { label("Positionals", "Arguments"); }
+
+    std::string make_usage(const CLI::App* app, std::string) const override {
+        if (app->get_name() == "list") {
+            return fmt::format("Usage: {}\n", listUsage);
+        }
+        if (app->get_name() == "table") {
+            return fmt::format("Usage: {}\n", tableUsage);
+        }
+        return fmt::format("Usage: {}\n       {}\n       {}\n", valueUsage, listUsage, tableUsage);
+    }
+
+    std::string make_option_opts(const CLI::Option* option) const override {
+        return option->get_positional() ? std::string{} : CLI::Formatter::make_option_opts(option);
+    }
+};
+
+// The number of threads: digits only, then within CLI::Range.
+CLI::Validator wholeNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            unsigned number = 0;
+            const char* const end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, number);
+            if (text.empty() || stop != end ||
+                (error != std::errc{} && error != std::errc::result_out_of_range)) {
+                return fmt::format("{} is not a whole number", quotedForMessage(text));
+            }
+            return {};
+        },
+        "");
+}
+
+// What cannot be an option's value: another option ("--raw", "-t"). A negative number such as -2 can.
+bool isOptionLike(std::string_view argument) {
+    return argument.starts_with("--") ||
+           (argument.size() == 2 && argument[0] == '-' && asciiLowerCase(argument[1]) >= 'a' &&
+            asciiLowerCase(argument[1]) <= 'z');
+}
+
+// The option of the program (of the main command or of a command) named by `name`, if it takes a value.
+const CLI::Option* optionTakingAValue(const CLI::App& app, const std::string& name) {
+    std::vector<const CLI::App*> commands{&app};
+    for (const CLI::App* command : app.get_subcommands({})) {
+        commands.push_back(command);
+    }
+    for (const CLI::App* command : commands) {
+        for (const CLI::Option* option : command->get_options()) {
+            if (option->nonpositional() && option->get_items_expected_min() > 0 && option->check_name(name)) {
+                return option;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// CLI11 takes whatever follows an option as its value, another option too: `-p -t 5` would set the
+// pressure to "-t". An option followed by no value or by an option is bad usage, named as it was typed.
+std::optional<std::string> optionWithoutItsValue(const CLI::App& app,
+                                                 const std::vector<std::string>& arguments) {
+    for (std::size_t at = 1; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        if (argument == "--") {
+            break; // the rest are not options
+        }
+        std::string name = argument;
+        std::optional<std::string> value;
+        if (const std::size_t equals = argument.find('=');
+            argument.starts_with("--") && equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        const CLI::Option* option = optionTakingAValue(app, name);
+        if (option == nullptr) {
+            continue;
+        }
+        if (!value && at + 1 < arguments.size()) {
+            value = arguments[++at];
+        }
+        const std::string shownName = shownText(name, shownCellLength);
+        if (!value) {
+            return fmt::format("{} needs its value {}{}", shownName, option->get_option_text(), usageHint);
+        }
+        if (isOptionLike(*value)) {
+            return fmt::format("{} needs its value {}, not the option {}{}", shownName,
+                               option->get_option_text(), quotedForMessage(*value), usageHint);
+        }
+    }
+    return std::nullopt;
+}
+
+// CLI11's message for arguments left over, with them in the order given (CLI11 lists them backwards).
+std::optional<std::string> argumentsNotExpected(const CLI::App& app) {
+    const std::vector<std::string> extra = app.remaining(true);
+    if (extra.empty()) {
+        return std::nullopt;
+    }
+    std::string joined;
+    for (const std::string& argument : extra) {
+        joined += (joined.empty() ? "" : " ") + argument;
+    }
+    return fmt::format("The following argument{} not expected: {}", extra.size() > 1 ? "s were" : " was",
+                       joined);
+}
+
+// A table's arguments: its properties, then at most one input. A second argument that reads as a file
+// (not a property name, with a point, a slash or a backslash, or "-") means two tables were named.
+CommandLine tableRequest(std::vector<std::string> arguments, TableRequest request) {
+    const auto looksLikeFile = [](const std::string& argument) {
+        return !findProperty(argument) &&
+               (argument == "-" || argument.find_first_of("./\\") != std::string::npos);
+    };
+    // The last argument is the input unless it names a property.
+    if (arguments.size() > 1 && !findProperty(arguments.back())) {
+        request.inputPath = arguments.back();
+        arguments.pop_back();
+        if (const auto other = std::ranges::find_if(arguments, looksLikeFile); other != arguments.end()) {
+            return UsageError{fmt::format("one table at a time is read: give one FILE after the properties, "
+                                          "not both {} and {}",
+                                          quotedForMessage(*other), quotedForMessage(request.inputPath))};
+        }
+    }
+    for (const std::string& text : arguments) {
+        const auto property = findProperty(text);
+        if (!property) {
+            return UsageError{unknownProperty(text)};
+        }
+        request.properties.push_back(*property);
+    }
+    return request;
+}
+
+// The help or version text as CLI11 writes it.
+TextRequest helpText(const CLI::App& app, const CLI::Error& request) {
+    std::ostringstream text;
+    app.exit(request, text, text);
+    return {text.str()};
+}
+
+} // namespace
+
+CommandLine readCommandLine(const std::vector<std::string>& arguments) {
+    CLI::App app{description, std::string(programName)};
+    app.formatter(std::make_shared<HelpFormatter>());
+    // The same command line on every system: CLI11 would take /x for an option on Windows, and a path
+    // such as /data/profile.csv with it. The subcommands inherit this.
+    app.allow_windows_style_options(false);
+    // Left-over arguments are reported below, in their order; the subcommands inherit this too.
+    app.allow_extras();
+    CLI::Option* versionFlag =
+        app.add_flag("--version")->description("Display program version information and exit");
+    app.require_subcommand(0, 1);
+
+    ValueRequest value;
+    std::string propertyText;
+    app.add_option("PROPERTY", propertyText, "Property id (0 to 25) or name, see 'nerlo-calc list'");
+    CLI::Option* inputOptions[] = {
+        app.add_option("-p,--pressure", value.inputs[0], "Pressure, dbar (0 to 11000)")->option_text("P"),
+        app.add_option("-t,--temperature", value.inputs[1], "Temperature, degC (-3 to 40)")->option_text("T"),
+        app.add_option("-s,--salinity", value.inputs[2], "Salinity, practical scale (0 to 42)")
+            ->option_text("S"),
+    };
+    CLI::Option* rawFlag =
+        app.add_flag("--raw", value.raw,
+                     "Print the shortest decimal that reads back as the\nsame float, not the dialog's text");
+    addMethodOptions(app, value.methods);
+
+    CLI::App* list = app.add_subcommand("list", "The 26 properties: id, name, Russian name, unit, inputs");
+    list->group("Commands");
+
+    CLI::App* table = app.add_subcommand("table", "Append property columns to a CSV table; see table --help");
+    table->group("Commands");
+    table->footer(tableFooter);
+    std::vector<std::string> tableArguments;
+    table
+        ->add_option(
+            "PROPERTY... [FILE|-]", tableArguments,
+            "Property ids or names, then the table to read\n(from the standard input when none or -)")
+        ->required()
+        ->type_name("");
+    // The method options may stand before or after "table"; both fill the same settings.
+    addMethodOptions(*table, value.methods);
+    unsigned tableJobs = 0; // one per available core
+    table->add_option("--jobs", tableJobs, "Threads computing blocks of rows (default: one per core)")
+        ->check(wholeNumber())
+        ->check(CLI::Range(1u, 1024u).description(""))
+        ->option_text("N");
+
+    app.footer(examples);
+    if (std::optional<std::string> problem = optionWithoutItsValue(app, arguments)) {
+        return UsageError{std::move(*problem)};
+    }
+    try {
+        // CLI11 takes the arguments last first, without the program's name.
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        if (!reversed.empty()) {
+            reversed.pop_back();
+        }
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp& help) {
+        return helpText(app, help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return helpText(app, help);
+    } catch (const CLI::ParseError& error) {
+        // The parser's message quotes arguments as they were given.
+        constexpr std::size_t longestParseMessage = 300;
+        return UsageError{fmt::format("{}{}", shownText(error.what(), longestParseMessage), usageHint)};
+    }
+    if (versionFlag->count() > 0) {
+        if (arguments.size() > 2) {
+            std::string others;
+            for (const std::string& argument : arguments | std::views::drop(1)) {
+                if (argument != "--version") {
+                    others += (others.empty() ? "" : " ") + argument;
+                }
+            }
+            return UsageError{"--version takes no other arguments: " + shownText(others, shownNameLength)};
+        }
+        return TextRequest{std::string(programName) + " " NERLO_VERSION "\n"};
+    }
+    if (std::optional<std::string> extra = argumentsNotExpected(app)) {
+        constexpr std::size_t longestParseMessage = 300;
+        return UsageError{shownText(*extra, longestParseMessage) + usageHint};
+    }
+
+    const bool valueOptionGiven =
+        std::ranges::any_of(inputOptions, [](auto* option) { return option->count() > 0; }) ||
+        rawFlag->count() > 0;
+    if ((*list || *table) && (valueOptionGiven || !propertyText.empty())) {
+        return UsageError{
+            "-p, -t, -s, --raw and a PROPERTY before the command are for a single value; see --help"};
+    }
+    if (*list) {
+        return ListRequest{};
+    }
+    if (*table) {
+        TableRequest request;
+        request.methods = value.methods;
+        request.jobs = tableJobs;
+        return tableRequest(std::move(tableArguments), std::move(request));
+    }
+    if (propertyText.empty()) {
+        return UsageError{
+            "name a PROPERTY, or a command: list, table\nRun 'nerlo-calc --help' for the usage."};
+    }
+    const auto property = findProperty(propertyText);
+    if (!property) {
+        return UsageError{unknownProperty(propertyText)};
+    }
+    value.property = *property;
+    return value;
+}
+
+int runCommandLine(CommandLine commandLine) {
+    struct Run {
+        int operator()(ValueRequest& request) const { return runValue(std::move(request)); }
+        int operator()(ListRequest&) const { return runList(); }
+        int operator()(TableRequest& request) const { return runTable(std::move(request)); }
+        // The help or version text is written (and checked) like any other output.
+        int operator()(TextRequest& text) const { return writeOutput(text.text); }
+        int operator()(UsageError& error) const {
+            printError(error.message);
+            return exitBadUsage;
+        }
+    };
+    return std::visit(Run{}, commandLine);
+}
+
+} // namespace nerlo::cli
