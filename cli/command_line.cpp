@@ -15,7 +15,6 @@
 #include <charconv>
 #include <fmt/format.h>
 #include <optional>
-#include <ranges>
 #include <span>
 #include <sstream>
 
@@ -267,6 +266,21 @@ TextRequest helpText(const CLI::App& app, const CLI::Error& request) {
     return {text.str()};
 }
 
+// `table density x.csv >> x.csv` would read its own rows back, and `> x.csv` a file the shell has just
+// emptied.
+bool outputIsTheInput(const std::string& inputPath) {
+    if (inputPath == "-") {
+        return platform::samePlainFile(platform::standardInput, platform::standardOutput);
+    }
+    const int input = platform::openForReading(inputPath);
+    if (input < 0) {
+        return false; // the table command says why
+    }
+    const bool same = platform::samePlainFile(input, platform::standardOutput);
+    platform::closeDescriptor(input);
+    return same;
+}
+
 } // namespace
 
 CommandLine readCommandLine(const std::vector<std::string>& arguments) {
@@ -339,9 +353,9 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     if (versionFlag->count() > 0) {
         if (arguments.size() > 2) {
             std::string others;
-            for (const std::string& argument : arguments | std::views::drop(1)) {
-                if (argument != "--version") {
-                    others += (others.empty() ? "" : " ") + argument;
+            for (std::size_t at = 1; at < arguments.size(); ++at) {
+                if (arguments[at] != "--version") {
+                    others += (others.empty() ? "" : " ") + arguments[at];
                 }
             }
             return UsageError{"--version takes no other arguments: " + shownText(others, shownNameLength)};
@@ -385,7 +399,15 @@ int runCommandLine(CommandLine commandLine) {
     struct Run {
         int operator()(ValueRequest& request) const { return runValue(std::move(request)); }
         int operator()(ListRequest&) const { return runList(); }
-        int operator()(TableRequest& request) const { return runTable(std::move(request)); }
+        int operator()(TableRequest& request) const {
+            if (outputIsTheInput(request.inputPath)) {
+                printError(fmt::format(
+                    "the output is the input ({}): write the table to another file",
+                    request.inputPath == "-" ? "stdin" : shownText(request.inputPath, shownNameLength)));
+                return exitBadUsage;
+            }
+            return runTable(std::move(request));
+        }
         // The help or version text is written (and checked) like any other output.
         int operator()(TextRequest& text) const { return writeOutput(text.text); }
         int operator()(UsageError& error) const {

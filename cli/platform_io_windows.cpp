@@ -153,6 +153,23 @@ std::optional<std::uint64_t> plainFileSize(int fd) {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+bool samePlainFile(int first, int second) {
+    // A file on disk is known by its volume's serial number and its file index.
+    const auto identity = [](int fd) -> std::optional<std::array<DWORD, 3>> {
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+            !GetFileInformationByHandle(handle, &information) ||
+            (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return std::nullopt;
+        }
+        return std::array<DWORD, 3>{information.dwVolumeSerialNumber, information.nFileIndexHigh,
+                                    information.nFileIndexLow};
+    };
+    const auto firstIdentity = identity(first);
+    return firstIdentity && firstIdentity == identity(second);
+}
+
 void adviseSequentialReading(int) {
     // Windows reads ahead in files that are read in order by itself.
 }
