@@ -7,12 +7,12 @@
 #include "message_text.hpp"
 #include "method_choices.hpp"
 #include "nerlo_version.h"
+#include "parser_checks.hpp"
 #include "platform_io.hpp"
 #include "property_names.hpp"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
 #include <fmt/format.h>
 #include <optional>
 #include <span>
@@ -123,115 +123,6 @@ std::string unknownProperty(const std::string& text) {
 
 constexpr const char* usageHint = "\nRun 'nerlo-calc --help' for the usage.";
 
-// CLI11's help in the program's own terms: usage lines as a person writes them, arguments by their names
-// alone (no type names, no "REQUIRED"), and "commands" for what CLI11 calls subcommands.
-class HelpFormatter : public CLI::Formatter {
-public:
-    HelpFormatter() { label("Positionals", "Arguments"); }
-
-    std::string make_usage(const CLI::App* app, std::string) const override {
-        if (app->get_name() == "list") {
-            return fmt::format("Usage: {}\n", listUsage);
-        }
-        if (app->get_name() == "table") {
-            return fmt::format("Usage: {}\n", tableUsage);
-        }
-        return fmt::format("Usage: {}\n       {}\n       {}\n", valueUsage, listUsage, tableUsage);
-    }
-
-    std::string make_option_opts(const CLI::Option* option) const override {
-        return option->get_positional() ? std::string{} : CLI::Formatter::make_option_opts(option);
-    }
-};
-
-// The number of threads: digits only, then within CLI::Range.
-CLI::Validator wholeNumber() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            unsigned number = 0;
-            const char* const end = text.data() + text.size();
-            const auto [stop, error] = std::from_chars(text.data(), end, number);
-            if (text.empty() || stop != end ||
-                (error != std::errc{} && error != std::errc::result_out_of_range)) {
-                return fmt::format("{} is not a whole number", quotedForMessage(text));
-            }
-            return {};
-        },
-        "");
-}
-
-// What cannot be an option's value: another option ("--raw", "-t"). A negative number such as -2 can.
-bool isOptionLike(std::string_view argument) {
-    return argument.starts_with("--") ||
-           (argument.size() == 2 && argument[0] == '-' && asciiLowerCase(argument[1]) >= 'a' &&
-            asciiLowerCase(argument[1]) <= 'z');
-}
-
-// The option of the program (of the main command or of a command) named by `name`, if it takes a value.
-const CLI::Option* optionTakingAValue(const CLI::App& app, const std::string& name) {
-    std::vector<const CLI::App*> commands{&app};
-    for (const CLI::App* command : app.get_subcommands({})) {
-        commands.push_back(command);
-    }
-    for (const CLI::App* command : commands) {
-        for (const CLI::Option* option : command->get_options()) {
-            if (option->nonpositional() && option->get_items_expected_min() > 0 && option->check_name(name)) {
-                return option;
-            }
-        }
-    }
-    return nullptr;
-}
-
-// CLI11 takes whatever follows an option as its value, another option too: `-p -t 5` would set the
-// pressure to "-t". An option followed by no value or by an option is bad usage, named as it was typed.
-std::optional<std::string> optionWithoutItsValue(const CLI::App& app,
-                                                 const std::vector<std::string>& arguments) {
-    for (std::size_t at = 1; at < arguments.size(); ++at) {
-        const std::string& argument = arguments[at];
-        if (argument == "--") {
-            break; // the rest are not options
-        }
-        std::string name = argument;
-        std::optional<std::string> value;
-        if (const std::size_t equals = argument.find('=');
-            argument.starts_with("--") && equals != std::string::npos) {
-            name = argument.substr(0, equals);
-            value = argument.substr(equals + 1);
-        }
-        const CLI::Option* option = optionTakingAValue(app, name);
-        if (option == nullptr) {
-            continue;
-        }
-        if (!value && at + 1 < arguments.size()) {
-            value = arguments[++at];
-        }
-        const std::string shownName = shownText(name, shownCellLength);
-        if (!value) {
-            return fmt::format("{} needs its value {}{}", shownName, option->get_option_text(), usageHint);
-        }
-        if (isOptionLike(*value)) {
-            return fmt::format("{} needs its value {}, not the option {}{}", shownName,
-                               option->get_option_text(), quotedForMessage(*value), usageHint);
-        }
-    }
-    return std::nullopt;
-}
-
-// CLI11's message for arguments left over, with them in the order given (CLI11 lists them backwards).
-std::optional<std::string> argumentsNotExpected(const CLI::App& app) {
-    const std::vector<std::string> extra = app.remaining(true);
-    if (extra.empty()) {
-        return std::nullopt;
-    }
-    std::string joined;
-    for (const std::string& argument : extra) {
-        joined += (joined.empty() ? "" : " ") + argument;
-    }
-    return fmt::format("The following argument{} not expected: {}", extra.size() > 1 ? "s were" : " was",
-                       joined);
-}
-
 // A table's arguments: its properties, then at most one input. A second argument that reads as a file
 // (not a property name, with a point, a slash or a backslash, or "-") means two tables were named.
 CommandLine tableRequest(std::vector<std::string> arguments, TableRequest request) {
@@ -285,7 +176,11 @@ bool outputIsTheInput(const std::string& inputPath) {
 
 CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     CLI::App app{description, std::string(programName)};
-    app.formatter(std::make_shared<HelpFormatter>());
+    app.formatter(std::make_shared<HelpFormatter>(std::map<std::string, std::string>{
+        {std::string(programName),
+         fmt::format("{}\n       {}\n       {}", valueUsage, listUsage, tableUsage)},
+        {"list", listUsage},
+        {"table", tableUsage}}));
     // The same command line on every system: CLI11 would take /x for an option on Windows, and a path
     // such as /data/profile.csv with it. The subcommands inherit this.
     app.allow_windows_style_options(false);
@@ -331,8 +226,8 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         ->option_text("N");
 
     app.footer(examples);
-    if (std::optional<std::string> problem = optionWithoutItsValue(app, arguments)) {
-        return UsageError{std::move(*problem)};
+    if (const std::optional<std::string> problem = optionWithoutItsValue(app, arguments)) {
+        return UsageError{*problem + usageHint};
     }
     try {
         // CLI11 takes the arguments last first, without the program's name.

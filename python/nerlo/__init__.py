@@ -140,6 +140,13 @@ def _method_numbers(entry, method, chosen):
     return {keyword: _method_number(keyword, chosen.get(keyword)) for keyword in _METHOD_CHOICES}
 
 
+def _int_beyond_double_as_infinite(value):
+    try:
+        return float(value)
+    except OverflowError:
+        return np.inf if value > 0 else -np.inf
+
+
 def _as_float32(name, value):
     array = np.asarray(value)
     if array.dtype.kind not in "biufO":
@@ -148,6 +155,9 @@ def _as_float32(name, value):
         # Values beyond the float range become infinite, so out of limits: no warning for them.
         with np.errstate(over="ignore", invalid="ignore"):
             array = np.asarray(array, dtype=np.float32)
+    except OverflowError:
+        # An int beyond even the double range (10**400): infinite, as a float beyond the float range is.
+        array = np.vectorize(_int_beyond_double_as_infinite, otypes=[np.float32])(array)
     except (TypeError, ValueError) as error:
         raise TypeError(f"{name} must be numeric: {error}") from error
     if not array.flags.aligned:
