@@ -214,7 +214,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     table
         ->add_option(
             "PROPERTY... [FILE|-]", tableArguments,
-            "Property ids or names, then the table to read\n(from the standard input when none or -)")
+            "Property ids or names, then the table's file\n(none or -: the standard input)")
         ->required()
         ->type_name("");
     // The method options may stand before or after "table"; both fill the same settings.
