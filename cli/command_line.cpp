@@ -14,6 +14,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <fmt/format.h>
+#include <map>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -30,7 +31,7 @@ computes them: one value, or one column per property for a whole CSV table.
 // The usage lines of each command, as --help shows them and the manual page's synopsis takes them.
 constexpr const char* valueUsage = "nerlo-calc PROPERTY -p P -t T -s S [--raw] [method options]";
 constexpr const char* listUsage = "nerlo-calc list";
-constexpr const char* tableUsage = "nerlo-calc table [--jobs N] [method options] PROPERTY... [FILE|-]";
+constexpr const char* tableUsage = "nerlo-calc table [options] PROPERTY... [FILE|-]";
 
 constexpr const char* examples = R"(
 Examples:
@@ -60,7 +61,8 @@ Appends one column per PROPERTY, headed by its short name, to a CSV table read f
 
 The header row names the input columns: P, T, S or pressure, temperature, salinity, in any order and
 letter case. Only the columns the properties use are needed; all columns are passed through unchanged.
-Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
+Cells are separated by commas, or by --delimiter ';' or tab (which the new cells are then separated
+by too; numbers are written with a point whatever the delimiter). Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
 with CR line ends is refused (convert it first). A computed cell holds the shortest decimal that reads
 back as the same single-precision value ("nan" where a routine has no value).
 An input cell is one number and nothing else (see nerlo-calc --help). A bad cell is reported with its
@@ -76,9 +78,23 @@ messages and the exit status are the same for every number of jobs.
 If the last argument names a property, the table is read from the standard input; to read a file
 named like a property, write ./NAME.
 
+A CTD cast. Besides the properties, these columns may be asked for: salinity, pressure, conductivity
+(the input's, in --conductivity-unit if given) and potential-density (at --reference-pressure,
+default 0 dbar: sigma-theta + 1000). A conductivity column is headed C, cond or conductivity with its
+unit, C [mS/cm] or C [S/m] (or the unit given by --conductivity-unit). Temperatures are taken on the
+IPTS-68 scale of the formulas unless --temperature-scale its90 says they are ITS-90, as CTD data are.
+A FILE ending in .cnv is read as a Sea-Bird .cnv file: its columns are found by their codes (pressure
+prDM, prdM or prSM; temperature t090C or t190C, ITS-90, t068C, IPTS-68, the scale taken from the
+code; conductivity c0S/m, c0mS/cm, c1S/m, ...; salinity sal00), the primary sensor's first; the output
+is CSV with the file's columns under their codes, then the new ones. Values equal to the file's
+bad_flag are left empty and counted once per column. Such a table (cast columns or options, or a
+.cnv file) is computed by one thread, whatever --jobs says.
+
 Examples:
   nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
   nerlo-calc table --sound-speed wilson sound-speed - < profile.csv
+  nerlo-calc table salinity potential-density sound-speed cast.cnv > cast.csv
+      a Sea-Bird cast to CSV: S, sigma-theta + 1000 and the sound speed at each scan
 )";
 
 // The words are turned into the method number before the option's value is stored.
@@ -123,15 +139,20 @@ std::string unknownProperty(const std::string& text) {
 
 constexpr const char* usageHint = "\nRun 'nerlo-calc --help' for the usage.";
 
-// A table's arguments: its properties, then at most one input. A second argument that reads as a file
-// (not a property name, with a point, a slash or a backslash, or "-") means two tables were named.
-CommandLine tableRequest(std::vector<std::string> arguments, TableRequest request) {
+bool namesAColumn(const std::string& text) {
+    return findProperty(text) || findCastQuantity(text);
+}
+
+// A table's arguments: its columns (properties and cast quantities), then at most one input. A second
+// argument that reads as a file (no column's name, with a point, a slash or a backslash, or "-") means
+// two tables were named.
+std::optional<UsageError> readTableArguments(std::vector<std::string> arguments, TableRequest& request) {
     const auto looksLikeFile = [](const std::string& argument) {
-        return !findProperty(argument) &&
+        return !namesAColumn(argument) &&
                (argument == "-" || argument.find_first_of("./\\") != std::string::npos);
     };
-    // The last argument is the input unless it names a property.
-    if (arguments.size() > 1 && !findProperty(arguments.back())) {
+    // The last argument is the input unless it names a column.
+    if (arguments.size() > 1 && !namesAColumn(arguments.back())) {
         request.inputPath = arguments.back();
         arguments.pop_back();
         if (const auto other = std::ranges::find_if(arguments, looksLikeFile); other != arguments.end()) {
@@ -141,16 +162,31 @@ CommandLine tableRequest(std::vector<std::string> arguments, TableRequest reques
         }
     }
     for (const std::string& text : arguments) {
-        const auto property = findProperty(text);
-        if (!property) {
+        TableColumn column;
+        if (const auto quantity = findCastQuantity(text)) {
+            column = *quantity;
+        } else if (const auto property = findProperty(text)) {
+            column = *property;
+            request.properties.push_back(*property);
+        } else {
             return UsageError{unknownProperty(text)};
         }
-        request.properties.push_back(*property);
+        request.cast.columns.push_back(column);
     }
-    return request;
+    return std::nullopt;
 }
 
-// The help or version text as CLI11 writes it.
+// The scale of the temperatures given: the formulas take IPTS-68, CTD data comes in ITS-90.
+void addTemperatureScaleOption(CLI::App& app, TemperatureScale& scale) {
+    const std::map<std::string, TemperatureScale> scales{{"its90", TemperatureScale::Its90},
+                                                         {"ipts68", TemperatureScale::Ipts68}};
+    app.add_option("--temperature-scale", scale,
+                   "Scale of the temperatures given: ipts68 (default,\nthe calculator's) or its90")
+        ->transform(CLI::CheckedTransformer(scales, CLI::ignore_case))
+        ->option_text("SCALE");
+}
+
+// The help text as CLI11 writes it.
 TextRequest helpText(const CLI::App& app, const CLI::Error& request) {
     std::ostringstream text;
     app.exit(request, text, text);
@@ -203,6 +239,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         app.add_flag("--raw", value.raw,
                      "Print the shortest decimal that reads back as the\nsame float, not the dialog's text");
     addMethodOptions(app, value.methods);
+    addTemperatureScaleOption(app, value.temperatureScale);
 
     CLI::App* list = app.add_subcommand("list", "The 26 properties: id, name, Russian name, unit, inputs");
     list->group("Commands");
@@ -212,18 +249,46 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     table->footer(tableFooter);
     std::vector<std::string> tableArguments;
     table
-        ->add_option(
-            "PROPERTY... [FILE|-]", tableArguments,
-            "Property ids or names, then the table's file\n(none or -: the standard input)")
+        ->add_option("PROPERTY... [FILE|-]", tableArguments,
+                     "Property ids or names, then the table's file\n(none or -: the standard input)")
         ->required()
         ->type_name("");
     // The method options may stand before or after "table"; both fill the same settings.
     addMethodOptions(*table, value.methods);
     unsigned tableJobs = 0; // one per available core
+    std::string tableDelimiter = ",";
+    table
+        ->add_option("--delimiter", tableDelimiter,
+                     "Cell delimiter of the table read and written:\n',' (default), ';' or tab")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return delimiterNamed(text)
+                           ? std::string()
+                           : quotedForMessage(text) + " is not a delimiter; choose ',', ';' or tab";
+            },
+            "DELIMITER"))
+        ->option_text("DELIMITER");
     table->add_option("--jobs", tableJobs, "Threads computing blocks of rows (default: one per core)")
         ->check(wholeNumber())
         ->check(CLI::Range(1u, 1024u).description(""))
         ->option_text("N");
+    TableRequest request;
+    addTemperatureScaleOption(*table, value.temperatureScale);
+    const std::map<std::string, ConductivityUnit> conductivityUnits{
+        {"mS/cm", ConductivityUnit::MilliSiemensPerCentimetre},
+        {"S/m", ConductivityUnit::SiemensPerMetre},
+        {"uS/cm", ConductivityUnit::MicroSiemensPerCentimetre}};
+    table
+        ->add_option("--conductivity-unit", request.cast.conductivityUnit,
+                     "Unit of a conductivity column without one in its\nheader, and of the conductivity "
+                     "column written:\nmS/cm, S/m or uS/cm")
+        ->transform(CLI::CheckedTransformer(conductivityUnits, CLI::ignore_case))
+        ->option_text("UNIT");
+    table
+        ->add_option("--reference-pressure", request.cast.referencePressure,
+                     "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")
+        ->check(CLI::Range(0.0f, 11000.0f))
+        ->option_text("P");
 
     app.footer(examples);
     if (const std::optional<std::string> problem = optionWithoutItsValue(app, arguments)) {
@@ -257,7 +322,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         }
         return TextRequest{std::string(programName) + " " NERLO_VERSION "\n"};
     }
-    if (std::optional<std::string> extra = argumentsNotExpected(app)) {
+    if (const std::optional<std::string> extra = argumentsNotExpected(app)) {
         constexpr std::size_t longestParseMessage = 300;
         return UsageError{shownText(*extra, longestParseMessage) + usageHint};
     }
@@ -273,10 +338,15 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         return ListRequest{};
     }
     if (*table) {
-        TableRequest request;
         request.methods = value.methods;
+        request.cast.temperatureScale = value.temperatureScale;
+        request.cast.temperatureScaleGiven = value.temperatureScale != TemperatureScale::Ipts68;
         request.jobs = tableJobs;
-        return tableRequest(std::move(tableArguments), std::move(request));
+        request.dialect.delimiter = *delimiterNamed(tableDelimiter);
+        if (std::optional<UsageError> problem = readTableArguments(std::move(tableArguments), request)) {
+            return *std::move(problem);
+        }
+        return request;
     }
     if (propertyText.empty()) {
         return UsageError{

@@ -74,7 +74,7 @@ for page in "${pages[@]}"; do
 done
 calc_page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/nerlo-calc.1.gz" 2>/dev/null)
 for section in OPTIONS EXAMPLES "EXIT STATUS" --pressure "nerlo-calc table" \
-    "nerlo-calc table [--jobs N] [method options] PROPERTY... [FILE|-]"; do
+    "nerlo-calc table [options] PROPERTY... [FILE|-]"; do
     grep -qF -- "$section" <<<"$calc_page" || fail "man nerlo-calc does not show $section"
 done
 # The usage and the options as a person writes them, not in the parser's terms.
