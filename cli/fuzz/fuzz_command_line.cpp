@@ -36,15 +36,11 @@ void expectShownSafely(std::string_view message) {
     }
 }
 
-// Each method is the default or one of its choice's words.
+// Each method is one of its choice's (numbered from 1), the default where none was given.
 void expectMethodsKnown(const nerlo::MethodSettings& methods) {
     for (const nerlo::MethodChoice& choice : nerlo::methodChoices) {
         const std::int32_t method = methods.*choice.field;
-        bool known = method == nerlo::MethodSettings{}.*choice.field;
-        for (const nerlo::MethodWord& word : choice.words) {
-            known = known || word.method == method;
-        }
-        if (!known) {
+        if (method < 1 || static_cast<std::size_t>(method) > choice.methods.size()) {
             fail("an unknown method", choice.name);
         }
     }
