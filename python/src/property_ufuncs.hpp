@@ -20,12 +20,10 @@ struct FunctionUfunc {
     std::vector<std::string> inputs;
     std::vector<std::string> options;
     pybind11::object ufunc;
+    pybind11::object maskedUfunc; // with a mask operand after the options (masked arrays)
 };
 
 // Made once, when the module is imported.
 std::vector<FunctionUfunc> propertyUfuncs();
-
-// The limits of the pressure field, for a reference pressure.
-const PropertyLimits& pressureLimits();
 
 } // namespace nerlo::python
