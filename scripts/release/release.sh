@@ -2,7 +2,7 @@
 # make release: builds what users download into dist/, reproducibly, with SHA256SUMS over it.
 #
 # Usage: scripts/release/release.sh [PIECE...]
-#   PIECE: source, windows, deb, wheel, web (default: all of them). Each piece named must be built; any
+#   PIECE: source, windows, deb, wheel, sdist, web (default: all of them). Each piece named must be built; any
 #   failure, or a piece whose file does not come out, stops the release with an error.
 #
 # Environment: NERLO_DIST (output folder, default dist/), NERLO_RELEASE_BUILD (build folders, default
@@ -17,7 +17,7 @@ release_dir=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$release_dir/../.." && pwd)
 cd "$root"
 
-all_pieces=(source windows deb wheel web)
+all_pieces=(source windows deb wheel sdist web)
 pieces=("$@")
 [ ${#pieces[@]} -gt 0 ] || pieces=("${all_pieces[@]}")
 for piece in "${pieces[@]}"; do
@@ -90,7 +90,7 @@ expect() {
         echo "release: $1 was not made" >&2
         exit 1
     fi
-    made+=("$(basename "$1")")
+    made+=("${1#"$dist"/}")
 }
 
 build_source() {
@@ -170,6 +170,32 @@ build_wheel() {
     fi
     cp "$out/$wheel" "$dist/"
     expect "$dist/$wheel"
+}
+
+# The Python package's source distribution, for pip on systems the wheel is not for: the library's and
+# the package's sources under the setup.py and pyproject.toml of python/, with the metadata (PKG-INFO)
+# that setuptools writes. In dist/python/, since its canonical name is the source archive's.
+build_sdist() {
+    step "Python source distribution"
+    local name=nerlo-$version top=$work/sdist
+    local stage=$top/$name
+    rm -rf "$top"
+    mkdir -p "$stage" "$dist/python"
+    # What the module's own build reads (CMake with NERLO_PYTHON_MODULE_ONLY), stamped with the version.
+    git archive --format=tar HEAD CMakeLists.txt VERSION LICENSE cmake seawater catalogue resources python |
+        tar -x -C "$stage"
+    cp "$stage/python/pyproject.toml" "$stage/python/setup.py" "$stage/python/README.md" "$stage/"
+    (cd "$stage" && "$python" setup.py -q egg_info --egg-base "$top" >"$top/egg_info.log" 2>&1) ||
+        { cat "$top/egg_info.log" >&2; return 1; }
+    cp "$top/nerlo.egg-info/PKG-INFO" "$stage/PKG-INFO"
+    if ! grep -qx "Version: $version" "$stage/PKG-INFO"; then
+        echo "release: the source distribution's metadata names another version than $version:" >&2
+        grep '^Version:' "$stage/PKG-INFO" >&2
+        exit 1
+    fi
+    tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+        --mode=u=rwX,go=rX -C "$top" -cf - "$name" | gzip -n -9 >"$dist/python/$name.tar.gz"
+    expect "$dist/python/$name.tar.gz"
 }
 
 build_web() {
