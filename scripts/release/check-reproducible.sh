@@ -4,13 +4,13 @@
 # time zone, the locale, the umask, and the time of day. Then the first build's files are tested as a
 # user gets them (scripts/release/test-release.sh).
 #
-# Usage: scripts/release/check-reproducible.sh [PIECE...]   (default: source windows web)
+# Usage: scripts/release/check-reproducible.sh [PIECE...]   (default: source windows sdist web)
 # Only committed work is checked: the clones are made from HEAD.
 set -euo pipefail
 release_dir=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$release_dir/../.." && pwd)
 pieces=("$@")
-[ ${#pieces[@]} -gt 0 ] || pieces=(source windows web)
+[ ${#pieces[@]} -gt 0 ] || pieces=(source windows sdist web)
 # Generous for two cores; a build that hangs must not hold up the test run.
 build_limit=${NERLO_RELEASE_CHECK_TIMEOUT:-900}
 
