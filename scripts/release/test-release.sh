@@ -86,6 +86,28 @@ test_windows() {
             fail "$(basename "$program") needs DLLs that Windows does not have: $(tr '\n' ' ' <<<"$dlls")"
     done
 
+    # What Windows reads from the programs: the manifest of nerlo.exe (DPI awareness, the Windows versions,
+    # common controls 6), the version resource and the icon at every size of both.
+    local manifest version_strings icon_sizes
+    manifest=$(wrestool -x --type=24 "$scratch/windows/$top/nerlo.exe" 2>/dev/null) || true
+    for needed in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">system</dpiAwareness>' \
+        '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' \
+        '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '{1f676c76-80e1-4239-95bb-83d0f6d0da78}' \
+        '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+        grep -qF "$needed" <<<"$manifest" || fail "nerlo.exe: the manifest lacks $needed"
+    done
+    for program in nerlo.exe nerlo-calc.exe; do
+        version_strings=$(wrestool -x --type=16 "$scratch/windows/$top/$program" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 2>/dev/null |
+            tr -c '[:print:]' '\n' | grep -v '^$' | tr '\n' '|') || true
+        for needed in "|ProductName|Nerlo|" "|ProductVersion|$version|" "|FileVersion|$version|" \
+            "|OriginalFilename|$program|" "|LegalCopyright|Copyright (c) 2026 The Nerlo developers|" "|FileDescription|"; do
+            grep -qF -- "$needed" <<<"|$version_strings" || fail "$program: the version resource lacks $needed"
+        done
+        icon_sizes=$(wrestool -x --type=14 "$scratch/windows/$top/$program" 2>/dev/null >"$scratch/icon.ico" &&
+            icotool -l "$scratch/icon.ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | sort -n | tr '\n' ' ') || true
+        [ "$icon_sizes" = "16x16 24x24 32x32 48x48 256x256 " ] || fail "$program: the icon's sizes are [$icon_sizes], not 16 to 256"
+    done
+
     (
         source "$root/app/win32/tests/wine-session.sh"
         wine_session_start "$scratch" wineprefix >/dev/null
