@@ -95,7 +95,7 @@ const char* lastLineEnd(const char* first, const char* last) {
 
 std::uint64_t CsvRecord::lineOfCell(std::size_t i) const {
     const auto before = text.substr(0, cells[i].begin);
-    return firstLine + static_cast<std::uint64_t>(std::ranges::count(before, '\n'));
+    return firstLine + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
 std::string_view cellContent(std::string_view rawCell, std::string& scratch) {

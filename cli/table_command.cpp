@@ -1,4 +1,5 @@
 #include "ascii_text.hpp"
+#include "cast_table.hpp"
 #include "commands.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
@@ -690,7 +691,8 @@ int runTable(TableRequest request) {
             streams.inputSize = *size;
         }
     }
-    const int result = runTable(request, std::move(streams));
+    const int result = needsCastTable(request) ? runCastTable(request, std::move(streams))
+                                               : runTable(request, std::move(streams));
     if (!fromStandardInput) {
         platform::closeDescriptor(fd);
     }

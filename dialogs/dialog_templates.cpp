@@ -5,6 +5,7 @@
 #include "windows1251.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace nerlo::templates {
 namespace {
@@ -49,6 +50,79 @@ constexpr DialogTemplate dialogTemplates[] = {
 
 constexpr unsigned long buttonTypeMask = 0x0F;
 constexpr unsigned long staticTypeMask = 0x1F;
+constexpr unsigned long comboBoxTypeMask = 0x03;
+
+constexpr bool has(unsigned long style, unsigned long flag) {
+    return (style & flag) == flag;
+}
+
+// What a control is, from its window class and the type bits of its style; none for a control no front
+// end builds.
+constexpr std::optional<ControlKind> kindOf(const ControlTemplate& control) {
+    if (control.windowClass == "Button") {
+        switch (control.style & buttonTypeMask) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+            return ControlKind::PushButton;
+        case BS_GROUPBOX:
+            return ControlKind::GroupBox;
+        }
+    } else if (control.windowClass == "Edit") {
+        return ControlKind::Edit;
+    } else if (control.windowClass == "ListBox") {
+        return ControlKind::ListBox;
+    } else if (control.windowClass == "ComboBox") {
+        if ((control.style & comboBoxTypeMask) == CBS_DROPDOWN) {
+            return ControlKind::ComboBox;
+        }
+    } else if (control.windowClass == "Static") {
+        switch (control.style & staticTypeMask) {
+        case SS_LEFT:
+        case SS_CENTER:
+            return ControlKind::Label;
+        case SS_ICON:
+            return ControlKind::Icon;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr bool everyControlDecodes() {
+    for (const DialogTemplate& dialog : dialogTemplates) {
+        for (const ControlTemplate& control : dialog.controls) {
+            if (!kindOf(control)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(everyControlDecodes(), "ui.def has a control of a class or style no front end builds");
+
+ControlFlags flagsOf(const ControlTemplate& control, ControlKind kind) {
+    ControlFlags flags;
+    flags.tabStop = has(control.style, WS_TABSTOP);
+    flags.disabled = has(control.style, WS_DISABLED);
+    flags.border = has(control.style, WS_BORDER);
+    flags.verticalScroll = has(control.style, WS_VSCROLL);
+    flags.staticEdge = has(control.exStyle, WS_EX_STATICEDGE);
+    switch (kind) {
+    case ControlKind::PushButton:
+        flags.defaultButton = (control.style & buttonTypeMask) == BS_DEFPUSHBUTTON;
+        break;
+    case ControlKind::Edit:
+        flags.multiline = has(control.style, ES_MULTILINE);
+        flags.readOnly = has(control.style, ES_READONLY);
+        flags.autoHorizontalScroll = has(control.style, ES_AUTOHSCROLL);
+        break;
+    case ControlKind::Label:
+        flags.centred = (control.style & staticTypeMask) == SS_CENTER;
+        break;
+    default:
+        break;
+    }
+    return flags;
+}
 
 // A rectangle in dialog units with inclusive edges.
 struct Rect {
@@ -195,6 +269,57 @@ const ControlTemplate* enterTargetFrom(const DialogTemplate& dialog, int control
 const ControlTemplate* helpKeyTarget(const DialogTemplate& dialog) {
     const ControlTemplate* help = findControl(dialog, IDC_HELP_BUTTON);
     return help != nullptr && isPushButton(*help) ? help : nullptr;
+}
+
+int DialogUnits::toPixelsX(int units) const {
+    return static_cast<int>(std::lround(units * unitX()));
+}
+
+int DialogUnits::toPixelsY(int units) const {
+    return static_cast<int>(std::lround(units * unitY()));
+}
+
+DialogRect DialogUnits::toPixels(const DialogRect& units) const {
+    const int left = toPixelsX(units.x);
+    const int top = toPixelsY(units.y);
+    return {left, top, toPixelsX(units.x + units.cx) - left, toPixelsY(units.y + units.cy) - top};
+}
+
+namespace {
+
+DecodedDialog decode(const DialogTemplate& dialog) {
+    DecodedDialog decoded{&dialog, {}, {dialog.x, dialog.y, dialog.cx, dialog.cy}, {}, helpKeyTarget(dialog)};
+    decoded.flags.caption = has(dialog.style, WS_CAPTION);
+    decoded.flags.systemMenu = has(dialog.style, WS_SYSMENU);
+    decoded.flags.minimizeBox = has(dialog.style, WS_MINIMIZEBOX);
+    decoded.flags.centred = has(dialog.style, DS_CENTER);
+    for (std::size_t index = 0; index < dialog.controls.size(); ++index) {
+        const ControlTemplate& control = dialog.controls[index];
+        const ControlKind kind = *kindOf(control);
+        decoded.controls.push_back({&control,
+                                    kind,
+                                    flagsOf(control, kind),
+                                    {control.x, control.y, control.cx, control.cy},
+                                    labelFor(dialog, control.id),
+                                    enterButtonAfter(dialog, index)});
+    }
+    return decoded;
+}
+
+} // namespace
+
+const DecodedDialog* findDecodedDialog(std::string_view name) {
+    static const std::vector<DecodedDialog> decodedDialogs = [] {
+        std::vector<DecodedDialog> all;
+        for (const DialogTemplate& dialog : dialogTemplates) {
+            all.push_back(decode(dialog));
+        }
+        return all;
+    }();
+    const auto found =
+        std::find_if(decodedDialogs.begin(), decodedDialogs.end(),
+                     [name](const DecodedDialog& dialog) { return dialog.source->name == name; });
+    return found == decodedDialogs.end() ? nullptr : &*found;
 }
 
 } // namespace nerlo::templates

@@ -5,6 +5,8 @@
 // that records every call. Texts cross it as NUL-terminated Windows-1251 strings.
 #pragma once
 
+#include "resource_ids.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -54,6 +56,32 @@ inline constexpr int noSelection = -1;
 // Flags of the input error box: a stop icon, system-modal (MB_ICONHAND | MB_SYSTEMMODAL).
 inline constexpr unsigned errorBoxFlags = 0x1010;
 
+// The icon a message box shows, from its flags (MB_ICONHAND, MB_ICONQUESTION, MB_ICONEXCLAMATION,
+// MB_ICONASTERISK).
+enum class MessageBoxIcon { None, Stop, Question, Exclamation, Information };
+inline MessageBoxIcon messageBoxIcon(unsigned flags) {
+    switch (flags & 0xF0) {
+    case 0x10:
+        return MessageBoxIcon::Stop;
+    case 0x20:
+        return MessageBoxIcon::Question;
+    case 0x30:
+        return MessageBoxIcon::Exclamation;
+    case 0x40:
+        return MessageBoxIcon::Information;
+    default:
+        return MessageBoxIcon::None;
+    }
+}
+
+// What a message box with only an OK button returns once dismissed (IDOK).
+inline constexpr int messageBoxOk = IDC_OK;
+
+// What runModalDialog returns for a dialog the window system ended itself (IDCANCEL), and where no
+// dialog could be made (DialogBoxParam's failure).
+inline constexpr std::intptr_t cancelledResult = 2;
+inline constexpr std::intptr_t failedResult = -1;
+
 struct DialogEvent {
     enum class Kind { Initialisation, Command, Other };
     Kind kind = Kind::Other;
@@ -63,6 +91,13 @@ struct DialogEvent {
 };
 
 enum class EventReply { Handled, NotHandled };
+
+// The dialog manager's default processing: a cancel command the handler has left ends the dialog with
+// cancelledResult (unless it has ended already).
+inline bool endsByDefault(const DialogEvent& event, EventReply reply) {
+    return reply == EventReply::NotHandled && event.kind == DialogEvent::Kind::Command &&
+           event.commandId == IDC_CANCEL;
+}
 
 // The logic of one modal dialog; the window system calls it for every event of the dialog.
 class DialogHandler {

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The web page's browser tests: the built page (BUILD/app/web) served from 127.0.0.1 and opened from its
-# file, in headless Chromium driven by Playwright.
+# The web pages' browser tests: the built pages (BUILD/app/web) served from 127.0.0.1 and opened from their
+# files, in headless Chromium driven by Playwright. The cast page's tables are compared with those of the
+# Linux build's nerlo-calc (LINUX_BUILD/cli/nerlo-calc).
+# Usage: scripts/test-web.sh [BUILD [LINUX_BUILD]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-build-web}")
+linux_build=$(realpath -m "${2:-build}")
 "$root/scripts/web-node-modules.sh"
 cd "$root/app/web"
-NERLO_PAGE_DIR="$build/app/web" exec node --test --test-concurrency=1 --test-timeout=120000 tests/*.test.js
+NERLO_PAGE_DIR="$build/app/web" NERLO_CALC="$linux_build/cli/nerlo-calc" exec node --test --test-concurrency=1 --test-timeout=120000 tests/*.test.js

@@ -14,7 +14,9 @@
 #include "kernels/eos80_core.hpp"
 #include "kernels/freezing_max_density.hpp"
 #include "kernels/heat_capacity.hpp"
+#include "kernels/potential_density.hpp"
 #include "kernels/sound_speed.hpp"
+#include "kernels/temperature_scale.hpp"
 #include "kernels/viscosity_tension_osmotic.hpp"
 #include "kernels/volume_density.hpp"
 #include "routine_support.hpp"
@@ -254,6 +256,87 @@ NERLO_ARRAY_LOOP void maxDensityTemperature(const Columns& in, const MethodSetti
         eos80MaxDensityBlock(in.S.data() + begin, in.P.data() + begin, out.data() + begin, count);
     }
 }
+
+namespace {
+
+// One column in, one column out.
+template <typename Kernel>
+[[gnu::always_inline]] inline void fillOne(std::span<const float> in, std::span<float> out, Kernel kernel) {
+    requireLength(in, "T", out.size());
+    const float* x = in.data();
+    float* result = out.data();
+    const std::size_t count = out.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        result[i] = static_cast<float>(kernel(x[i]));
+    }
+}
+
+// out[i] = kernel(S[i], T[i], P[i], Pref[i]), or with the one Pref of a single-element column.
+template <typename Kernel>
+[[gnu::always_inline]] inline void fillAtReference(const Columns& in,
+                                                   std::span<const float> referencePressure,
+                                                   std::span<float> out, Kernel kernel) {
+    requireColumns<Takes::STP>(in, out);
+    if (referencePressure.size() != 1) {
+        requireLength(referencePressure, "Pref", out.size());
+    }
+    const float* S = in.S.data();
+    const float* T = in.T.data();
+    const float* P = in.P.data();
+    const float* Pref = referencePressure.data();
+    float* result = out.data();
+    const std::size_t count = out.size();
+    if (referencePressure.size() == 1 && count != 1) {
+        const float pref = Pref[0];
+        for (std::size_t i = 0; i < count; ++i) {
+            result[i] = static_cast<float>(kernel(S[i], T[i], P[i], pref));
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        result[i] = static_cast<float>(kernel(S[i], T[i], P[i], Pref[i]));
+    }
+}
+
+} // namespace
+
+NERLO_ARRAY_LOOP void ipts68FromIts90(std::span<const float> T90, std::span<float> T68) {
+    fillOne(T90, T68, [](float t) { return kernel::ipts68FromIts90(t); });
+}
+
+NERLO_ARRAY_LOOP void its90FromIpts68(std::span<const float> T68, std::span<float> T90) {
+    fillOne(T68, T90, [](float t) { return kernel::its90FromIpts68(t); });
+}
+
+// The kernel as a function of (S, T, P, Pref) with the lapse-rate method chosen outside the loop.
+#define NERLO_AT_REFERENCE(routine, method)                                                                  \
+    [](float S, float T, float P, float Pref) -> double { return routine(S, T, P, Pref, method); }
+
+NERLO_ARRAY_LOOP void potentialTemperatureAt(const Columns& in, std::span<const float> referencePressure,
+                                             const MethodSettings& methods, std::span<float> out) {
+    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
+        kernel::brydenLapseRateMethod) {
+        fillAtReference(in, referencePressure, out,
+                        NERLO_AT_REFERENCE(kernel::potentialTemperature, kernel::brydenLapseRateMethod));
+    } else {
+        fillAtReference(in, referencePressure, out,
+                        NERLO_AT_REFERENCE(kernel::potentialTemperature, fallbackMethod));
+    }
+}
+
+NERLO_ARRAY_LOOP void potentialDensity(const Columns& in, std::span<const float> referencePressure,
+                                       const MethodSettings& methods, std::span<float> out) {
+    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
+        kernel::brydenLapseRateMethod) {
+        fillAtReference(in, referencePressure, out,
+                        NERLO_AT_REFERENCE(kernel::potentialDensity, kernel::brydenLapseRateMethod));
+    } else {
+        fillAtReference(in, referencePressure, out,
+                        NERLO_AT_REFERENCE(kernel::potentialDensity, fallbackMethod));
+    }
+}
+
+#undef NERLO_AT_REFERENCE
 
 const char* vectorInstructionSet() {
 #ifdef NERLO_RUNTIME_DISPATCH

@@ -109,6 +109,17 @@ double freezingTemperature(float S, float P);
 // May be NaN where the EOS-80 iteration (method 2) does not converge.
 double maxDensityTemperature(float S, float P, std::int32_t& method);
 
+// Temperature scales. The formulas above take IPTS-68 temperatures, as UNESCO 1983 does; CTD data and the
+// TEOS-10 libraries use ITS-90. T68 = 1.00024 T90, and back; each rounded to single precision.
+
+double ipts68FromIts90(float T90);
+double its90FromIpts68(float T68);
+
+// Potential density at the reference pressure Pref, kg m^-3: the EOS-80 density at (S, theta, Pref) of the
+// potential temperature theta referred to Pref (potentialTemperature with lapseRateMethod, rounded).
+// Pref = 0 gives sigma-theta + 1000.
+double potentialDensity(float S, float T, float P, float Pref, std::int32_t& lapseRateMethod);
+
 // Viscosity, surface tension and osmotic pressure.
 
 double dynamicViscosity(float S, float T, float P); // N s m^-2

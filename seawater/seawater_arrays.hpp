@@ -63,6 +63,18 @@ NERLO_ARRAY_ROUTINE(conventionalSpecificVolume); // of the specific volume store
 
 #undef NERLO_ARRAY_ROUTINE
 
+// The temperature scales element by element (see seawater.hpp); the output may be the input itself.
+void ipts68FromIts90(std::span<const float> T90, std::span<float> T68);
+void its90FromIpts68(std::span<const float> T68, std::span<float> T90);
+
+// The properties at a reference pressure: referencePressure holds out.size() elements, or one that holds
+// for every element. The potential temperature referred to it and the potential density there, as
+// potentialTemperature(S, T, P, Pref, methods.lapseRateMethod) and potentialDensity of seawater.hpp give.
+void potentialTemperatureAt(const Columns& in, std::span<const float> referencePressure,
+                            const MethodSettings& methods, std::span<float> out);
+void potentialDensity(const Columns& in, std::span<const float> referencePressure,
+                      const MethodSettings& methods, std::span<float> out);
+
 // The instruction set the vectorised routines run with on this machine: "avx2", "sse2" or "baseline"
 // (not x86-64, or built without runtime dispatch).
 const char* vectorInstructionSet();

@@ -16,8 +16,6 @@
 namespace nerlo::qt {
 namespace {
 
-constexpr int idOk = 1; // IDOK
-
 // Windows multi-line edits keep line breaks as CR LF; Qt keeps LF.
 QString toQtLineBreaks(QString text) {
     return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -153,11 +151,11 @@ int QtWindowSystem::comboBoxCurrentSelection(Window comboBox) {
 }
 
 std::intptr_t QtWindowSystem::runModalDialog(const char* templateName, Window owner, DialogHandler& handler) {
-    const DialogTemplate* dialogTemplate = findDialogTemplate(templateName);
-    if (dialogTemplate == nullptr) {
+    const DecodedDialog* decoded = findDecodedDialog(templateName);
+    if (decoded == nullptr) {
         return failedResult;
     }
-    TemplateDialog dialog(*dialogTemplate, toWidget(owner), handler);
+    TemplateDialog dialog(*decoded, toWidget(owner), handler);
     return dialog.run();
 }
 
@@ -172,19 +170,20 @@ Window QtWindowSystem::focusWindow() {
 }
 
 int QtWindowSystem::messageBox(Window owner, const char* text, const char* caption, unsigned flags) {
-    constexpr unsigned iconMask = 0xF0;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (flags & iconMask) {
-    case 0x10: // MB_ICONHAND
+    switch (messageBoxIcon(flags)) {
+    case MessageBoxIcon::None:
+        break;
+    case MessageBoxIcon::Stop:
         icon = QMessageBox::Critical;
         break;
-    case 0x20: // MB_ICONQUESTION
+    case MessageBoxIcon::Question:
         icon = QMessageBox::Question;
         break;
-    case 0x30: // MB_ICONEXCLAMATION
+    case MessageBoxIcon::Exclamation:
         icon = QMessageBox::Warning;
         break;
-    case 0x40: // MB_ICONASTERISK
+    case MessageBoxIcon::Information:
         icon = QMessageBox::Information;
         break;
     }
@@ -193,7 +192,7 @@ int QtWindowSystem::messageBox(Window owner, const char* text, const char* capti
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
-    return idOk;
+    return messageBoxOk;
 }
 
 } // namespace nerlo::qt

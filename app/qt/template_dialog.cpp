@@ -1,7 +1,6 @@
 #include "template_dialog.hpp"
 
 #include "resource_ids.h"
-#include "window_styles.h"
 #include "windows1251.hpp"
 
 #include <QAccessible>
@@ -48,37 +47,26 @@ QFont dialogFont() {
     return QApplication::font("QDialog");
 }
 
-DialogUnits::DialogUnits(const QFont& font) {
+namespace {
+
+templates::DialogUnits unitsOfFont(const QFont& font) {
     const QFontMetricsF metrics(font);
-    baseX_ =
-        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
-        52;
-    baseY_ = std::ceil(metrics.height()); // whole pixels, so that a line of text fits a static 8 units high
+    const std::string_view sample = templates::DialogUnits::sampleText;
+    return templates::DialogUnits::ofFont(
+        metrics.horizontalAdvance(QString::fromLatin1(sample.data(), static_cast<qsizetype>(sample.size()))),
+        std::ceil(metrics.height()));
 }
 
-int DialogUnits::toPixelsX(int units) const {
-    return static_cast<int>(std::lround(units * baseX_ / 4));
-}
+} // namespace
 
-int DialogUnits::toPixelsY(int units) const {
-    return static_cast<int>(std::lround(units * baseY_ / 8));
-}
+DialogUnits::DialogUnits(const QFont& font) : templates::DialogUnits(unitsOfFont(font)) {}
 
 QRect DialogUnits::toPixels(int x, int y, int cx, int cy) const {
-    const int left = toPixelsX(x);
-    const int top = toPixelsY(y);
-    return {left, top, toPixelsX(x + cx) - left, toPixelsY(y + cy) - top};
+    const templates::DialogRect pixels = templates::DialogUnits::toPixels({x, y, cx, cy});
+    return {pixels.x, pixels.y, pixels.cx, pixels.cy};
 }
 
 namespace {
-
-constexpr unsigned long buttonTypeMask = 0x0F;
-constexpr unsigned long staticTypeMask = 0x1F;
-constexpr unsigned long comboBoxTypeMask = 0x03;
-
-bool has(unsigned long style, unsigned long flag) {
-    return (style & flag) == flag;
-}
 
 // A combo box that tells when its list drops down and closes up (CBN_DROPDOWN, CBN_CLOSEUP).
 class NotifyingComboBox : public QComboBox {
@@ -148,39 +136,35 @@ void showAsReadOnly(QWidget* edit, const QPalette& dialogPalette) {
     edit->setPalette(palette);
 }
 
-[[noreturn]] void unsupported(const ControlTemplate& control) {
-    qFatal("Control %d: class %.*s with style 0x%lx is not supported by the Qt front end", control.id,
-           static_cast<int>(control.windowClass.size()), control.windowClass.data(), control.style);
-}
-
 } // namespace
 
-TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner, DialogHandler& handler)
-    : QDialog(owner), template_(dialogTemplate), owner_(owner), handler_(&handler) {
+TemplateDialog::TemplateDialog(const DecodedDialog& decoded, QWidget* owner, DialogHandler& handler)
+    : QDialog(owner), decoded_(decoded), owner_(owner), handler_(&handler) {
     static const bool accessibleComboBoxes = [] {
         QAccessible::installFactory(namedComboBoxAccessible);
         return true;
     }();
     (void)accessibleComboBoxes;
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-    if (has(dialogTemplate.style, WS_CAPTION)) {
+    if (decoded.flags.caption) {
         flags |= Qt::WindowTitleHint;
     }
-    if (has(dialogTemplate.style, WS_SYSMENU)) {
+    if (decoded.flags.systemMenu) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
-    if (has(dialogTemplate.style, WS_MINIMIZEBOX)) {
+    if (decoded.flags.minimizeBox) {
         flags |= Qt::WindowMinimizeButtonHint;
     }
     setWindowFlags(flags);
-    setWindowTitle(fromWindows1251(dialogTemplate.caption));
-    setObjectName(QString::fromUtf8(dialogTemplate.name.data(), dialogTemplate.name.size()));
+    const DialogTemplate& source = *decoded.source;
+    setWindowTitle(fromWindows1251(source.caption));
+    setObjectName(QString::fromUtf8(source.name.data(), static_cast<qsizetype>(source.name.size())));
     // The desktop's font, not the template's 8-point "MS Sans Serif": the dialog units follow it, so the
     // whole layout grows with the font the user chose.
     setFont(dialogFont());
     QWidget* previousTabStop = nullptr;
-    for (const ControlTemplate& controlTemplate : dialogTemplate.controls) {
-        const Control control = createControl(controlTemplate);
+    for (const DecodedControl& decodedControl : decoded.controls) {
+        const Control control = createControl(decodedControl);
         controls_.push_back(control);
         connectNotifications(control);
         if (control.widget->focusPolicy() & Qt::TabFocus) {
@@ -197,7 +181,7 @@ TemplateDialog::TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* ow
         }
     }
     layOut();
-    nameControls(dialogTemplate);
+    nameControls();
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (now != nullptr && isAncestorOf(now)) {
@@ -224,52 +208,48 @@ QWidget* TemplateDialog::control(int id) const {
     return nullptr;
 }
 
-TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& control) {
-    const QString text = fromWindows1251(control.text);
-    const bool tabStop = has(control.style, WS_TABSTOP);
+TemplateDialog::Control TemplateDialog::createControl(const DecodedControl& control) {
+    const ControlTemplate& source = *control.source;
+    const templates::ControlFlags& flags = control.flags;
+    const QString text = fromWindows1251(source.text);
     QWidget* widget = nullptr;
 
-    if (control.windowClass == "Button") {
-        switch (control.style & buttonTypeMask) {
-        case BS_PUSHBUTTON:
-        case BS_DEFPUSHBUTTON: {
-            auto* button = new QPushButton(text, this);
-            button->setAutoDefault(true); // which button is the default follows the focus (followFocus)
-            widget = button;
-            break;
-        }
-        case BS_GROUPBOX:
-            widget = new QGroupBox(text, this);
-            widget->setAttribute(Qt::WA_TransparentForMouseEvents);
-            widget->setFocusPolicy(Qt::NoFocus);
-            break;
-        default:
-            unsupported(control);
-        }
-    } else if (control.windowClass == "Edit") {
-        if (has(control.style, ES_MULTILINE)) {
+    switch (control.kind) {
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(true); // which button is the default follows the focus (followFocus)
+        widget = button;
+        break;
+    }
+    case ControlKind::GroupBox:
+        widget = new QGroupBox(text, this);
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget->setFocusPolicy(Qt::NoFocus);
+        break;
+    case ControlKind::Edit:
+        if (flags.multiline) {
             auto* edit = new QPlainTextEdit(text, this);
-            edit->setReadOnly(has(control.style, ES_READONLY));
-            edit->setLineWrapMode(has(control.style, ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
-                                                                     : QPlainTextEdit::WidgetWidth);
-            edit->setVerticalScrollBarPolicy(has(control.style, WS_VSCROLL) ? Qt::ScrollBarAlwaysOn
-                                                                            : Qt::ScrollBarAlwaysOff);
+            edit->setReadOnly(flags.readOnly);
+            edit->setLineWrapMode(flags.autoHorizontalScroll ? QPlainTextEdit::NoWrap
+                                                             : QPlainTextEdit::WidgetWidth);
+            edit->setVerticalScrollBarPolicy(flags.verticalScroll ? Qt::ScrollBarAlwaysOn
+                                                                  : Qt::ScrollBarAlwaysOff);
             edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             edit->setTabChangesFocus(true);
-            if (!has(control.style, WS_BORDER)) {
+            if (!flags.border) {
                 edit->setFrameShape(QFrame::NoFrame);
             }
             widget = edit;
         } else {
             auto* edit = new QLineEdit(text, this);
-            edit->setReadOnly(has(control.style, ES_READONLY));
-            edit->setFrame(has(control.style, WS_BORDER));
+            edit->setReadOnly(flags.readOnly);
+            edit->setFrame(flags.border);
             widget = edit;
         }
-        if (has(control.style, ES_READONLY)) {
+        if (flags.readOnly) {
             showAsReadOnly(widget, palette());
         }
-        if (has(control.exStyle, WS_EX_STATICEDGE)) {
+        if (flags.staticEdge) {
             // A thin sunken edge: the field's own frame, drawn by the style, whole at any scale.
             if (auto* lineEdit = qobject_cast<QLineEdit*>(widget)) {
                 lineEdit->setFrame(true);
@@ -277,21 +257,21 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
                 static_cast<QFrame*>(widget)->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
             }
         }
-    } else if (control.windowClass == "ListBox") {
+        break;
+    case ControlKind::ListBox: {
         auto* list = new QListWidget(this);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
-        list->setVerticalScrollBarPolicy(has(control.style, WS_VSCROLL) ? Qt::ScrollBarAsNeeded
-                                                                        : Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy(flags.verticalScroll ? Qt::ScrollBarAsNeeded
+                                                              : Qt::ScrollBarAlwaysOff);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        if (!has(control.style, WS_BORDER)) {
+        if (!flags.border) {
             list->setFrameShape(QFrame::NoFrame);
         }
         widget = list;
-    } else if (control.windowClass == "ComboBox") {
-        if ((control.style & comboBoxTypeMask) != CBS_DROPDOWN) {
-            unsupported(control);
-        }
-        const int id = control.id;
+        break;
+    }
+    case ControlKind::ComboBox: {
+        const int id = source.id;
         auto* combo = new NotifyingComboBox(this, [this, id](int code) { sendCommand(id, code); });
         combo->setEditable(true);
         // Only a choice from the list selects an item: typed text is never matched, completed or added.
@@ -300,38 +280,34 @@ TemplateDialog::Control TemplateDialog::createControl(const ControlTemplate& con
         QObject::disconnect(combo->lineEdit(), &QLineEdit::editingFinished, combo, nullptr);
         combo->setEditText(text);
         widget = combo;
-    } else if (control.windowClass == "Static") {
+        break;
+    }
+    case ControlKind::Label: {
         auto* label = new QLabel(this);
-        switch (control.style & staticTypeMask) {
-        case SS_LEFT:
-        case SS_CENTER:
-            label->setTextFormat(Qt::PlainText);
-            label->setText(text);
-            label->setWordWrap(true);
-            label->setAlignment(
-                ((control.style & staticTypeMask) == SS_CENTER ? Qt::AlignHCenter : Qt::AlignLeft) |
-                Qt::AlignTop);
-            break;
-        case SS_ICON: {
-            // The text names the icon resource.
-            label->setPixmap(QIcon(QStringLiteral(":/icons/") + text).pixmap(32, 32));
-            break;
-        }
-        default:
-            unsupported(control);
-        }
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        label->setWordWrap(true);
+        label->setAlignment((flags.centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         widget = label;
-    } else {
-        unsupported(control);
+        break;
+    }
+    case ControlKind::Icon: {
+        auto* label = new QLabel(this);
+        // The text names the icon resource.
+        label->setPixmap(QIcon(QStringLiteral(":/icons/") + text).pixmap(32, 32));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        widget = label;
+        break;
+    }
     }
 
-    widget->setObjectName(QString::number(control.id));
+    widget->setObjectName(QString::number(source.id));
     if (qobject_cast<QLabel*>(widget) == nullptr && qobject_cast<QGroupBox*>(widget) == nullptr) {
-        widget->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        widget->setFocusPolicy(flags.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
-    widget->setEnabled(!has(control.style, WS_DISABLED));
-    return {control.id, widget, &control};
+    widget->setEnabled(!flags.disabled);
+    return {source.id, widget, &control};
 }
 
 DialogUnits TemplateDialog::fittingUnits() const {
@@ -390,8 +366,8 @@ DialogUnits TemplateDialog::fittingUnits() const {
         for (const QString& text : texts) {
             widest = std::max(widest, metrics.horizontalAdvance(text));
         }
-        if (widest > 0 && control.source->cx > 0) {
-            baseX = std::max(baseX, (widest + surround) * 4 / control.source->cx);
+        if (widest > 0 && control.source->rect.cx > 0) {
+            baseX = std::max(baseX, (widest + surround) * 4 / control.source->rect.cx);
         }
     }
     return {baseX, fontUnits.baseY()};
@@ -400,8 +376,8 @@ DialogUnits TemplateDialog::fittingUnits() const {
 void TemplateDialog::layOut() {
     units_ = fittingUnits();
     for (const Control& control : controls_) {
-        const ControlTemplate& source = *control.source;
-        QRect placed = units_.toPixels(source.x, source.y, source.cx, source.cy);
+        const templates::DialogRect& rect = control.source->rect;
+        QRect placed = units_.toPixels(rect.x, rect.y, rect.cx, rect.cy);
         if (qobject_cast<QComboBox*>(control.widget) != nullptr) {
             // The template height includes the dropped-down list; the closed box takes the font's height.
             placed.setHeight(control.widget->sizeHint().height());
@@ -425,10 +401,10 @@ QString titleOf(const QWidget* source) {
 
 } // namespace
 
-void TemplateDialog::nameControls(const DialogTemplate& dialogTemplate) {
-    for (const ControlTemplate& controlTemplate : dialogTemplate.controls) {
-        QWidget* widget = control(controlTemplate.id);
-        const std::optional<templates::Label> label = templates::labelFor(dialogTemplate, controlTemplate.id);
+void TemplateDialog::nameControls() {
+    for (const DecodedControl& decodedControl : decoded_.controls) {
+        QWidget* widget = control(decodedControl.source->id);
+        const std::optional<templates::Label>& label = decodedControl.label;
         if (!label || widget == nullptr) {
             continue;
         }
@@ -466,7 +442,10 @@ QPushButton* TemplateDialog::enterButtonFor(QWidget* focus) const {
     if (focused == controls_.end()) {
         return nullptr;
     }
-    const ControlTemplate* button = templates::enterTargetFrom(template_, focused->id);
+    if (focused->source->kind == ControlKind::PushButton) {
+        return qobject_cast<QPushButton*>(focused->widget); // a focused push button presses itself
+    }
+    const ControlTemplate* button = focused->source->enterButton;
     return button != nullptr ? qobject_cast<QPushButton*>(control(button->id)) : nullptr;
 }
 
@@ -551,15 +530,14 @@ bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TemplateDialog::placeDialog() {
-    const DialogTemplate& dialogTemplate = template_;
+    const templates::DialogRect& rect = decoded_.rect;
     QWidget* owner = owner_;
-    const QRect client =
-        units_.toPixels(dialogTemplate.x, dialogTemplate.y, dialogTemplate.cx, dialogTemplate.cy);
+    const QRect client = units_.toPixels(rect.x, rect.y, rect.cx, rect.cy);
     setFixedSize(client.size());
     QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
     const QRect workArea = screen->availableGeometry();
     QPoint topLeft;
-    if (has(dialogTemplate.style, DS_CENTER)) {
+    if (decoded_.flags.centred) {
         topLeft = workArea.center() - QPoint(client.width() / 2, client.height() / 2);
     } else {
         // Template coordinates count from the owner's client area, as Windows places a dialog.
@@ -618,7 +596,7 @@ void TemplateDialog::keyPressEvent(QKeyEvent* event) {
     // F1 (which the controls leave to the dialog) asks for help, where the dialog has an enabled help
     // button.
     if (event->matches(QKeySequence::HelpContents)) {
-        if (const ControlTemplate* help = templates::helpKeyTarget(template_)) {
+        if (const ControlTemplate* help = decoded_.helpButton) {
             if (auto* helpButton = qobject_cast<QPushButton*>(control(help->id)); helpButton->isEnabled()) {
                 helpButton->click();
             }
@@ -641,7 +619,9 @@ void TemplateDialog::changeEvent(QEvent* event) {
 
 void TemplateDialog::reject() {
     const EventReply reply = deliver(DialogEvent::Kind::Command, IDC_CANCEL, notification::buttonClicked);
-    if (reply == EventReply::NotHandled && !ended_) {
+    if (endsByDefault({DialogEvent::Kind::Command, toWindow(this), IDC_CANCEL, notification::buttonClicked},
+                      reply) &&
+        !ended_) {
         end(cancelledResult);
     }
 }

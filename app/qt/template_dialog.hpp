@@ -32,32 +32,19 @@ std::string toWindows1251(const QString& text);
 // The dialog font: the desktop's general font (the application font Qt takes from the platform theme).
 QFont dialogFont();
 
-// Dialog units to pixels: a horizontal unit is a quarter of a base width, a vertical unit an eighth of a
-// base height. For a font, as Windows computes them, the base width is the font's average character
-// width (of the 52 Latin letters) and the base height its character height, here to fractions of a pixel.
-class DialogUnits {
+// The dialog units of a font (templates::DialogUnits), in pixels: the base width to fractions of a pixel,
+// the base height the font's line height rounded up to whole pixels, so that a line of text fits a static
+// 8 units high.
+class DialogUnits : public templates::DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
-    DialogUnits(double baseX, double baseY) : baseX_(baseX), baseY_(baseY) {}
-    double baseX() const { return baseX_; }
-    double baseY() const { return baseY_; }
-    int toPixelsX(int units) const;
-    int toPixelsY(int units) const;
-    // Both edges rounded, so that rectangles that meet in units meet in pixels.
+    DialogUnits(double baseX, double baseY) : templates::DialogUnits(baseX, baseY) {}
     QRect toPixels(int x, int y, int cx, int cy) const;
-
-private:
-    double baseX_;
-    double baseY_;
 };
-
-// The result of a dialog ended by the window system itself (IDCANCEL), and of a failed DialogBoxParam.
-inline constexpr std::intptr_t cancelledResult = 2;
-inline constexpr std::intptr_t failedResult = -1;
 
 class TemplateDialog : public QDialog {
 public:
-    TemplateDialog(const DialogTemplate& dialogTemplate, QWidget* owner, DialogHandler& handler);
+    TemplateDialog(const DecodedDialog& decoded, QWidget* owner, DialogHandler& handler);
     ~TemplateDialog() override;
 
     // The control with this template id, or null.
@@ -92,21 +79,21 @@ private:
     void followFocus(QWidget* focus);
     // Names each input, list and combo box for screen readers by the templates' rule (templates::labelFor):
     // after its static text, which becomes its buddy, the group box around it, or the dialog's caption.
-    void nameControls(const DialogTemplate& dialogTemplate);
+    void nameControls();
     // Down or Up in a list without a selection selects its first item, as a Windows list box does.
     bool selectFirstListItem(QObject* watched, QEvent* event);
 
     struct Control {
         int id;
         QWidget* widget; // the control itself, named by its id
-        const ControlTemplate* source;
+        const DecodedControl* source;
     };
 
-    const DialogTemplate& template_;
+    const DecodedDialog& decoded_;
     QWidget* owner_;
     DialogUnits units_{0, 0};
 
-    Control createControl(const ControlTemplate& control);
+    Control createControl(const DecodedControl& control);
     // Places the dialog and every control in the units that let every text fit (units()).
     void layOut();
     DialogUnits fittingUnits() const;

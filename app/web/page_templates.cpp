@@ -4,23 +4,32 @@
 
 #include <emscripten.h>
 
-#include <optional>
 #include <string>
 
-// The page's side of the templates (window_system.js), given ui.def's own UTF-8 texts and the templates'
-// rules worked out here: the control that names each input and the button Enter presses from each
-// control; the page only applies them.
+// The page's side of the templates (page_dialogs.js, page_menu.js), given ui.def's own UTF-8 texts and each
+// template decoded here (dialogs/dialog_templates.hpp): every control's kind and flags by name, the
+// control that names each input and the button Enter presses from each control; the page only applies
+// them.
 // clang-format off
 EM_JS(int, pageCreateDialog, (const char* name, const char* caption, int x, int y, int cx, int cy,
-                              unsigned style, int owner, int helpButton), {
-    return NerloWindowSystem.createDialog(UTF8ToString(name), UTF8ToString(caption), x, y, cx, cy, style,
-                                          owner, helpButton);
+                              const char* flags, int owner, int helpButton), {
+    return NerloWindowSystem.createDialog(UTF8ToString(name), UTF8ToString(caption), x, y, cx, cy,
+                                          UTF8ToString(flags), owner, helpButton);
 });
-EM_JS(void, pageAddControl, (int dialog, const char* text, int id, const char* windowClass, unsigned style,
-                             int x, int y, int cx, int cy, unsigned exStyle, const char* labelSource,
-                             int labelId, int enterButton), {
-    NerloWindowSystem.addControl(dialog, UTF8ToString(text), id, UTF8ToString(windowClass), style, x, y, cx,
-                                 cy, exStyle, UTF8ToString(labelSource), labelId, enterButton);
+EM_JS(void, pageAddControl, (int dialog, const char* text, int id, const char* kind, const char* flags,
+                             int x, int y, int cx, int cy, const char* labelSource, int labelId,
+                             int enterButton), {
+    NerloWindowSystem.addControl(dialog, UTF8ToString(text), id, UTF8ToString(kind), UTF8ToString(flags), x,
+                                 y, cx, cy, UTF8ToString(labelSource), labelId, enterButton);
+});
+EM_JS(void, pageMeasureDialogFont, (const char* sample, double* width, double* height, double* fontSize), {
+    const measured = NerloWindowSystem.measureDialogFont(UTF8ToString(sample));
+    HEAPF64[width >> 3] = measured.width;
+    HEAPF64[height >> 3] = measured.height;
+    HEAPF64[fontSize >> 3] = measured.fontSize;
+});
+EM_JS(void, pageSetDialogUnits, (double unitX, double unitY), {
+    NerloWindowSystem.setDialogUnits(unitX, unitY);
 });
 EM_JS(int, pageCreateMainWindow, (const char* title, const char* statusText), {
     return NerloWindowSystem.createMainWindow(UTF8ToString(title), UTF8ToString(statusText));
@@ -35,8 +44,63 @@ EM_JS(void, pageAddMenuItem, (const char* text, int command), {
 namespace nerlo::web {
 namespace {
 
+using templates::ControlKind;
 using templates::ControlTemplate;
+using templates::DecodedControl;
 using templates::Label;
+
+// How the page names a control's kind.
+const char* kindName(ControlKind kind) {
+    switch (kind) {
+    case ControlKind::PushButton:
+        return "push-button";
+    case ControlKind::GroupBox:
+        return "group-box";
+    case ControlKind::Edit:
+        return "edit";
+    case ControlKind::ListBox:
+        return "list-box";
+    case ControlKind::ComboBox:
+        return "combo-box";
+    case ControlKind::Label:
+        return "label";
+    case ControlKind::Icon:
+        return "icon";
+    }
+    return "";
+}
+
+// A control's or a dialog's flags as the page takes them: the names of those it has, space-separated.
+std::string flagNames(std::initializer_list<std::pair<bool, const char*>> flags) {
+    std::string names;
+    for (const auto& [set, name] : flags) {
+        if (set) {
+            names += names.empty() ? "" : " ";
+            names += name;
+        }
+    }
+    return names;
+}
+
+std::string flagNames(const templates::ControlFlags& flags) {
+    return flagNames({{flags.tabStop, "tab-stop"},
+                      {flags.disabled, "disabled"},
+                      {flags.border, "border"},
+                      {flags.verticalScroll, "vertical-scroll"},
+                      {flags.staticEdge, "static-edge"},
+                      {flags.defaultButton, "default-button"},
+                      {flags.multiline, "multiline"},
+                      {flags.readOnly, "read-only"},
+                      {flags.autoHorizontalScroll, "auto-horizontal-scroll"},
+                      {flags.centred, "centred"}});
+}
+
+std::string flagNames(const templates::DialogFlags& flags) {
+    return flagNames({{flags.caption, "caption"},
+                      {flags.systemMenu, "system-menu"},
+                      {flags.minimizeBox, "minimize-box"},
+                      {flags.centred, "centred"}});
+}
 
 // How the page names the source of an input's name: "" for a control that is not an input.
 const char* labelSourceName(const std::optional<Label>& label) {
@@ -58,31 +122,36 @@ int idOf(const ControlTemplate* control) {
     return control != nullptr ? control->id : 0;
 }
 
+// The dialog units of the page's dialog font, in ems of it, for the style sheet.
+void setDialogUnits() {
+    double width = 0;
+    double height = 0;
+    double fontSize = 0;
+    pageMeasureDialogFont(std::string(templates::DialogUnits::sampleText).c_str(), &width, &height,
+                          &fontSize);
+    const templates::DialogUnits units = templates::DialogUnits::ofFont(width / fontSize, height / fontSize);
+    pageSetDialogUnits(units.unitX(), units.unitY());
+}
+
 } // namespace
 
-int createTemplateDialog(const char* templateName, int owner) {
-    const templates::DialogTemplate* dialogTemplate = templates::findDialogTemplate(templateName);
-    if (dialogTemplate == nullptr) {
-        return 0;
+int createTemplateDialog(const templates::DecodedDialog& dialog, int owner) {
+    const templates::DialogTemplate& source = *dialog.source;
+    const std::string name(source.name);
+    const int handle =
+        pageCreateDialog(name.c_str(), source.captionUtf8, dialog.rect.x, dialog.rect.y, dialog.rect.cx,
+                         dialog.rect.cy, flagNames(dialog.flags).c_str(), owner, idOf(dialog.helpButton));
+    for (const DecodedControl& control : dialog.controls) {
+        pageAddControl(handle, control.source->textUtf8, control.source->id, kindName(control.kind),
+                       flagNames(control.flags).c_str(), control.rect.x, control.rect.y, control.rect.cx,
+                       control.rect.cy, labelSourceName(control.label), control.label ? control.label->id : 0,
+                       idOf(control.enterButton));
     }
-    const std::string name(dialogTemplate->name);
-    const int dialog =
-        pageCreateDialog(name.c_str(), dialogTemplate->captionUtf8, dialogTemplate->x, dialogTemplate->y,
-                         dialogTemplate->cx, dialogTemplate->cy, static_cast<unsigned>(dialogTemplate->style),
-                         owner, idOf(templates::helpKeyTarget(*dialogTemplate)));
-    for (std::size_t index = 0; index < dialogTemplate->controls.size(); ++index) {
-        const ControlTemplate& control = dialogTemplate->controls[index];
-        const std::optional<Label> label = templates::labelFor(*dialogTemplate, control.id);
-        const std::string windowClass(control.windowClass);
-        pageAddControl(dialog, control.textUtf8, control.id, windowClass.c_str(),
-                       static_cast<unsigned>(control.style), control.x, control.y, control.cx, control.cy,
-                       static_cast<unsigned>(control.exStyle), labelSourceName(label), label ? label->id : 0,
-                       idOf(templates::enterButtonAfter(*dialogTemplate, index)));
-    }
-    return dialog;
+    return handle;
 }
 
 int createMainWindow() {
+    setDialogUnits();
     const int window =
         pageCreateMainWindow(templates::textsUtf8::mainWindowTitle, templates::textsUtf8::statusBarText);
     for (const templates::MenuEntry& entry : templates::nerloMenu()) {

@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
-// The page's side of the seam (window_system.js). Handles are the page's; 0 is no window.
+// The page's side of the seam (window_system.js and the scripts it gathers). Handles are the page's; 0 is
+// no window.
 // clang-format off
 EM_JS(int, pageDialogItem, (int dialog, int controlId), {
     return NerloWindowSystem.dialogItem(dialog, controlId);
@@ -38,26 +40,59 @@ EM_JS(void, pageShowDialog, (int dialog, int focusFirstTabStop), {
 });
 EM_JS(void, pageDestroyDialog, (int dialog), { NerloWindowSystem.destroyDialog(dialog); });
 EM_JS(int, pageFocusWindow, (), { return NerloWindowSystem.focusWindow(); });
-EM_ASYNC_JS(int, pageNextEvent, (int window, int* commandId, int* notificationCode), {
+// The next event of a window: the control or menu command it is for, and what happened, as a name.
+EM_ASYNC_JS(void, pageNextEvent, (int window, int* commandId, char* happening, int happeningSize), {
     const event = await NerloWindowSystem.nextEvent(window);
     HEAP32[commandId >> 2] = event.commandId;
-    HEAP32[notificationCode >> 2] = event.notificationCode;
-    return event.kind;
+    stringToUTF8(event.happening, happening, happeningSize);
 });
-EM_ASYNC_JS(int, pageMessageBox, (int owner, const char* text, const char* caption, unsigned flags), {
-    return await NerloWindowSystem.messageBox(owner, UTF8ToString(text), UTF8ToString(caption), flags);
+EM_ASYNC_JS(void, pageMessageBox, (int owner, const char* text, const char* caption, const char* icon,
+                                   int okId), {
+    await NerloWindowSystem.messageBox(owner, UTF8ToString(text), UTF8ToString(caption), UTF8ToString(icon),
+                                       okId);
 });
 // clang-format on
 
 namespace nerlo::web {
 namespace {
 
-// Event kinds as the page numbers them.
-constexpr int pageCommandEvent = 1;
+// The notification code of what happened to a control in the page, as its Windows control sends it.
+int notificationOf(templates::ControlKind kind, std::string_view happening) {
+    const bool combo = kind == templates::ControlKind::ComboBox;
+    if (happening == "focus") {
+        return combo ? notification::comboBoxSetFocus : notification::editSetFocus;
+    }
+    if (happening == "blur") {
+        return combo ? notification::comboBoxKillFocus : notification::editKillFocus;
+    }
+    if (happening == "select") {
+        return combo ? notification::comboBoxSelectionChange : notification::listBoxSelectionChange;
+    }
+    if (happening == "double-click") {
+        return notification::listBoxDoubleClick;
+    }
+    if (happening == "change") {
+        return notification::editChange;
+    }
+    return notification::buttonClicked; // a click, and a menu item's command
+}
 
-// The result of a dialog ended by the window system itself (IDCANCEL), and of a failed DialogBoxParam.
-constexpr std::intptr_t cancelledResult = 2;
-constexpr std::intptr_t failedResult = -1;
+// A message box's icon as the page names it: "" for none.
+const char* iconName(MessageBoxIcon icon) {
+    switch (icon) {
+    case MessageBoxIcon::Stop:
+        return "stop";
+    case MessageBoxIcon::Question:
+        return "question";
+    case MessageBoxIcon::Exclamation:
+        return "exclamation";
+    case MessageBoxIcon::Information:
+        return "information";
+    case MessageBoxIcon::None:
+        break;
+    }
+    return "";
+}
 
 constexpr int windowTextItem = -1;
 
@@ -83,12 +118,22 @@ std::string toPageText(const char* windows1251Text) {
     return windows1251ToUtf8(windows1251Text);
 }
 
-PageEvent nextEvent(int window) {
+PageEvent nextEvent(int window, const templates::DecodedDialog* dialog) {
     int commandId = 0;
-    int notificationCode = 0;
-    const int kind = pageNextEvent(window, &commandId, &notificationCode);
-    return {kind == pageCommandEvent ? DialogEvent::Kind::Command : DialogEvent::Kind::Other, commandId,
-            notificationCode};
+    char happening[16] = {};
+    pageNextEvent(window, &commandId, happening, sizeof happening);
+    if (std::string_view(happening) == "cancel") { // Escape, the close box
+        return {DialogEvent::Kind::Command, IDC_CANCEL, notification::buttonClicked};
+    }
+    templates::ControlKind kind = templates::ControlKind::PushButton;
+    if (dialog != nullptr) {
+        for (const templates::DecodedControl& control : dialog->controls) {
+            if (control.source->id == commandId) {
+                kind = control.kind;
+            }
+        }
+    }
+    return {DialogEvent::Kind::Command, commandId, notificationOf(kind, happening)};
 }
 
 Window WebWindowSystem::dialogItem(Window dialog, int controlId) {
@@ -133,10 +178,11 @@ int WebWindowSystem::comboBoxCurrentSelection(Window comboBox) {
 
 std::intptr_t WebWindowSystem::runModalDialog(const char* templateName, Window owner,
                                               DialogHandler& handler) {
-    const int dialog = createTemplateDialog(templateName, toHandle(owner));
-    if (dialog == 0) {
+    const templates::DecodedDialog* decoded = templates::findDecodedDialog(templateName);
+    if (decoded == nullptr) {
         return failedResult;
     }
+    const int dialog = createTemplateDialog(*decoded, toHandle(owner));
     running_.push_back({dialog, false, 0});
     const auto self = [this, dialog] {
         return std::find_if(running_.begin(), running_.end(),
@@ -152,14 +198,12 @@ std::intptr_t WebWindowSystem::runModalDialog(const char* templateName, Window o
         pageShowDialog(dialog, focusFirstTabStop ? 1 : 0);
     }
     while (!self()->ended) {
-        const PageEvent next = nextEvent(dialog);
+        const PageEvent next = nextEvent(dialog, decoded);
         event.kind = next.kind;
         event.commandId = next.commandId;
         event.notificationCode = next.notificationCode;
         const EventReply reply = handler.handleEvent(event);
-        // Default processing of Escape and the close box ends the dialog.
-        if (reply == EventReply::NotHandled && next.kind == DialogEvent::Kind::Command &&
-            next.commandId == IDC_CANCEL && !self()->ended) {
+        if (endsByDefault(event, reply) && !self()->ended) {
             endDialog(event.dialog, cancelledResult);
         }
     }
@@ -183,7 +227,9 @@ Window WebWindowSystem::focusWindow() {
 }
 
 int WebWindowSystem::messageBox(Window owner, const char* text, const char* caption, unsigned flags) {
-    return pageMessageBox(toHandle(owner), toPageText(text).c_str(), toPageText(caption).c_str(), flags);
+    pageMessageBox(toHandle(owner), toPageText(text).c_str(), toPageText(caption).c_str(),
+                   iconName(messageBoxIcon(flags)), IDC_OK);
+    return messageBoxOk;
 }
 
 } // namespace nerlo::web

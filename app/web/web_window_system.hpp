@@ -8,6 +8,7 @@
 // the desktop.
 #pragma once
 
+#include "dialog_templates.hpp"
 #include "window_system.hpp"
 
 #include <cstdint>
@@ -55,14 +56,15 @@ private:
 };
 
 // One event of a window, as the page queues it: a command (a menu item, a button, a control's
-// notification) or something the logic does not look at.
+// notification).
 struct PageEvent {
     DialogEvent::Kind kind;
     int commandId;
     int notificationCode;
 };
 
-// Waits until the page has an event for this window (a dialog or the main window) and returns it.
-PageEvent nextEvent(int window);
+// Waits until the page has an event for this window (a dialog, given its template, or the main window) and
+// returns it.
+PageEvent nextEvent(int window, const templates::DecodedDialog* dialog = nullptr);
 
 } // namespace nerlo::web

@@ -160,5 +160,121 @@ TEST(HelpKeyRule, PressesTheHelpButtonOnlyWhereTheDialogHasOne) {
     }
 }
 
+// ----- the decoded templates -----
+
+const DecodedControl& decodedControl(std::string_view dialog, int controlId) {
+    const DecodedDialog* decoded = findDecodedDialog(dialog);
+    EXPECT_NE(decoded, nullptr) << dialog;
+    for (const DecodedControl& control : decoded->controls) {
+        if (control.source->id == controlId) {
+            return control;
+        }
+    }
+    ADD_FAILURE() << "no control " << controlId << " in " << dialog;
+    return decoded->controls.front();
+}
+
+// The flags a case expects, by name; all others clear.
+ControlFlags flagsNamed(std::initializer_list<bool ControlFlags::*> names) {
+    ControlFlags flags;
+    for (bool ControlFlags::*flag : names) {
+        flags.*flag = true;
+    }
+    return flags;
+}
+
+bool sameFlags(const ControlFlags& a, const ControlFlags& b) {
+    return a.tabStop == b.tabStop && a.disabled == b.disabled && a.border == b.border &&
+           a.verticalScroll == b.verticalScroll && a.staticEdge == b.staticEdge &&
+           a.defaultButton == b.defaultButton && a.multiline == b.multiline && a.readOnly == b.readOnly &&
+           a.autoHorizontalScroll == b.autoHorizontalScroll && a.centred == b.centred;
+}
+
+struct DecodeCase {
+    std::string_view dialog;
+    int control;
+    ControlKind kind;
+    ControlFlags flags;
+};
+
+class DecodedControls : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodedControls, GiveEachControlItsKindAndFlags) {
+    const DecodeCase& testCase = GetParam();
+    const DecodedControl& control = decodedControl(testCase.dialog, testCase.control);
+    EXPECT_EQ(control.kind, testCase.kind);
+    EXPECT_TRUE(sameFlags(control.flags, testCase.flags));
+}
+
+using F = ControlFlags;
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, DecodedControls,
+    testing::Values(DecodeCase{"PhWater", IDC_EXECUTE, ControlKind::PushButton,
+                               flagsNamed({&F::tabStop, &F::defaultButton})},
+                    DecodeCase{"PhWater", IDC_INPUT_GROUP, ControlKind::GroupBox, {}},
+                    DecodeCase{"PhWater", IDC_PROPERTY_LIST, ControlKind::ListBox,
+                               flagsNamed({&F::tabStop, &F::border, &F::verticalScroll})},
+                    DecodeCase{"PhWater", IDC_PRESSURE, ControlKind::Edit,
+                               flagsNamed({&F::tabStop, &F::border, &F::disabled, &F::autoHorizontalScroll})},
+                    DecodeCase{"PhWater", IDC_RESULT, ControlKind::Edit,
+                               flagsNamed({&F::readOnly, &F::autoHorizontalScroll, &F::staticEdge})},
+                    DecodeCase{"PhHelp", IDC_HELP_DEFINITION, ControlKind::Edit,
+                               flagsNamed({&F::tabStop, &F::border, &F::verticalScroll, &F::multiline,
+                                           &F::readOnly})},
+                    DecodeCase{"PhConfig", IDC_EOS_METHOD, ControlKind::ComboBox,
+                               flagsNamed({&F::tabStop, &F::verticalScroll})},
+                    DecodeCase{"PhWater", IDC_PRESSURE_LABEL, ControlKind::Label, {}},
+                    DecodeCase{"AboutNerlo", IDC_ABOUT_TITLE, ControlKind::Label, flagsNamed({&F::centred})},
+                    DecodeCase{"AboutNerlo", IDC_ABOUT_ICON, ControlKind::Icon, {}}));
+
+TEST(DecodedDialogs, KeepTheTemplatesOrderRectanglesAndRules) {
+    for (const std::string_view name : {"AboutNerlo", "PhWater", "PhConfig", "PhHelp"}) {
+        const DialogTemplate& source = dialogNamed(name);
+        const DecodedDialog* decoded = findDecodedDialog(name);
+        ASSERT_NE(decoded, nullptr);
+        EXPECT_EQ(decoded->source, &source);
+        EXPECT_EQ(decoded->rect, (DialogRect{source.x, source.y, source.cx, source.cy}));
+        EXPECT_EQ(decoded->helpButton, helpKeyTarget(source));
+        ASSERT_EQ(decoded->controls.size(), source.controls.size());
+        for (std::size_t index = 0; index < source.controls.size(); ++index) {
+            const ControlTemplate& control = source.controls[index];
+            const DecodedControl& decodedOne = decoded->controls[index];
+            EXPECT_EQ(decodedOne.source, &control);
+            EXPECT_EQ(decodedOne.rect, (DialogRect{control.x, control.y, control.cx, control.cy}));
+            EXPECT_EQ(decodedOne.label, labelFor(source, control.id)) << name << " " << control.id;
+            EXPECT_EQ(decodedOne.enterButton, enterButtonAfter(source, index));
+        }
+    }
+    EXPECT_EQ(findDecodedDialog("PhMissing"), nullptr);
+}
+
+TEST(DecodedDialogs, TellTitleBarCloseBoxAndCentring) {
+    const DialogFlags about = findDecodedDialog("AboutNerlo")->flags;
+    EXPECT_TRUE(about.caption && about.centred);
+    EXPECT_FALSE(about.systemMenu || about.minimizeBox);
+    const DialogFlags properties = findDecodedDialog("PhWater")->flags;
+    EXPECT_TRUE(properties.caption && properties.systemMenu && properties.minimizeBox && properties.centred);
+    const DialogFlags settings = findDecodedDialog("PhConfig")->flags;
+    EXPECT_TRUE(settings.caption && settings.systemMenu);
+    EXPECT_FALSE(settings.centred || settings.minimizeBox); // placed from its owner's client area
+}
+
+TEST(DialogUnitRule, AQuarterOfTheAverageLetterWidthAndAnEighthOfTheHeight) {
+    // An 8-point font of Windows: 52 letters 312 pixels wide (a base width of 6), 13 pixels high.
+    const DialogUnits units = DialogUnits::ofFont(312, 13);
+    EXPECT_EQ(DialogUnits::sampleText.size(), 52u);
+    EXPECT_DOUBLE_EQ(units.baseX(), 6);
+    EXPECT_DOUBLE_EQ(units.unitX(), 1.5);
+    EXPECT_DOUBLE_EQ(units.unitY(), 1.625);
+    EXPECT_EQ(units.toPixelsX(50), 75);
+    EXPECT_EQ(units.toPixelsY(14), 23); // 22.75
+    // Both edges rounded: rectangles that meet in units meet in pixels.
+    const DialogRect left = units.toPixels({3, 3, 5, 5});
+    const DialogRect right = units.toPixels({8, 8, 5, 5});
+    EXPECT_EQ(left.x + left.cx, right.x);
+    EXPECT_EQ(left.y + left.cy, right.y);
+    EXPECT_EQ(left, (DialogRect{5, 5, 7, 8}));
+}
+
 } // namespace
 } // namespace nerlo::templates

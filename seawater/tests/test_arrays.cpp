@@ -176,6 +176,108 @@ TEST_F(ArrayRoutines, GiveTheScalarRoutinesBitsOverTheWholeBox) {
     }
 }
 
+// The routines that take a reference pressure: a column of them (random over the box) and each single
+// value that holds for a whole slice.
+TEST_F(ArrayRoutines, AtAReferencePressureGiveTheScalarRoutinesBits) {
+    const StateColumns states = boxStates(6000);
+    std::mt19937 random(20261225);
+    std::uniform_real_distribution<float> pressure(0.0f, 11000.0f);
+    std::vector<float> referenceColumn(states.size());
+    for (float& p : referenceColumn) {
+        p = pressure(random);
+    }
+    using AtReference =
+        void (*)(const Columns&, std::span<const float>, const MethodSettings&, std::span<float>);
+    using ScalarAtReference = double (*)(float, float, float, float, std::int32_t&);
+    const struct {
+        const char* name;
+        AtReference array;
+        ScalarAtReference scalar;
+    } cases[] = {{"potentialTemperatureAt", arrays::potentialTemperatureAt, potentialTemperature},
+                 {"potentialDensity", arrays::potentialDensity, potentialDensity}};
+    const float singles[] = {0.0f, -0.0f, 2000.0f, 4000.0f, 11000.0f};
+    std::vector<float> out(states.size());
+    for (const auto& c : cases) {
+        for (const std::int32_t method : {1, 2, 0, 7}) {
+            const MethodSettings methods{1, method, 2, 2};
+            for (int single = -1; single < static_cast<int>(std::size(singles)); ++single) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.name << " with method " << method << ", reference "
+                             << (single < 0 ? "column" : std::to_string(singles[single])));
+                const std::size_t lengths[] = {1, 3, 8, 31, 250, 1021};
+                std::size_t begin = 0;
+                for (std::size_t k = 0; begin < states.size(); ++k) {
+                    const std::size_t count =
+                        std::min(lengths[k % std::size(lengths)], states.size() - begin);
+                    const Columns in{{states.S.data() + begin, count},
+                                     {states.T.data() + begin, count},
+                                     {states.P.data() + begin, count}};
+                    const std::span<const float> reference =
+                        single < 0 ? std::span<const float>(referenceColumn.data() + begin, count)
+                                   : std::span<const float>(&singles[single], 1);
+                    c.array(in, reference, methods, {out.data() + begin, count});
+                    begin += count;
+                }
+                int mismatches = 0;
+                for (std::size_t i = 0; i < states.size() && mismatches < 5; ++i) {
+                    std::int32_t scalarMethod = method;
+                    const float pref = single < 0 ? referenceColumn[i] : singles[single];
+                    const float expected = static_cast<float>(
+                        c.scalar(states.S[i], states.T[i], states.P[i], pref, scalarMethod));
+                    if (!sameBits(out[i], expected)) {
+                        ++mismatches;
+                        ADD_FAILURE() << "at S = " << states.S[i] << ", T = " << states.T[i]
+                                      << ", P = " << states.P[i] << ", Pref = " << pref << ": "
+                                      << std::hexfloat << out[i] << ", the scalar routine " << expected;
+                    }
+                }
+            }
+        }
+    }
+    float one[1];
+    const float two[] = {0.0f, 0.0f};
+    const float three[] = {35.0f, 10.0f, 1000.0f};
+    EXPECT_THROW(arrays::potentialDensity({three, three, three}, two, MethodSettings{},
+                                          std::span<float>(out.data(), 3)),
+                 std::invalid_argument);
+    EXPECT_NO_THROW(
+        arrays::potentialDensity({{three, 1}, {three, 1}, {three, 1}}, {two, 1}, MethodSettings{}, one));
+}
+
+// Every 997th float of the fields' temperatures (by bit pattern, so that each binade is sampled), both
+// ways, and in place.
+TEST(ArrayTemperatureScales, GiveTheScalarConversionsBits) {
+    std::vector<float> temperatures;
+    for (std::uint32_t bits = 0; bits <= std::bit_cast<std::uint32_t>(40.0f); bits += 997) {
+        const float t = std::bit_cast<float>(bits);
+        temperatures.push_back(t);
+        if (t <= 3.0f) {
+            temperatures.push_back(-t);
+        }
+    }
+    temperatures.push_back(std::numeric_limits<float>::quiet_NaN());
+    temperatures.push_back(-0.0f);
+    std::vector<float> out(temperatures.size());
+    arrays::ipts68FromIts90(temperatures, out);
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+        ASSERT_TRUE(sameBits(out[i], static_cast<float>(ipts68FromIts90(temperatures[i]))))
+            << temperatures[i];
+    }
+    arrays::its90FromIpts68(temperatures, out);
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+        ASSERT_TRUE(sameBits(out[i], static_cast<float>(its90FromIpts68(temperatures[i]))))
+            << temperatures[i];
+    }
+    std::vector<float> inPlace = temperatures;
+    arrays::ipts68FromIts90(inPlace, inPlace);
+    arrays::ipts68FromIts90(temperatures, out);
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+        ASSERT_TRUE(sameBits(inPlace[i], out[i])) << temperatures[i];
+    }
+    EXPECT_THROW(arrays::its90FromIpts68(temperatures, std::span<float>(out.data(), 3)),
+                 std::invalid_argument);
+}
+
 TEST_F(ArrayRoutines, WriteNoGlobalAndNotTheirMethods) {
     methodSettings = MethodSettings{7, 0, 9, -1};
     const MethodSettings unknown{7, 0, 9, -1};
