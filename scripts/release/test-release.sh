@@ -89,7 +89,7 @@ test_windows() {
     # What Windows reads from the programs: the manifest of nerlo.exe (DPI awareness, the Windows versions,
     # common controls 6), the version resource and the icon at every size of both.
     local manifest version_strings icon_sizes
-    manifest=$(wrestool -x --type=24 "$scratch/windows/$top/nerlo.exe" 2>/dev/null) || true
+    manifest=$(wrestool -x --raw --type=24 "$scratch/windows/$top/nerlo.exe" 2>/dev/null) || true
     for needed in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">system</dpiAwareness>' \
         '<dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>' \
         '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '{1f676c76-80e1-4239-95bb-83d0f6d0da78}' \
@@ -97,7 +97,7 @@ test_windows() {
         grep -qF "$needed" <<<"$manifest" || fail "nerlo.exe: the manifest lacks $needed"
     done
     for program in nerlo.exe nerlo-calc.exe; do
-        version_strings=$(wrestool -x --type=16 "$scratch/windows/$top/$program" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 2>/dev/null |
+        version_strings=$(wrestool -x --raw --type=16 "$scratch/windows/$top/$program" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 2>/dev/null |
             tr -c '[:print:]' '\n' | grep -v '^$' | tr '\n' '|') || true
         for needed in "|ProductName|Nerlo|" "|ProductVersion|$version|" "|FileVersion|$version|" \
             "|OriginalFilename|$program|" "|LegalCopyright|Copyright (c) 2026 The Nerlo developers|" "|FileDescription|"; do
@@ -217,7 +217,7 @@ test_sdist() {
     names=$(tar -tzf "$sdist") || { fail "$sdist is no tar.gz"; return; }
     grep -qv "^nerlo-$version/" <<<"$names" && fail "$sdist: members outside nerlo-$version/"
     for needed in PKG-INFO pyproject.toml setup.py README.md LICENSE VERSION CMakeLists.txt python/tests; do
-        grep -qE "^nerlo-$version/$needed/?\$" <<<"$names" || fail "$sdist lacks $needed"
+        grep -qxF -e "nerlo-$version/$needed" -e "nerlo-$version/$needed/" <<<"$names" || fail "$sdist lacks $needed"
     done
     tar -xzOf "$sdist" "nerlo-$version/PKG-INFO" | grep -qx "Version: $version" ||
         fail "$sdist: PKG-INFO names another version than $version"
