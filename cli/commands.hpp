@@ -1,7 +1,9 @@
 // The three things nerlo-calc does: one value, the list of properties, and a whole table.
 #pragma once
 
+#include "csv_dialect.hpp"
 #include "cast_options.hpp"
+#include "input_fields.hpp"
 #include "property_catalogue.hpp"
 #include "seawater.hpp"
 
@@ -26,7 +28,7 @@ int writeOutput(std::string_view text);
 
 struct ValueRequest {
     PropertyId property = 0;
-    std::array<std::optional<std::string>, 3> inputs; // texts of pressure, temperature, salinity
+    std::array<std::optional<std::string>, inputCount> inputs; // texts of the inputs by InputId
     MethodSettings methods;
     bool raw = false; // the shortest round-trip decimal instead of the dialog's result text
     TemperatureScale temperatureScale = TemperatureScale::Ipts68; // of the -t value
@@ -40,6 +42,7 @@ struct TableRequest {
     MethodSettings methods;
     std::string inputPath = "-"; // "-" for the standard input
     unsigned jobs = 1;           // threads computing blocks of rows; 0: one per available core
+    CsvDialect dialect;          // of the input and the output
     CastOptions cast;            // the cast's columns (all requested ones, in order) and inputs
 };
 int runTable(TableRequest request);
