@@ -38,17 +38,6 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// The input field (an index into inputFields) a header cell names, or noColumn.
-std::size_t fieldNamedBy(std::string_view header) {
-    for (std::size_t field = 0; field < inputNames.size(); ++field) {
-        if (equalIgnoringAsciiCase(header, inputNames[field].letter) ||
-            equalIgnoringAsciiCase(header, inputNames[field].name)) {
-            return field;
-        }
-    }
-    return noColumn;
-}
-
 unsigned inputMask(PropertyId property) {
     unsigned mask = 0;
     for (std::size_t field = 0; field < inputFields.size(); ++field) {
@@ -99,6 +88,55 @@ constexpr std::size_t fieldStoring(float SeaState::*value) {
         }
     }
     return noColumn;
+}
+
+// The input field (an index into inputFields) a header cell's name names, or noColumn: its letter, its
+// name, or for salinity SP as well (practical salinity, as TEOS-10 names it).
+std::size_t fieldNamedBy(std::string_view name) {
+    for (std::size_t field = 0; field < inputNames.size(); ++field) {
+        if (equalIgnoringAsciiCase(name, inputNames[field].letter) ||
+            equalIgnoringAsciiCase(name, inputNames[field].name)) {
+            return field;
+        }
+    }
+    return equalIgnoringAsciiCase(name, "SP") ? fieldStoring(&SeaState::S) : noColumn;
+}
+
+// A header cell as a column name and the unit in brackets or parentheses after it: "Pressure [dbar]",
+// "T (degC)".
+struct HeaderName {
+    std::string_view name;
+    std::optional<std::string_view> unit;
+};
+
+HeaderName splitUnit(std::string_view cell) {
+    if (cell.size() > 2 && (cell.back() == ']' || cell.back() == ')')) {
+        const auto open = cell.rfind(cell.back() == ']' ? '[' : '(');
+        if (open != std::string_view::npos && open > 0) {
+            return {trimBlanks(cell.substr(0, open)),
+                    trimBlanks(cell.substr(open + 1, cell.size() - open - 2))};
+        }
+    }
+    return {cell, std::nullopt};
+}
+
+// Whether a column of the field may say it holds values in unit: only the units it is read in.
+bool unitReadFor(std::size_t field, std::string_view unit) {
+    static constexpr std::string_view pressure[] = {"dbar", "decibar", "db"};
+    static constexpr std::string_view temperature[] = {"degC", "deg C", "\u00B0C", "C", "ITS-90", "IPTS-68"};
+    static constexpr std::string_view salinity[] = {"PSU", "PSS-78", "PSS78", "1"};
+    const std::span<const std::string_view> units =
+        field == fieldStoring(&SeaState::P)   ? std::span<const std::string_view>(pressure)
+        : field == fieldStoring(&SeaState::T) ? std::span<const std::string_view>(temperature)
+                                              : std::span<const std::string_view>(salinity);
+    return std::ranges::any_of(units,
+                               [&](std::string_view known) { return equalIgnoringAsciiCase(unit, known); });
+}
+
+constexpr std::string_view unitsReadText(std::size_t field) {
+    return field == fieldStoring(&SeaState::P)   ? "dbar"
+           : field == fieldStoring(&SeaState::T) ? "degC"
+                                                 : "PSU, practical salinity";
 }
 
 // Rows split and read but not yet computed: their inputs side by side, so that the array routines
@@ -333,8 +371,10 @@ bool TableRun::readHeader() {
         report(header.firstLine, unclosedQuoteMessage(header));
         return false;
     }
-    // A CR outside quotes: with CR line ends, the whole file is one line, taken for the header.
-    if (countOutsideQuotes(header.text, request_.dialect)['\r'] > 0) {
+    // A CR outside quotes: with CR line ends, the whole file is one line, taken for the header. (The CR
+    // of a UTF-16 file's CRLF is followed by a NUL: that file is named as UTF-16 below.)
+    if (countOutsideQuotes(header.text, request_.dialect)['\r'] > 0 &&
+        header.text.find('\0') == std::string_view::npos) {
         report(header.firstLine,
                "the file has CR line ends, which are not read as line ends: convert them to "
                "LF or CRLF first (for example with tr '\\r' '\\n')");
@@ -358,19 +398,66 @@ bool TableRun::readHeader() {
     return true;
 }
 
+// The likely reason why a header names none of the columns it should, if it has one of the usual ones.
+std::optional<std::string> likelyHeaderProblem(const CsvRecord& header, const CsvDialect& dialect) {
+    const std::string_view text = header.text;
+    if (text.find('\0') != std::string_view::npos || text.starts_with("\xFF\xFE") ||
+        text.starts_with("\xFE\xFF")) {
+        return std::string("the file seems to be UTF-16: convert it to UTF-8 first (for example with "
+                           "iconv -f UTF-16 -t UTF-8)");
+    }
+    if (text.size() > 4 && equalIgnoringAsciiCase(text.substr(0, 4), "sep=")) {
+        const std::optional<char> named = delimiterNamed(text.substr(4, 1) == "\t" ? "tab" : text.substr(4));
+        return fmt::format("a \"sep=\" line, as spreadsheets write it, comes before the header: remove it{}",
+                           named && *named != dialect.delimiter
+                               ? fmt::format(" and use --delimiter {}", delimiterOption(*named))
+                               : "");
+    }
+    if (text.empty() || text.starts_with('#')) {
+        return std::string("a blank or comment line seems to come before the header, which must be the first "
+                           "line");
+    }
+    if (const std::optional<char> other = otherDelimiterIn(header, dialect)) {
+        return fmt::format("the file seems to be separated by {}: use --delimiter {}",
+                           delimiterForMessage(*other), delimiterOption(*other));
+    }
+    return std::nullopt;
+}
+
+// The header's cells as a message shows them: quoted, escaped and cut, the first few of them.
+std::string headerCellsText(const CsvRecord& header, char quote) {
+    constexpr std::size_t shownCells = 6;
+    std::string text, scratch;
+    for (std::size_t i = 0; i < header.cells.size() && i < shownCells; ++i) {
+        text += (i == 0 ? "" : ", ") + quotedForMessage(cellContent(header.rawCell(i), scratch, quote));
+    }
+    if (header.cellCount > shownCells) {
+        text += fmt::format(", ... ({} cells)", header.cellCount);
+    }
+    return text;
+}
+
 // Finds the column of each input the properties take; false, with the reasons reported, if one is
-// missing or named twice.
+// missing, named twice or in a unit it is not read in.
 bool TableRun::checkHeaderColumns(const CsvRecord& header) {
     bool usable = true;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
-        const std::string_view name =
+        const std::string_view cell =
             trimBlanks(cellContent(header.rawCell(i), scratch_, request_.dialect.quote));
-        headerNames_.push_back(shownText(name, shownCellLength)); // only ever shown in messages
-        const std::size_t field = fieldNamedBy(name);
+        headerNames_.push_back(shownText(cell, shownCellLength)); // only ever shown in messages
+        const HeaderName named = splitUnit(cell);
+        const std::size_t field = fieldNamedBy(named.name);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
             continue;
         }
-        if (columnOf_[field] != noColumn) {
+        if (named.unit && !unitReadFor(field, *named.unit)) {
+            report(header.firstLine,
+                   fmt::format("column {} ({}): {} is read in {}, not in {}", i + 1, headerNames_[i],
+                               inputNames[field].name, unitsReadText(field), quotedForMessage(*named.unit)));
+            usable = false;
+            columnOf_[field] = i; // found, if of no use
+
+        } else if (columnOf_[field] != noColumn) {
             report(header.firstLine,
                    fmt::format("two {} columns: {} ({}) and {} ({})", inputNames[field].name,
                                columnOf_[field] + 1, headerNames_[columnOf_[field]], i + 1, headerNames_[i]));
@@ -379,24 +466,41 @@ bool TableRun::checkHeaderColumns(const CsvRecord& header) {
             columnOf_[field] = i;
         }
     }
-    bool columnMissing = false;
+    std::vector<std::string_view> missing;
     for (std::size_t field = 0; field < inputFields.size(); ++field) {
-        columnMissing |= (allNeeded_ & (1u << field)) && columnOf_[field] == noColumn;
+        if ((allNeeded_ & (1u << field)) && columnOf_[field] == noColumn) {
+            missing.push_back(inputNames[field].name);
+        }
     }
-    if (!columnMissing) {
+    if (missing.empty()) {
         return usable;
     }
-    if (const std::optional<char> other = otherDelimiterIn(header, request_.dialect)) {
-        report(header.firstLine, fmt::format("the file seems to be separated by {}: use --delimiter {}",
-                                             delimiterForMessage(*other), delimiterOption(*other)));
-        return false;
+    // One message, with the header as read, and the likely reason where it looks like one of another
+    // kind of file.
+    const auto joined = [](const std::vector<std::string>& parts, std::string_view last) {
+        std::string text = parts.front();
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            text += i + 1 == parts.size() ? last : ", ";
+            text += parts[i];
+        }
+        return text;
+    };
+    std::vector<std::string> names, forms;
+    for (const std::string_view name : missing) {
+        names.emplace_back(name);
     }
     for (std::size_t field = 0; field < inputFields.size(); ++field) {
         if ((allNeeded_ & (1u << field)) && columnOf_[field] == noColumn) {
-            report(header.firstLine,
-                   fmt::format("no {} column: the header must name one {} or {} column",
-                               inputNames[field].name, inputNames[field].letter, inputNames[field].name));
+            forms.push_back(fmt::format("one {} or {}", inputNames[field].letter, inputNames[field].name));
         }
+    }
+    const std::string cells = headerCellsText(header, request_.dialect.quote);
+    if (const std::optional<std::string> problem = likelyHeaderProblem(header, request_.dialect)) {
+        report(header.firstLine,
+               fmt::format("no {} column in the header {}: {}", joined(names, " or "), cells, *problem));
+    } else {
+        report(header.firstLine, fmt::format("no {} column: the header must name {} column; it reads {}",
+                                             joined(names, " or "), joined(forms, " and "), cells));
     }
     return false;
 }
