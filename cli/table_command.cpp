@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <thread>
@@ -170,6 +171,7 @@ struct RowBlock {
     BlockText out;
     BlockText errors;
     RowCounts counts;
+    bool outOfMemory = false; // computed only up to the row that found no memory
 
     void clear() {
         text.clear();
@@ -177,6 +179,7 @@ struct RowBlock {
         out.clear();
         errors.clear();
         counts = {};
+        outOfMemory = false;
     }
 };
 
@@ -235,6 +238,8 @@ private:
     void beforeRead();
     void writeOut();
     int finish(int status);
+    int readTable();
+    int stopOutOfMemory();
 
     TableRequest request_;
     int input_;
@@ -254,6 +259,8 @@ private:
     std::size_t jobBytes_;
     Pipeline* pipeline_ = nullptr; // with several jobs, while the rows are read
     RowBlock* filling_ = nullptr;  // the pipeline's block the rows read go into
+    bool outOfMemory_ = false;
+    bool headerWritten_ = false;
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -395,6 +402,7 @@ bool TableRun::readHeader() {
     }
     out_.markLine(header.firstLine);
     out_.append(formatter_.header(header.text, names, defaultLineEnd_));
+    headerWritten_ = true;
     return true;
 }
 
@@ -630,6 +638,22 @@ int TableRun::finish(int status) {
 }
 
 int TableRun::run() {
+    try {
+        return readTable();
+    } catch (const std::bad_alloc&) {
+        return stopOutOfMemory();
+    }
+}
+
+// Every whole row before the one that found no memory has been computed: they are written, then the
+// message names the first line that is not.
+int TableRun::stopOutOfMemory() {
+    out_.flush();
+    report(headerWritten_ ? out_.firstLineNotWritten() : 1, "stopped: out of memory");
+    return finish(exitInputOutput);
+}
+
+int TableRun::readTable() {
     if (!readHeader()) {
         if (reader_.error() != 0) {
             errors_.append(fmt::format("{}: cannot read {}: {}\n", programName, inputName_,
@@ -647,6 +671,9 @@ int TableRun::run() {
         readRows();
     } else {
         readRowsInParallel(jobs);
+    }
+    if (outOfMemory_ && !out_.failed()) {
+        return stopOutOfMemory();
     }
     if (out_.failed()) {
         return finish(exitInputOutput);
@@ -692,12 +719,18 @@ void TableRun::readRows() {
 }
 
 void TableRun::computeBlock(RowBlock& block, RowWork& work) const {
-    block.nextLine = block.firstLine;
-    processRecords(block.text, block.nextLine, block.out, block.errors, block.counts, work);
-    if (block.tooLong) {
-        leaveOut(*block.tooLong, block.errors, block.counts);
-        block.nextLine = block.tooLong->lastLine + 1;
-        block.out.markLine(block.nextLine);
+    try {
+        block.nextLine = block.firstLine;
+        processRecords(block.text, block.nextLine, block.out, block.errors, block.counts, work);
+        if (block.tooLong) {
+            leaveOut(*block.tooLong, block.errors, block.counts);
+            block.nextLine = block.tooLong->lastLine + 1;
+            block.out.markLine(block.nextLine);
+        }
+    } catch (const std::bad_alloc&) {
+        // The rows finished so far are whole: they are written, then the run stops.
+        work.batch.size = 0;
+        block.outOfMemory = true;
     }
 }
 
@@ -707,6 +740,10 @@ bool TableRun::writeBlock(const RowBlock& block) {
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
+    if (block.outOfMemory) {
+        outOfMemory_ = true;
+        return false;
+    }
     return !out_.failed();
 }
 
@@ -718,23 +755,38 @@ void TableRun::readRowsInParallel(unsigned jobs) {
             [this](RowBlock& block) { return writeBlock(block); });
     }();
     pipeline_ = pipeline.get();
+    if (pipeline->threads() < jobs) {
+        const std::string reason = pipeline->startError().message();
+        errors_.append(
+            pipeline->threads() > 0
+                ? fmt::format("{}: only {} of {} threads could be started ({}): going on with {}\n",
+                              programName, pipeline->threads(), jobs, reason, pipeline->threads())
+                : fmt::format("{}: no thread could be started for --jobs {} ({}): going on with one\n",
+                              programName, jobs, reason));
+    }
     // The reading thread only finds whole records and copies them into blocks: the threads split them.
     RecordRun run;
-    while (!pipeline->stopped() && platform::stopSignal() == 0 &&
-           reader_.nextRecords(run, filling_ != nullptr ? jobBytes_ - filling_->text.size() : jobBytes_)) {
-        if (filling_ == nullptr) {
-            filling_ = &pipeline->freeBlock();
-            filling_->firstLine = run.firstLine;
+    try {
+        while (
+            !pipeline->stopped() && platform::stopSignal() == 0 &&
+            reader_.nextRecords(run, filling_ != nullptr ? jobBytes_ - filling_->text.size() : jobBytes_)) {
+            if (filling_ == nullptr) {
+                filling_ = &pipeline->freeBlock();
+                filling_->firstLine = run.firstLine;
+            }
+            if (run.tooLong) {
+                filling_->tooLong = run;
+            } else {
+                filling_->text.append(run.text);
+            }
+            if (filling_->tooLong || filling_->text.size() >= jobBytes_) {
+                pipeline->submit(*filling_);
+                filling_ = nullptr;
+            }
         }
-        if (run.tooLong) {
-            filling_->tooLong = run;
-        } else {
-            filling_->text.append(run.text);
-        }
-        if (filling_->tooLong || filling_->text.size() >= jobBytes_) {
-            pipeline->submit(*filling_);
-            filling_ = nullptr;
-        }
+    } catch (const std::bad_alloc&) {
+        // No memory for the record being read: the whole records before it are still written.
+        outOfMemory_ = true;
     }
     if (filling_ != nullptr) {
         pipeline->submit(*filling_);

@@ -87,6 +87,44 @@ TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
     }
 }
 
+// Fewer threads than asked for (a limit on memory keeps their stacks from being made): the run goes on
+// with those that started, and says so once.
+TEST(TableStreams, GoesOnWithTheThreadsThatCouldStart) {
+    std::string input = "P,T,S\n";
+    for (int i = 0; i < 2000; ++i) {
+        input += "100," + std::to_string(i % 30) + ",35\n";
+    }
+    const CalcRun unlimited = runCalc({"table", "--jobs", "1", "density"}, input);
+    const CalcRun run =
+        runCalc({"table", "--jobs", "200", "density"}, input, Output::Captured, "ulimit -v 200000");
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(run.out == unlimited.out);
+    EXPECT_TRUE(run.err.starts_with("nerlo-calc: only ")) << run.err;
+    EXPECT_NE(run.err.find(" of 200 threads could be started ("), std::string::npos) << run.err;
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+}
+
+// No memory for a record (60 MiB under a limit of about 100 MB): the rows before it are written whole,
+// then one message names its line, with status 3, for any number of jobs.
+TEST(TableStreams, StopsAtTheRowsBeforeARecordThereIsNoMemoryFor) {
+    const std::string good = "0,10,35,x\n";
+    std::string head = "P,T,S,note\n";
+    for (int i = 0; i < 100; ++i) {
+        head += good;
+    }
+    const std::string input =
+        head + "0,10,35," + std::string(std::size_t{60} << 20, 'y') + "\n" + good + good;
+    const CalcRun rowsBefore = runCalc({"table", "density"}, head);
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const CalcRun run =
+            runCalc({"table", "--jobs", jobs, "density"}, input, Output::Captured, "ulimit -v 100000");
+        EXPECT_EQ(run.exitStatus, 3);
+        EXPECT_TRUE(run.out == rowsBefore.out) << run.out.size();
+        EXPECT_EQ(run.err, "nerlo-calc: stdin:102: stopped: out of memory\n");
+    }
+}
+
 // A header that can never be used is refused once it passes the record limit, not read to its end.
 TEST(TableStreams, GivesUpAHeaderAtTheRecordLimit) {
     CalcProcess calc({"table", "density", "/dev/zero"});
