@@ -171,7 +171,8 @@ struct RowBlock {
     BlockText out;
     BlockText errors;
     RowCounts counts;
-    bool outOfMemory = false; // computed only up to the row that found no memory
+    bool outOfMemory = false;   // computed only up to the row that found no memory
+    std::uint64_t inputEnd = 0; // the input's offset after the block's records
 
     void clear() {
         text.clear();
@@ -197,7 +198,14 @@ public:
           cellLimit_(sizes.cellLimit),
           reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
         if (streams.progressBar >= 0) {
-            progress_.emplace(streams.progressBar, streams.inputSize);
+            progress_.emplace(streams.progressBar, streams.inputSize,
+                              platform::terminalTakesEscapes(streams.progressBar));
+            // The bar shares its terminal with the messages, and with the rows if they go there: it is
+            // taken off before either is written, and drawn again before the next read.
+            errors_.setBeforeWrite([this] { progress_->clear(); });
+            if (outputIsTerminal_) {
+                out_.setBeforeWrite([this] { progress_->clear(); });
+            }
         }
         for (const PropertyId property : request_.properties) {
             allNeeded_ |= inputMask(property);
@@ -236,6 +244,7 @@ private:
     void computeBlock(RowBlock& block, RowWork& work) const;
     bool writeBlock(const RowBlock& block);
     void beforeRead();
+    void submitFilling();
     void writeOut();
     int finish(int status);
     int readTable();
@@ -261,6 +270,7 @@ private:
     RowBlock* filling_ = nullptr;  // the pipeline's block the rows read go into
     bool outOfMemory_ = false;
     bool headerWritten_ = false;
+    std::uint64_t bytesDone_ = 0; // of the input, up to the end of the last row written (for the bar)
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -276,6 +286,14 @@ void TableRun::report(Errors& errors, std::uint64_t line, std::string_view messa
     errors.lineDone();
 }
 
+void TableRun::submitFilling() {
+    if (filling_ != nullptr) {
+        filling_->inputEnd = reader_.bytesConsumed();
+        pipeline_->submit(*filling_);
+        filling_ = nullptr;
+    }
+}
+
 // Before each read that may wait for input: what has been computed is written out. Where the read would
 // wait (a live feed: an instrument, tail -f), the rows read so far are computed and written first, so
 // that each row comes out soon after it came in.
@@ -284,10 +302,7 @@ void TableRun::beforeRead() {
         if (platform::inputReady(input_)) {
             pipeline_->writeDone(false);
         } else {
-            if (filling_ != nullptr) {
-                pipeline_->submit(*filling_);
-                filling_ = nullptr;
-            }
+            submitFilling();
             pipeline_->drain();
         }
     }
@@ -295,16 +310,12 @@ void TableRun::beforeRead() {
 }
 
 void TableRun::writeOut() {
-    // The bar shares the terminal with messages (and with the rows if they go there): take it off
-    // while they are written.
-    const bool barInTheWay = progress_ && (errors_.hasPending() || (outputIsTerminal_ && out_.hasPending()));
-    if (barInTheWay) {
-        progress_->clear();
-    }
+    // The bar is drawn again at once where the text written took it off.
+    const bool barTakenOff = progress_ && (errors_.hasPending() || (outputIsTerminal_ && out_.hasPending()));
     out_.flush();
     errors_.flush();
     if (progress_) {
-        progress_->update(reader_.bytesConsumed(), counts_.rows, barInTheWay);
+        progress_->update(bytesDone_, counts_.rows, barTakenOff);
     }
 }
 
@@ -623,10 +634,11 @@ void TableRun::leaveOut(const RecordRun& record, Errors& errors, RowCounts& coun
 }
 
 int TableRun::finish(int status) {
-    out_.flush();
+    // Off the terminal before the last rows go there.
     if (progress_) {
         progress_->clear();
     }
+    out_.flush();
     if (out_.failed()) {
         report(out_.firstLineNotWritten(),
                fmt::format("stopped: cannot write the output: {}{}", std::strerror(out_.error()),
@@ -715,6 +727,7 @@ void TableRun::readRows() {
             std::uint64_t line = run.firstLine;
             processRecords(run.text, line, out_, errors_, counts_, *work_);
         }
+        bytesDone_ = reader_.bytesConsumed();
     }
 }
 
@@ -740,6 +753,7 @@ bool TableRun::writeBlock(const RowBlock& block) {
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
+    bytesDone_ = block.inputEnd;
     if (block.outOfMemory) {
         outOfMemory_ = true;
         return false;
@@ -780,18 +794,14 @@ void TableRun::readRowsInParallel(unsigned jobs) {
                 filling_->text.append(run.text);
             }
             if (filling_->tooLong || filling_->text.size() >= jobBytes_) {
-                pipeline->submit(*filling_);
-                filling_ = nullptr;
+                submitFilling();
             }
         }
     } catch (const std::bad_alloc&) {
         // No memory for the record being read: the whole records before it are still written.
         outOfMemory_ = true;
     }
-    if (filling_ != nullptr) {
-        pipeline->submit(*filling_);
-        filling_ = nullptr;
-    }
+    submitFilling();
     pipeline->drain();
     pipeline_ = nullptr;
 }

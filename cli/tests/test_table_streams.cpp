@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fmt/format.h>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace nerlo::testing {
 namespace {
@@ -131,6 +135,68 @@ TEST(TableStreams, GivesUpAHeaderAtTheRecordLimit) {
     const CalcRun run = calc.finish();
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.err, "nerlo-calc: /dev/zero:1: the header row is longer than 64 MiB\n");
+}
+
+// What a terminal shows for what it received: carriage returns, line ends, the escape that erases to the
+// end of the line, and text written over what was there.
+std::vector<std::string> screenOf(const std::string& received) {
+    std::vector<std::string> lines(1);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        const char c = received[i];
+        std::string& line = lines.back();
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (received.compare(i, 3, "\x1b[K") == 0) {
+            line.resize(std::min(line.size(), column));
+            i += 2;
+        } else {
+            if (column >= line.size()) {
+                line.resize(column + 1, ' ');
+            }
+            line[column++] = c;
+        }
+    }
+    if (lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+// nerlo-calc table FILE at a terminal, no redirection: the bar is taken off before the rows are written
+// to the same terminal, and says 100% only when every row has been written.
+TEST(TableOnATerminal, ClearsTheProgressBarBeforeTheRowsAndCountsThemRight) {
+    constexpr int rowCount = 200000;
+    const std::string path =
+        ::testing::TempDir() + "nerlo-calc-terminal-" + std::to_string(::getpid()) + ".csv";
+    std::vector<std::string> expected{"P,T,S,density"};
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "P,T,S\n";
+        for (int i = 0; i < rowCount; ++i) {
+            const std::string row = "100," + std::to_string(i % 30) + ",35";
+            file << row << "\n";
+            expected.push_back(row + "," +
+                               shortestText(density, {.S = 35, .T = static_cast<float>(i % 30), .P = 100}));
+        }
+    }
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const CalcRun run = runCalcOnATerminal({"table", "--jobs", jobs, "density", path});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.out.find("rows\x1b[K"), std::string::npos) << "no bar drawn";
+        EXPECT_TRUE(screenOf(run.out) == expected) << run.out.substr(0, 300);
+        // Every bar at 100% counts all the rows.
+        for (std::size_t at = run.out.find("100%  "); at != std::string::npos;
+             at = run.out.find("100%  ", at + 1)) {
+            const std::string_view full = "100%  200000 rows\x1b[K";
+            EXPECT_EQ(run.out.substr(at, full.size()), full);
+        }
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace
