@@ -56,9 +56,9 @@ Appends one column per PROPERTY, headed by its short name, to a CSV table read f
 "-" or no FILE, from the standard input) and writes it to the standard output row by row.
 
 The header row names the input columns: P, T, S or pressure, temperature, salinity, in any order and
-letter case (SP for salinity too), each may be followed by its unit in brackets or parentheses
-("Pressure [dbar]", "T (degC)"). Only the columns the properties use are needed; all columns are
-passed through unchanged.
+letter case (SP for salinity too), each may be followed by its unit in brackets or parentheses:
+Pressure [dbar], T (degC). Only the columns the properties use are needed; all columns are passed
+through unchanged.
 Cells are separated by commas, or by --delimiter ';' or tab (which the new cells are then separated
 by too; numbers are written with a point whatever the delimiter). Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
 with CR line ends is refused (convert it first). A computed cell holds the shortest decimal that reads

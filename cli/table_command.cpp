@@ -94,7 +94,7 @@ constexpr std::size_t fieldStoring(float SeaState::*value) {
 // The input field (an index into inputFields) a header cell's name names, or noColumn: its letter, its
 // name, or for salinity SP as well (practical salinity, as TEOS-10 names it).
 std::size_t fieldNamedBy(std::string_view name) {
-    for (std::size_t field = 0; field < inputNames.size(); ++field) {
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
         if (equalIgnoringAsciiCase(name, inputNames[field].letter) ||
             equalIgnoringAsciiCase(name, inputNames[field].name)) {
             return field;
@@ -130,8 +130,8 @@ bool unitReadFor(std::size_t field, std::string_view unit) {
         field == fieldStoring(&SeaState::P)   ? std::span<const std::string_view>(pressure)
         : field == fieldStoring(&SeaState::T) ? std::span<const std::string_view>(temperature)
                                               : std::span<const std::string_view>(salinity);
-    return std::ranges::any_of(units,
-                               [&](std::string_view known) { return equalIgnoringAsciiCase(unit, known); });
+    return std::any_of(units.begin(), units.end(),
+                       [&](std::string_view known) { return equalIgnoringAsciiCase(unit, known); });
 }
 
 constexpr std::string_view unitsReadText(std::size_t field) {
@@ -809,6 +809,9 @@ void TableRun::readRowsInParallel(unsigned jobs) {
 } // namespace
 
 int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes) {
+    if (needsCastTable(request)) {
+        return runCastTable(request, std::move(streams));
+    }
     return TableRun(request, std::move(streams), sizes).run();
 }
 
@@ -832,12 +835,10 @@ int runTable(TableRequest request) {
             streams.inputSize = *size;
         }
     }
-    const bool cast = needsCastTable(request);
-    if (!cast) {
+    if (!needsCastTable(request)) {
         platform::catchStopSignals(); // the table stops at a line end (the cast's reader does not look)
     }
-    const int result =
-        cast ? runCastTable(request, std::move(streams)) : runTable(request, std::move(streams));
+    const int result = runTable(request, std::move(streams));
     if (!fromStandardInput) {
         platform::closeDescriptor(fd);
     }
