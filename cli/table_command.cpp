@@ -390,16 +390,23 @@ bool TableRun::readHeader() {
         return false;
     }
     // A CR outside quotes: with CR line ends, the whole file is one line, taken for the header. (The CR
-    // of a UTF-16 file's CRLF is followed by a NUL: that file is named as UTF-16 below.)
-    if (countOutsideQuotes(header.text, request_.dialect)['\r'] > 0 &&
-        header.text.find('\0') == std::string_view::npos) {
+    // of a UTF-16 file's CRLF is followed by a NUL: such a header is named as UTF-16 if it names no
+    // column.)
+    const bool bareCarriageReturn = countOutsideQuotes(header.text, request_.dialect)['\r'] > 0;
+    const auto refuseCarriageReturns = [&] {
         report(header.firstLine,
                "the file has CR line ends, which are not read as line ends: convert them to "
                "LF or CRLF first (for example with tr '\\r' '\\n')");
         return false;
+    };
+    if (bareCarriageReturn && header.text.find('\0') == std::string_view::npos) {
+        return refuseCarriageReturns();
     }
     if (!checkHeaderColumns(header)) {
         return false;
+    }
+    if (bareCarriageReturn) {
+        return refuseCarriageReturns();
     }
     if (!header.lineEnd.empty()) {
         defaultLineEnd_ = header.lineEnd;
