@@ -211,6 +211,7 @@ public:
             allNeeded_ |= inputMask(property);
         }
         reader_.setBeforeRead([this] { beforeRead(); });
+        castStreams_ = {streams.input, inputName_, streams.output, streams.errors};
     }
 
     int run();
@@ -271,6 +272,10 @@ private:
     bool outOfMemory_ = false;
     bool headerWritten_ = false;
     std::uint64_t bytesDone_ = 0; // of the input, up to the end of the last row written (for the bar)
+    // A header that lacks an input the cast's table derives (the pressure from a depth, the salinity
+    // from a conductivity): the table goes on as a cast's, from the reader where it stands.
+    std::optional<CsvRecord> castHeader_;
+    TableStreams castStreams_{};
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -467,10 +472,12 @@ std::string headerCellsText(const CsvRecord& header, char quote) {
 // missing, named twice or in a unit it is not read in.
 bool TableRun::checkHeaderColumns(const CsvRecord& header) {
     bool usable = true;
+    bool derivesInputs = false;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         const std::string_view cell =
             trimBlanks(cellContent(header.rawCell(i), scratch_, request_.dialect.quote));
         headerNames_.push_back(shownText(cell, shownCellLength)); // only ever shown in messages
+        derivesInputs |= namesDerivingColumn(cell);
         const HeaderName named = splitUnit(cell);
         const std::size_t field = fieldNamedBy(named.name);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
@@ -482,7 +489,6 @@ bool TableRun::checkHeaderColumns(const CsvRecord& header) {
                                inputNames[field].name, unitsReadText(field), quotedForMessage(*named.unit)));
             usable = false;
             columnOf_[field] = i; // found, if of no use
-
         } else if (columnOf_[field] != noColumn) {
             report(header.firstLine,
                    fmt::format("two {} columns: {} ({}) and {} ({})", inputNames[field].name,
@@ -500,6 +506,10 @@ bool TableRun::checkHeaderColumns(const CsvRecord& header) {
     }
     if (missing.empty()) {
         return usable;
+    }
+    if (usable && derivesInputs) {
+        castHeader_ = header;
+        return false;
     }
     // One message, with the header as read, and the likely reason where it looks like one of another
     // kind of file.
@@ -674,6 +684,9 @@ int TableRun::stopOutOfMemory() {
 
 int TableRun::readTable() {
     if (!readHeader()) {
+        if (castHeader_) {
+            return runCastTable(request_, castStreams_, reader_, *castHeader_);
+        }
         if (reader_.error() != 0) {
             errors_.append(fmt::format("{}: cannot read {}: {}\n", programName, inputName_,
                                        std::strerror(reader_.error())));

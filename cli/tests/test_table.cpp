@@ -164,10 +164,10 @@ TEST(CalcTable, SaysWhatTheHeaderReadAndWhyWhenItNamesNoColumn) {
         {"Pressure [dbar],temp (degC),SP\n0,10,35\n",
          "no temperature column: the header must name one T or temperature column; it reads \"Pressure "
          "[dbar]\", \"temp (degC)\", \"SP\""},
-        {"depth,a,b,c,d,e,f\n",
-         "no pressure, temperature or salinity column: the header must name one P or "
-         "pressure, one T or temperature and one S or salinity column; it reads \"depth\", "
-         "\"a\", \"b\", \"c\", \"d\", \"e\", ... (7 cells)"},
+        {"station,x1,x2,x3,x4,x5,x6\n",
+         "no pressure, temperature or salinity column: the header must name one P "
+         "or pressure, one T or temperature and one S or salinity column; it reads "
+         "\"station\", \"x1\", \"x2\", \"x3\", \"x4\", \"x5\", ... (7 cells)"},
         {"P [kPa],T,S\n0,10,35\n", "column 1 (P [kPa]): pressure is read in dbar, not in \"kPa\""},
     };
     for (const auto& test : cases) {
