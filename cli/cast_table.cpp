@@ -206,6 +206,7 @@ private:
     template <typename Errors>
     void readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const;
     void computeColumns(const Level& level, std::vector<float>& results) const;
+    void computeGroupColumns(CastGroup& group, std::size_t first, CastWork& work) const;
     template <typename Out>
     void writeRow(Out& out, std::string_view text, std::string_view lineEnd, bool blank, const Level& level,
                   const std::vector<float>& results) const;
@@ -794,6 +795,70 @@ bool CastRun::rowIsBad(const Level& level) const {
     });
 }
 
+// The columns but the profile's of the group's rows from `first` on, each for all of them at once by
+// the array routines (a row's cell stays empty unless it has the inputs the column needs).
+void CastRun::computeGroupColumns(CastGroup& group, std::size_t first, CastWork& work) const {
+    const std::size_t count = group.rows.size() - first;
+    if (count == 0) {
+        return;
+    }
+    work.S.resize(count);
+    work.T.resize(count);
+    work.P.resize(count);
+    work.latitude.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Level& level = group.rows[first + k].level;
+        work.S[k] = level[CastInput::Salinity];
+        work.T[k] = level[CastInput::Temperature];
+        work.P[k] = level[CastInput::Pressure];
+        work.latitude[k] = level[CastInput::Latitude];
+    }
+    const arrays::Columns in{work.S, work.T, work.P};
+    std::vector<float>& out = work.geopotential; // a column's values before they go to their rows
+    out.resize(count);
+    const std::size_t width = columns_.size();
+    for (std::size_t i = 0; i < width; ++i) {
+        bool computed = true;
+        if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
+            computePropertyArray(*property, request_.methods, in, out);
+        } else {
+            switch (std::get<CastQuantity>(columns_[i])) {
+            case CastQuantity::Salinity:
+                std::copy(work.S.begin(), work.S.end(), out.begin());
+                break;
+            case CastQuantity::Pressure:
+                std::copy(work.P.begin(), work.P.end(), out.begin());
+                break;
+            case CastQuantity::Depth:
+                arrays::depthFromPressure(work.P, work.latitude, out);
+                break;
+            case CastQuantity::PotentialDensity: {
+                const float reference = options_.referencePressure.value_or(0.0f);
+                arrays::potentialDensity(in, std::span<const float>(&reference, 1), request_.methods, out);
+                break;
+            }
+            case CastQuantity::Conductivity:
+                for (std::size_t k = 0; k < count; ++k) {
+                    work.results.assign(width, 0.0f);
+                    computeColumns(group.rows[first + k].level, work.results);
+                    out[k] = work.results[i];
+                }
+                break;
+            case CastQuantity::N2:
+            case CastQuantity::GeopotentialAnomaly:
+            case CastQuantity::MeanSoundSpeed:
+                computed = false; // the cast's, once it is whole
+                break;
+            }
+        }
+        if (computed) {
+            for (std::size_t k = 0; k < count; ++k) {
+                group.results[(first + k) * width + i] = out[k];
+            }
+        }
+    }
+}
+
 // Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.
 void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
                          const std::vector<float>& results, bool keyed, std::string_view key) const {
@@ -948,6 +1013,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         }
         if (keyed && group->keyed && work.key != group->key) {
             // A new cast: the one before it is whole, unless it is the block's first.
+            computeGroupColumns(*group, 0, work);
             if (group == &work.group) {
                 finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows);
             }
@@ -957,9 +1023,11 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         messages.clear();
         if (!row.blank && !row.passOnly) {
             readLevel(row, level, work, messages);
-            computeColumns(level, work.results);
         }
         addToGroup(*group, row, level, messages.text(), work.results, keyed, work.key);
+    }
+    if (profile_) {
+        computeGroupColumns(*group, 0, work);
     }
     if (block.castChanges) {
         std::swap(block.last, work.group);
@@ -1003,7 +1071,8 @@ void CastRun::readBlocks() {
     OrderedPipeline<CastBlock, CastWork> pipeline(
         jobs > 1 ? jobs : 0, [this](CastBlock& block, CastWork& work) { computeBlock(block, work); },
         [this](CastBlock& block) { return writeBlock(block); });
-    constexpr std::size_t blockBytes = std::size_t{256} << 10;
+    // Large enough that the casts a block shares with its neighbours, finished in order, are a small share.
+    constexpr std::size_t blockBytes = std::size_t{1} << 20;
     CastBlock* current = nullptr;
     const auto handOver = [&] {
         pipeline.submit(*current);
