@@ -180,13 +180,15 @@ struct SplitRow {
 
 class CastRun {
 public:
-    CastRun(const TableRequest& request, TableStreams streams, bool cnv)
+    CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, bool cnv)
         : request_(request), options_(request.cast), dialect_(request.dialect),
-          inputName_(std::move(streams.inputName)), cnv_(cnv), out_(streams.output),
-          errors_(streams.errors, std::size_t{64} << 10), input_(streams.input) {}
+          inputName_(std::move(streams.inputName)), cnv_(cnv), out_(streams.output, sizes.writeBlock),
+          errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)), input_(streams.input),
+          sizes_(sizes) {}
     // Of a table whose header has been read.
-    CastRun(const TableRequest& request, TableStreams streams, CsvReader& reader, const CsvRecord& header)
-        : CastRun(request, std::move(streams), false) {
+    CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, CsvReader& reader,
+            const CsvRecord& header)
+        : CastRun(request, std::move(streams), sizes, false) {
         csv_ = &reader;
         givenHeader_ = &header;
     }
@@ -229,6 +231,7 @@ private:
     OutputSink out_;
     OutputSink errors_;
     int input_;
+    TableSizes sizes_;
 
     std::unique_ptr<CsvReader> ownReader_;
     CsvReader* csv_ = nullptr;
@@ -273,8 +276,8 @@ bool CastRun::readCsvHeader() {
     if (givenHeader_ != nullptr) {
         header = *givenHeader_;
     } else {
-        ownReader_ = std::make_unique<CsvReader>(input_, std::size_t{1} << 20, CsvReader::maxRecordSize,
-                                                 CsvReader::maxCells, dialect_);
+        ownReader_ = std::make_unique<CsvReader>(input_, sizes_.readBlock, sizes_.recordLimit,
+                                                 sizes_.cellLimit, dialect_);
         csv_ = ownReader_.get();
         if (!csv_->next(header)) {
             return false;
@@ -326,7 +329,7 @@ bool CastRun::readCsvHeader() {
 }
 
 bool CastRun::readCnvHeader() {
-    lines_ = std::make_unique<LineReader>(input_);
+    lines_ = std::make_unique<LineReader>(input_, sizes_.readBlock, sizes_.recordLimit);
     TextLine line;
     std::uint64_t lastHeaderLine = 1;
     bool ended = false;
@@ -595,7 +598,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
     SplitRow row;
     row.line = line;
     if (!cnv_) {
-        takeRecord(text, line, work.record, CsvReader::maxCells, dialect_);
+        takeRecord(text, line, work.record, sizes_.cellLimit, dialect_);
         const CsvRecord& record = work.record;
         row.text = record.text;
         row.lineEnd = record.lineEnd.empty() ? std::string_view(defaultLineEnd_) : record.lineEnd;
@@ -1036,7 +1039,11 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         ++block.rows;
         ++block.badRows;
         report(block.errors, *block.tooLongLine,
-               fmt::format("a record longer than 64 MiB (lines {} to {}) is left out of the output",
+               fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
+                           cnv_ ? "line" : "record",
+                           sizes_.recordLimit % (std::size_t{1} << 20) == 0
+                               ? fmt::format("{} MiB", sizes_.recordLimit >> 20)
+                               : fmt::format("{} bytes", sizes_.recordLimit),
                            *block.tooLongLine, block.tooLongLastLine));
     }
 }
@@ -1071,8 +1078,9 @@ void CastRun::readBlocks() {
     OrderedPipeline<CastBlock, CastWork> pipeline(
         jobs > 1 ? jobs : 0, [this](CastBlock& block, CastWork& work) { computeBlock(block, work); },
         [this](CastBlock& block) { return writeBlock(block); });
-    // Large enough that the casts a block shares with its neighbours, finished in order, are a small share.
-    constexpr std::size_t blockBytes = std::size_t{1} << 20;
+    // Four times the plain table's: the casts a block shares with its neighbours, finished in order, are
+    // then a small share of it.
+    const std::size_t blockBytes = std::max<std::size_t>(4 * sizes_.jobBytes, 1);
     CastBlock* current = nullptr;
     const auto handOver = [&] {
         pipeline.submit(*current);
@@ -1208,8 +1216,8 @@ bool needsCastTable(const TableRequest& request) {
            cast.castColumn || isCnvPath(request.inputPath);
 }
 
-int runCastTable(const TableRequest& request, TableStreams streams) {
-    return CastRun(request, std::move(streams), isCnvPath(request.inputPath)).run();
+int runCastTable(const TableRequest& request, TableStreams streams, const TableSizes& sizes) {
+    return CastRun(request, std::move(streams), sizes, isCnvPath(request.inputPath)).run();
 }
 
 bool namesDerivingColumn(std::string_view header) {
@@ -1217,9 +1225,9 @@ bool namesDerivingColumn(std::string_view header) {
     return meaning && (meaning->input == CastInput::Depth || meaning->input == CastInput::Conductivity);
 }
 
-int runCastTable(const TableRequest& request, TableStreams streams, CsvReader& reader,
-                 const CsvRecord& header) {
-    return CastRun(request, std::move(streams), reader, header).run();
+int runCastTable(const TableRequest& request, TableStreams streams, const TableSizes& sizes,
+                 CsvReader& reader, const CsvRecord& header) {
+    return CastRun(request, std::move(streams), sizes, reader, header).run();
 }
 
 } // namespace nerlo::cli
