@@ -91,6 +91,7 @@ struct CastGroup {
         std::string orderingMessage;                    // a pressure that does not increase
         bool blank = false;
         bool passOnly = false;
+        bool leftOut = false; // a record too long: nothing of it is written
     };
     std::string text;
     std::vector<Row> rows;
@@ -203,7 +204,9 @@ private:
     void readBlocks();
     void computeBlock(CastBlock& block, CastWork& work) const;
     bool writeBlock(CastBlock& block);
-    SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work) const;
+    template <typename Errors>
+    SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work,
+                      Errors& errors) const;
     std::string_view cell(std::size_t column, CastWork& work) const;
     template <typename Errors>
     void readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const;
@@ -593,8 +596,9 @@ std::string_view CastRun::cell(std::size_t column, CastWork& work) const {
 
 // Takes the next row off the block's text and splits it into its cells (a problem with the row as a
 // whole reported); a .cnv line is rewritten as a CSV row, its bad-flag values left empty.
-SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block,
-                           CastWork& work) const {
+template <typename Errors>
+SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work,
+                           Errors& errors) const {
     SplitRow row;
     row.line = line;
     if (!cnv_) {
@@ -613,7 +617,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
                             record.firstLine, record.lastLine));
             row.passOnly = true;
         } else if (record.cellCount != headerNames_.size()) {
-            report(block.errors, record.firstLine,
+            report(errors, record.firstLine,
                    fmt::format("the row has {} cells, the header {}", record.cellCount, headerNames_.size()));
             row.passOnly = true;
         }
@@ -662,7 +666,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
         }
     }
     if (work.values.size() != headerNames_.size()) {
-        report(block.errors, row.line,
+        report(errors, row.line,
                fmt::format("the line has {} values, the header names {} columns", work.values.size(),
                            headerNames_.size()));
         row.passOnly = true;
@@ -966,6 +970,9 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
             ++rows;
             badRows += row.passOnly || rowIsBad(row.level) ? 1 : 0;
         }
+        if (row.leftOut) {
+            continue;
+        }
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
                            row.level.known, row.blank};
         out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,
@@ -993,7 +1000,10 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     BlockText messages;
     Level level;
     while (!text.empty()) {
-        const SplitRow row = splitRow(text, line, block, work);
+        // With profile columns, a row's messages go with it, to be written when its cast is.
+        messages.clear();
+        const SplitRow row = profile_ ? splitRow(text, line, block, work, messages)
+                                      : splitRow(text, line, block, work, block.errors);
         const bool keyed = !row.blank && !row.passOnly && castColumn_ != noColumn;
         if (keyed) {
             work.key.assign(cell(castColumn_, work));
@@ -1023,7 +1033,6 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             block.castChanges = true;
             group = &work.group;
         }
-        messages.clear();
         if (!row.blank && !row.passOnly) {
             readLevel(row, level, work, messages);
         }
@@ -1032,19 +1041,28 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     if (profile_) {
         computeGroupColumns(*group, 0, work);
     }
-    if (block.castChanges) {
-        std::swap(block.last, work.group);
-    }
     if (block.tooLongLine) {
-        ++block.rows;
-        ++block.badRows;
-        report(block.errors, *block.tooLongLine,
+        messages.clear();
+        report(profile_ ? messages : block.errors, *block.tooLongLine,
                fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
                            cnv_ ? "line" : "record",
                            sizes_.recordLimit % (std::size_t{1} << 20) == 0
                                ? fmt::format("{} MiB", sizes_.recordLimit >> 20)
                                : fmt::format("{} bytes", sizes_.recordLimit),
                            *block.tooLongLine, block.tooLongLastLine));
+        if (profile_) { // a row of its cast that writes nothing
+            SplitRow leftOut;
+            leftOut.line = *block.tooLongLine;
+            leftOut.passOnly = true;
+            addToGroup(*group, leftOut, Level{}, messages.text(), work.results, false, {});
+            group->rows.back().leftOut = true;
+        } else {
+            ++block.rows;
+            ++block.badRows;
+        }
+    }
+    if (block.castChanges) {
+        std::swap(block.last, work.group);
     }
 }
 
