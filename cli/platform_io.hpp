@@ -61,6 +61,9 @@ bool takeBackWritten(int fd, std::uint64_t count);
 
 // True for a terminal (a console on Windows), where a person reads as the program writes.
 bool isTerminal(int fd);
+// True if the terminal at fd takes the escape that erases the rest of a line (a Windows console only
+// with its virtual-terminal mode, which Windows 10 and later have).
+bool terminalTakesEscapes(int fd);
 
 // The file (its path in UTF-8) opened for reading: its descriptor, or -1 with errno set.
 int openForReading(const std::string& path);
@@ -69,6 +72,10 @@ void closeDescriptor(int fd);
 
 // The size of the file behind fd if it is a plain file (not a pipe, terminal or device).
 std::optional<std::uint64_t> plainFileSize(int fd);
+
+// True if both descriptors are open on the same plain file (same device and file number): a table read
+// from the file its output goes to. Pipes, terminals and devices are never the same file here.
+bool samePlainFile(int first, int second);
 
 // A hint that the file is read once from start to end; nothing happens where there is no such hint.
 void adviseSequentialReading(int fd);

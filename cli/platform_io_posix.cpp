@@ -156,6 +156,10 @@ bool isTerminal(int fd) {
     return ::isatty(fd) == 1;
 }
 
+bool terminalTakesEscapes(int) {
+    return true;
+}
+
 int openForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
@@ -170,6 +174,14 @@ std::optional<std::uint64_t> plainFileSize(int fd) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool samePlainFile(int first, int second) {
+    struct stat firstStatus {
+    }, secondStatus{};
+    return ::fstat(first, &firstStatus) == 0 && ::fstat(second, &secondStatus) == 0 &&
+           S_ISREG(firstStatus.st_mode) && S_ISREG(secondStatus.st_mode) &&
+           firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
 }
 
 void adviseSequentialReading(int fd) {
