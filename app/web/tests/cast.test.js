@@ -157,6 +157,23 @@ describe('the cast page computes as nerlo-calc does', () => {
         assert.ok(its90.stdout.equals(await downloadTable(page)));
     });
 
+    it('the profile columns along casts told apart by a column, at the latitude given', async () => {
+        const file = writeScratch('casts.csv', castTable(3000, { casts: 3 }));
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', file);
+        const columns = ['depth', 'n2', 'geopotential-anomaly', 'mean-sound-speed', 'potential-density'];
+        await tick(page, columns);
+        await page.fill('[data-role="latitude"]', '45');
+        await page.locator('[data-role="latitude"]').dispatchEvent('change');
+        await page.selectOption('select[data-option="cast"]', 'station');
+        await page.click('[data-command="compute"]');
+        const expected = runNerloCalc(['table', ...columns, '--latitude', '45', '--cast', 'station', 'casts.csv'], scratch);
+        assert.ok(expected.stdout.equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
+        assert.equal(await page.textContent('[data-role="messages"]'), expected.stderr.trimEnd());
+        // One line a cast in each plot.
+        assert.equal(await page.locator('[data-plot="profile"] svg g[clip-path] path').count(), 3);
+    });
+
     it('a table that nerlo-calc cannot read gets its message and no download', async () => {
         const file = writeScratch('wrong.csv', 'depth;temp;sal\n1;2;3\n');
         const page = await openCastPage();
