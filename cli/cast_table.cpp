@@ -313,7 +313,7 @@ bool CastRun::readCsvHeader() {
         const std::size_t input = index(meaning->input);
         if (columnOf_[input] != noColumn) {
             report(header.firstLine,
-                   fmt::format("two {} columns: {} ({}) and {} ({})", castInputs[input].name,
+                   fmt::format("two {} columns: {} ({}) and {} ({})", castInputEntry(input).name,
                                columnOf_[input] + 1, headerNames_[columnOf_[input]], i + 1, headerNames_[i]));
             usable = false;
             continue;
@@ -688,7 +688,7 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
         if (cnv_ && text.empty()) {
             continue; // a bad flag, counted for its column
         }
-        const CastInputInfo& info = castInputs[input];
+        const InputEntry& info = castInputEntry(input);
         const bool conductivity = input == index(CastInput::Conductivity);
         const double toMilliSiemens = milliSiemensPerCentimetrePer(inputConductivityUnit_);
         const float lower = conductivity ? static_cast<float>(info.lower / toMilliSiemens) : info.lower;
@@ -706,8 +706,8 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
         if (problem == InputProblem::OutOfRange) {
             why = conductivity ? fmt::format("{} is out of range {} to {} {}", quotedForMessage(text), lower,
                                              upper, conductivityUnitText(inputConductivityUnit_))
-                               : fmt::format("{} is out of range {} to {}{}", quotedForMessage(text),
-                                             info.lower, info.upper, info.unit);
+                               : fmt::format("{} is out of range {} to {}{}{}", quotedForMessage(text),
+                                             info.lower, info.upper, unitSeparator(info.unit), info.unit);
         } else {
             why = describeProblem(problem, 0, text, "cell");
         }
@@ -723,7 +723,7 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
         known(bit(CastInput::Depth) | bit(CastInput::Latitude))) {
         const float P =
             static_cast<float>(pressureFromDepth(level[CastInput::Depth], level[CastInput::Latitude]));
-        const CastInputInfo& limits = castInputs[index(CastInput::Pressure)];
+        const InputEntry& limits = castInputEntry(index(CastInput::Pressure));
         if (P >= limits.lower && P <= limits.upper) {
             level.value[index(CastInput::Pressure)] = P;
             level.known |= bit(CastInput::Pressure);
