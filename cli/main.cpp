@@ -156,8 +156,8 @@ void addMethodOptions(CLI::App& app, MethodSettings& methods) {
 std::optional<PropertyId> propertyOrReport(const std::string& text) {
     const auto property = findProperty(text);
     if (!property) {
-        printError(fmt::format("unknown property {}: give an id 0 to 25 or a name from 'nerlo-calc list'",
-                               quotedForMessage(text)));
+        printError(fmt::format("unknown property {}: give an id 0 to {} or a name from 'nerlo-calc list'",
+                               quotedForMessage(text), propertyCount - 1));
     }
     return property;
 }
@@ -200,7 +200,8 @@ int run(int argc, char** argv) {
 
     ValueRequest value;
     std::string propertyText;
-    app.add_option("PROPERTY", propertyText, "Property id (0 to 25) or name, see 'nerlo-calc list'");
+    app.add_option("PROPERTY", propertyText,
+                   fmt::format("Property id (0 to {}) or name, see 'nerlo-calc list'", propertyCount - 1));
     std::vector<CLI::Option*> inputOptions;
     for (InputId id = 0; id < inputCount; ++id) {
         const InputEntry& entry = inputEntry(id);
@@ -218,7 +219,10 @@ int run(int argc, char** argv) {
     addMethodOptions(app, value.methods);
     addTemperatureScaleOption(app, value.temperatureScale);
 
-    CLI::App* list = app.add_subcommand("list", "The 26 properties: id, name, Russian name, unit, inputs");
+    CLI::App* list = app.add_subcommand(
+        "list", fmt::format("The {} properties: id, name, Russian name, unit, inputs", propertyCount));
+    bool listInEnglish = false;
+    list->add_flag("--english", listInEnglish, "English names and units (ASCII) for the Russian ones");
 
     CLI::App* table = app.add_subcommand("table", "Append property columns to a CSV table; see table --help");
     table->footer(tableFooter);
@@ -287,7 +291,7 @@ int run(int argc, char** argv) {
         return exitBadUsage;
     }
     if (*list) {
-        return runList();
+        return runList(listInEnglish);
     }
     if (*table) {
         request.methods = value.methods;

@@ -154,6 +154,13 @@ DESCRIBED = {
     ),
 }
 
+# The long name and unit of each catalogue property from the catalogue's English column, which nerlo-calc
+# list --english and the web pages show too.
+for _name, _long_name, _unit in _nerlo.english_catalogue():
+    DESCRIBED[_name.replace("-", "_")].long_name = _long_name
+    DESCRIBED[_name.replace("-", "_")].unit = _unit
+del _name, _long_name, _unit
+
 # The formula behind each method word, and its reference.
 METHOD_NAMES = {
     "lapse_rate": {
