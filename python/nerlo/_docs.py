@@ -155,11 +155,13 @@ DESCRIBED = {
 }
 
 # The long name and unit of each catalogue property from the catalogue's English column, which nerlo-calc
-# list --english and the web pages show too.
+# list --english and the web pages show too; a property without a sentence above is described by its
+# long name.
 for _name, _long_name, _unit in _nerlo.english_catalogue():
-    DESCRIBED[_name.replace("-", "_")].long_name = _long_name
-    DESCRIBED[_name.replace("-", "_")].unit = _unit
-del _name, _long_name, _unit
+    _sentence = f"{_long_name[:1].upper()}{_long_name[1:]}, {_unit}."
+    _described = DESCRIBED.setdefault(_name.replace("-", "_"), Described(_sentence, _unit, _long_name))
+    _described.long_name, _described.unit = _long_name, _unit
+del _name, _long_name, _unit, _sentence, _described
 
 # The formula behind each method word, and its reference.
 METHOD_NAMES = {
@@ -179,6 +181,12 @@ METHOD_NAMES = {
         "eos80": "a fixed-point iteration of the EOS-80 equation of state from Caldwell's value",
     },
 }
+
+# A method word without a sentence above is named as the catalogue's methods table names it.
+for _keyword, _words, _, _ in _nerlo.method_table():
+    for _word, _, _english_name, _reference in _words:
+        METHOD_NAMES.setdefault(_keyword, {}).setdefault(_word, f"{_english_name} ({_reference})")
+del _keyword, _words, _word, _english_name, _reference
 
 _INPUT_TEXTS = {
     "S": "Practical salinity, {0:g} to {1:g}.",
