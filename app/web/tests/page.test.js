@@ -7,11 +7,13 @@ const { describe, it, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { pageFileUrl, servePage, launchBrowser } = require('./harness');
+const { pageDir, pageFileUrl, servePage, launchBrowser } = require('./harness');
 
 const errorText = 'Ошибка ввода или превышение пределов';
-// The one version source of the project, which the page's texts come from.
-const version = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'VERSION'), 'utf8').trim();
+// The version the build gave the page's texts (from VERSION and the git tag: 2.2, or 2.2+3.gabc1234
+// between releases), as its generated header holds it.
+const versionHeader = path.join(pageDir, '..', '..', 'resources', 'version', 'nerlo_version.h');
+const version = /#define NERLO_VERSION "([^"]+)"/.exec(fs.readFileSync(versionHeader, 'utf8'))[1];
 const soundSpeed = 13;
 const density = 10;
 
