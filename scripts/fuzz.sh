@@ -18,7 +18,7 @@ seconds=${NERLO_FUZZ_SECONDS:-20}
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # folder of the target and its seeds, name, longest input
-for target in "catalogue/fuzz read_field_value 200" "catalogue/fuzz format_result 200" "cli/fuzz table 4096" "cli/fuzz plain_number 64" "cli/fuzz csv_records 4096" "cli/fuzz command_line 512"; do
+for target in "catalogue/fuzz read_field_value 200" "catalogue/fuzz format_result 200" "cli/fuzz table 4096" "cli/fuzz plain_number 64" "cli/fuzz csv_records 4096" "cli/fuzz command_line 512" "cli/fuzz cnv 4096"; do
     read -r folder name max_len <<<"$target"
     # New inputs go into the build folder; the checked-in seeds stay as they are.
     corpus="$build/corpus/$name"
