@@ -19,8 +19,12 @@ var NerloMenu = (() => {
         menuBar = make('div', 'nerlo-menu-bar', mainWindow);
         menuBar.setAttribute('role', 'menubar');
         menuBar.setAttribute('aria-label', title);
-        const client = make('div', 'nerlo-client nerlo-title-area', mainWindow);
-        make('div', 'nerlo-title', client).textContent = title;
+        const client = make('main', 'nerlo-client nerlo-title-area', mainWindow);
+        make('h1', 'nerlo-title', client).textContent = title;
+        // How the keyboard reaches the menu, on the page that shows nothing else.
+        const hint = make('p', 'nerlo-hint', client);
+        hint.dataset.role = 'hint';
+        hint.textContent = 'Меню: Tab, F10 или Alt, затем стрелки и Enter; Esc закрывает.';
         const status = make('div', 'nerlo-status-bar', client); // over the bottom strip of the client area
         status.setAttribute('role', 'status');
         status.textContent = statusText;
@@ -36,7 +40,8 @@ var NerloMenu = (() => {
         const parent = openPopups.at(-1) ?? menuBar;
         const item = make('div', 'nerlo-menu-item', parent);
         item.setAttribute('role', 'menuitem');
-        item.tabIndex = -1;
+        // The menu bar is one tab stop, its first item until the focus moves along it (a roving tab index).
+        item.tabIndex = parent === menuBar && menuBar.children.length === 1 ? 0 : -1;
         const label = make('span', 'nerlo-menu-text', item);
         label.textContent = text;
         label.id = uniqueId('menu');
@@ -86,8 +91,10 @@ var NerloMenu = (() => {
     };
     // A popup that would leave the screen on the right opens to the left of its item instead (a
     // submenu), or moves left until it fits.
+    // Where the screen has room on neither side (a narrow screen, a large zoom), a submenu opens below its
+    // item, never over it.
     const keepInViewport = (popup) => {
-        popup.classList.remove('nerlo-popup-leftward');
+        popup.classList.remove('nerlo-popup-leftward', 'nerlo-popup-below');
         popup.style.translate = '';
         const right = () => popup.getBoundingClientRect().right;
         const width = document.documentElement.clientWidth;
@@ -99,7 +106,10 @@ var NerloMenu = (() => {
             if (popup.getBoundingClientRect().left >= 0) {
                 return;
             }
-            popup.classList.remove('nerlo-popup-leftward');
+            popup.classList.replace('nerlo-popup-leftward', 'nerlo-popup-below');
+            if (right() <= width) {
+                return;
+            }
         }
         const left = popup.getBoundingClientRect().left;
         popup.style.translate = `${-Math.min(left, right() - width)}px 0`;
@@ -184,6 +194,12 @@ var NerloMenu = (() => {
             }
         });
         menuBar.addEventListener('keydown', onMenuKey);
+        menuBar.addEventListener('focusin', (event) => {
+            const item = event.target.closest('[role="menuitem"]');
+            if (item && menuOf(item) === menuBar) {
+                barItems().forEach((barItem) => (barItem.tabIndex = barItem === item ? 0 : -1));
+            }
+        });
 
         // F10, or Alt pressed and released alone, moves into the menu bar (not while a dialog is open).
         let altAlone = false;
@@ -291,8 +307,8 @@ var NerloMenu = (() => {
         }
     };
 
-    // Exit: the main window goes and the program ends. What is left is the program's icon, which
-    // starts it again.
+    // Exit: the main window goes and the program ends. What is left is the program's icon with a "start
+    // again" text, which starts it again.
     const closeMainWindow = (handle) => {
         forget(handle);
         mainWindow.remove();
@@ -301,11 +317,14 @@ var NerloMenu = (() => {
         const restart = make('button', 'nerlo-restart', document.body);
         restart.type = 'button';
         const icon = make('img', '', restart);
-        icon.src = 'nerlo.png';
+        icon.src = 'nerlo.svg';
         icon.alt = document.title;
+        make('span', 'nerlo-restart-text', restart).textContent = 'Программа завершена. Начать снова';
         restart.addEventListener('click', () => location.reload());
         restart.focus();
-        window.close(); // closes a window the script opened; elsewhere the browser refuses quietly
+        if (window.opener) {
+            window.close(); // a window a script opened closes; any other the browser keeps (with a warning)
+        }
     };
 
     return { createMainWindow, beginPopup, endPopup, addMenuItem, closeMainWindow };

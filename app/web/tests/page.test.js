@@ -316,11 +316,15 @@ describe('keyboard', () => {
         const properties = dialog(page, 'PHWATER');
         await properties.waitFor();
 
-        // The first tab stop has the focus; Tab follows the template's order.
+        // The list has the focus, and shows it (not Выход, the template's first tab stop, which Enter would
+        // press); Tab follows the template's order.
         const focusedId = () => page.evaluate(() => document.activeElement.dataset.id);
-        assert.equal(await focusedId(), '151');
+        assert.equal(await focusedId(), '103');
+        assert.ok(await control(properties, 103).evaluate((list) => list.matches(':focus-visible')));
         await page.keyboard.press('F1'); // nothing selected yet: Help is disabled and nothing opens
         assert.equal(await page.locator('dialog').count(), 1);
+        await page.keyboard.press('Shift+Tab');
+        assert.equal(await focusedId(), '151');
         await page.keyboard.press('Tab');
         assert.equal(await focusedId(), '103');
         await page.keyboard.press('ArrowDown');
