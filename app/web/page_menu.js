@@ -36,16 +36,17 @@ var NerloMenu = (() => {
         return handle;
     };
 
+    // Each item stands in an entry of its menu, beside its popup if it has one (not around it: an item's
+    // name and its visible text are its own text alone).
     const menuItem = (text) => {
         const parent = openPopups.at(-1) ?? menuBar;
-        const item = make('div', 'nerlo-menu-item', parent);
+        const entry = make('div', 'nerlo-menu-entry', parent);
+        entry.setAttribute('role', 'none');
+        const item = make('div', 'nerlo-menu-item', entry);
         item.setAttribute('role', 'menuitem');
         // The menu bar is one tab stop, its first item until the focus moves along it (a roving tab index).
         item.tabIndex = parent === menuBar && menuBar.children.length === 1 ? 0 : -1;
-        const label = make('span', 'nerlo-menu-text', item);
-        label.textContent = text;
-        label.id = uniqueId('menu');
-        item.setAttribute('aria-labelledby', label.id); // its own text, not its submenu's
+        make('span', 'nerlo-menu-text', item).textContent = text;
         return item;
     };
 
@@ -53,11 +54,15 @@ var NerloMenu = (() => {
         const item = menuItem(text);
         item.setAttribute('aria-haspopup', 'menu');
         item.setAttribute('aria-expanded', 'false');
-        const popup = make('div', 'nerlo-popup', item);
+        const popup = make('div', 'nerlo-popup', item.parentElement);
         popup.setAttribute('role', 'menu');
+        popup.id = uniqueId('menu');
+        popup.setAttribute('aria-label', text);
+        item.setAttribute('aria-controls', popup.id);
         popup.hidden = true;
         item.nerloPopup = popup;
         item.classList.toggle('nerlo-submenu', openPopups.length > 0);
+        item.parentElement.classList.toggle('nerlo-submenu-entry', openPopups.length > 0);
         openPopups.push(popup);
     };
 
@@ -68,9 +73,11 @@ var NerloMenu = (() => {
     };
 
     // The menu: opened by a click on the bar, or from the keyboard by F10 or Alt.
-    const barItems = () => [...menuBar.children];
-    const itemsOf = (menu) => [...menu.children].filter((child) => child.getAttribute('role') === 'menuitem');
-    const menuOf = (item) => item.parentElement;
+    const itemsOf = (menu) =>
+        [...menu.children].map((entry) => entry.firstElementChild).filter((item) => item?.getAttribute('role') === 'menuitem');
+    const barItems = () => itemsOf(menuBar);
+    const menuOf = (item) => item.parentElement.parentElement;
+    const ownerOf = (popup) => popup.parentElement.firstElementChild; // the item that opens it
     const isOpen = (item) => item.getAttribute('aria-expanded') === 'true';
     let focusBeforeMenu = null;
 
@@ -101,7 +108,7 @@ var NerloMenu = (() => {
         if (right() <= width) {
             return;
         }
-        if (popup.parentElement.classList.contains('nerlo-submenu')) {
+        if (popup.parentElement.classList.contains('nerlo-submenu-entry')) {
             popup.classList.add('nerlo-popup-leftward');
             if (popup.getBoundingClientRect().left >= 0) {
                 return;
@@ -230,7 +237,7 @@ var NerloMenu = (() => {
         const siblings = itemsOf(menu);
         const index = siblings.indexOf(item);
         const bar = barItems();
-        const topItem = bar.find((candidate) => candidate.contains(item));
+        const topItem = bar.find((candidate) => candidate.parentElement.contains(item));
         const moveOnBar = (step) => {
             const next = bar[(bar.indexOf(topItem) + step + bar.length) % bar.length];
             const wasOpen = bar.some(isOpen);
@@ -245,9 +252,9 @@ var NerloMenu = (() => {
             case 'ArrowLeft':
                 if (onBar) {
                     moveOnBar(-1);
-                } else if (menuOf(menu.parentElement) !== menuBar) {
-                    closePopup(menu.parentElement); // back from a submenu to its item
-                    menu.parentElement.focus();
+                } else if (menuOf(ownerOf(menu)) !== menuBar) {
+                    closePopup(ownerOf(menu)); // back from a submenu to its item
+                    ownerOf(menu).focus();
                 } else {
                     moveOnBar(-1);
                 }
@@ -290,8 +297,8 @@ var NerloMenu = (() => {
                 if (onBar) {
                     leaveMenu(true);
                 } else {
-                    closePopup(menu.parentElement);
-                    menu.parentElement.focus();
+                    closePopup(ownerOf(menu));
+                    ownerOf(menu).focus();
                 }
                 break;
             case 'Tab':

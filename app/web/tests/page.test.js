@@ -83,13 +83,14 @@ describe('main window', () => {
         const page = await openPage();
         assert.equal(await page.title(), 'Nerlo');
         const bar = page.getByRole('menubar');
-        const barItems = bar.locator(':scope > [role="menuitem"] > .nerlo-menu-text');
+        // Each item stands in an entry of its menu (role none), beside its popup.
+        const barItems = bar.locator(':scope > [role="none"] > [role="menuitem"] > .nerlo-menu-text');
         assert.deepEqual(await barItems.allTextContents(), ['Файл', 'Геофизика', 'Вода', 'Статистика', 'Справка']);
         assert.equal(await page.getByRole('status').textContent(), `Калькулятор. Версия ${version}`);
 
         await menuItem(page, 'Вода').click();
-        const water = bar.locator(':scope > [role="menuitem"]').nth(2).locator(':scope > [role="menu"]');
-        assert.deepEqual(await water.locator(':scope > [role="menuitem"] > .nerlo-menu-text').allTextContents(), [
+        const water = bar.locator(':scope > [role="none"]').nth(2).locator(':scope > [role="menu"]');
+        assert.deepEqual(await water.locator(':scope > [role="none"] > [role="menuitem"] > .nerlo-menu-text').allTextContents(), [
             'Динамика',
             'Станция',
             'Физика',
@@ -304,7 +305,7 @@ describe('keyboard', () => {
     it('reaches Свойства by F10 and the arrow keys, and runs the dialog without the mouse', async () => {
         const page = await openPage();
         await page.keyboard.press('F10');
-        assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Файл' + 'Выход');
+        assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Файл');
         await page.keyboard.press('ArrowRight'); // Геофизика
         await page.keyboard.press('ArrowRight'); // Вода
         await page.keyboard.press('ArrowDown'); // Динамика
