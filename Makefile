@@ -68,10 +68,11 @@ serve: web
 	scripts/serve-web.sh $(BUILD_WEB)/app/web
 
 # The library, catalogue and dialog tests built for WebAssembly and run under Node; the page in Chromium
-test-web: configure-web
+# With the Linux build: the cast page's tables are tested against nerlo-calc, byte for byte.
+test-web: configure-web build
 	$(emscripten_env) cmake --build $(BUILD_WEB) -j $(JOBS)
 	ctest --test-dir $(BUILD_WEB) --output-on-failure -j $(JOBS)
-	scripts/test-web.sh $(BUILD_WEB)
+	scripts/test-web.sh $(BUILD_WEB) $(BUILD)
 
 fuzz: deps-fuzz
 	NERLO_WERROR=$(WERROR) scripts/fuzz.sh
@@ -83,7 +84,7 @@ bench: build web
 	scripts/bench.sh $(BUILD)
 	/usr/bin/python3 scripts/bench-gsw.py $(BUILD)
 	scripts/bench-python.py $(BUILD)
-	scripts/bench-web.sh $(BUILD_WEB)
+	scripts/bench-web.sh $(BUILD_WEB) $(BUILD)
 
 # What users download, into dist/ (scripts/release/release.sh), then tested as a user gets it
 release: deps-release

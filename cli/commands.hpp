@@ -1,6 +1,8 @@
 // The three things nerlo-calc does: one value, the list of properties, and a whole table.
 #pragma once
 
+#include "csv_dialect.hpp"
+#include "cast_options.hpp"
 #include "property_catalogue.hpp"
 #include "seawater.hpp"
 
@@ -28,6 +30,7 @@ struct ValueRequest {
     std::array<std::optional<std::string>, 3> inputs; // texts of pressure, temperature, salinity
     MethodSettings methods;
     bool raw = false; // the shortest round-trip decimal instead of the dialog's result text
+    TemperatureScale temperatureScale = TemperatureScale::Ipts68; // of the -t value
 };
 int runValue(ValueRequest request);
 
@@ -38,6 +41,8 @@ struct TableRequest {
     MethodSettings methods;
     std::string inputPath = "-"; // "-" for the standard input
     unsigned jobs = 1;           // threads computing blocks of rows; 0: one per available core
+    CsvDialect dialect;          // of the input and the output
+    CastOptions cast;            // the cast's columns (all requested ones, in order) and inputs
 };
 int runTable(TableRequest request);
 

@@ -12,25 +12,19 @@ namespace nerlo::cli {
 
 namespace {
 
-// The bytes that end a cell or a record, or may open a quoted cell.
-constexpr std::array<bool, 256> recordSyntax = [] {
-    std::array<bool, 256> syntax{};
-    for (const char c : {'\n', ',', '"'}) {
-        syntax[static_cast<unsigned char>(c)] = true;
-    }
-    return syntax;
-}();
-
-bool isRecordSyntax(char c) {
-    return recordSyntax[static_cast<unsigned char>(c)];
-}
-
 constexpr std::uint64_t everyByte = 0x0101010101010101;
+constexpr std::uint64_t highBits = everyByte * 0x80;
 
 std::uint64_t wordAt(const char* p) {
     std::uint64_t word = 0;
     std::memcpy(&word, p, sizeof word);
     return word;
+}
+
+// The bytes flagged in a word's high bits where the word holds a zero byte; the lowest flag is always
+// a true zero (a borrow only flags bytes above one).
+constexpr std::uint64_t zeroBytes(std::uint64_t word) {
+    return (word - everyByte) & ~word & highBits;
 }
 
 // The line ends in [first, last), sixteen bytes at a time in the compiler's vectors (SSE2, NEON, or plain
@@ -54,32 +48,62 @@ std::uint64_t countLineEnds(const char* first, const char* last) {
     return count + static_cast<std::uint64_t>(std::count(first, last, '\n'));
 }
 
-// The first byte in [p, end) that ends a cell or a record or may open a quoted cell, or end. Eight bytes
-// at a time where the first byte in memory is the lowest: the three are below '-', as the bytes of a
-// number but '+' are not, so a word is passed over when no byte of it is.
-const char* nextRecordSyntax(const char* p, const char* const end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t highBits = everyByte * 0x80;
-        while (end - p >= 8) {
-            const std::uint64_t word = wordAt(p);
-            // The lowest byte flagged is the first below '-' (a borrow only flags bytes above it).
-            const std::uint64_t below = (word - everyByte * '-') & ~word & highBits;
-            if (below == 0) {
-                p += 8;
-                continue;
+// The bytes that end a cell or a record, or may open a quoted cell: the line end, the delimiter and the
+// quote.
+class RecordSyntax {
+public:
+    explicit RecordSyntax(const CsvDialect& dialect)
+        : delimiter_(dialect.delimiter), quote_(dialect.quote),
+          below_(std::max({'\n', dialect.delimiter, dialect.quote}) + 1) {}
+
+    bool holds(char c) const { return c == '\n' || c == delimiter_ || c == quote_; }
+
+    // The first of them in [p, end), or end; eight bytes at a time where the first byte in memory is the
+    // lowest.
+    const char* next(const char* p, const char* const end) const {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (below_ <= '-') {
+                // The comma's and the tab's dialects: the three are below '-', as the bytes of a number
+                // but '+' are not, so a word is passed over when no byte of it is.
+                while (end - p >= 8) {
+                    const std::uint64_t word = wordAt(p);
+                    const std::uint64_t below = (word - everyByte * below_) & ~word & highBits;
+                    if (below == 0) {
+                        p += 8;
+                        continue;
+                    }
+                    p += std::countr_zero(below) / 8;
+                    if (holds(*p)) {
+                        return p;
+                    }
+                    ++p;
+                }
+            } else {
+                // A delimiter above the digits (';'): each of the three looked for as it is.
+                while (end - p >= 8) {
+                    const std::uint64_t word = wordAt(p);
+                    const std::uint64_t found =
+                        zeroBytes(word ^ (everyByte * '\n')) |
+                        zeroBytes(word ^ (everyByte * static_cast<unsigned char>(delimiter_))) |
+                        zeroBytes(word ^ (everyByte * static_cast<unsigned char>(quote_)));
+                    if (found != 0) {
+                        return p + std::countr_zero(found) / 8;
+                    }
+                    p += 8;
+                }
             }
-            p += std::countr_zero(below) / 8;
-            if (isRecordSyntax(*p)) {
-                return p;
-            }
+        }
+        while (p != end && !holds(*p)) {
             ++p;
         }
+        return p;
     }
-    while (p != end && !isRecordSyntax(*p)) {
-        ++p;
-    }
-    return p;
-}
+
+private:
+    char delimiter_;
+    char quote_;
+    std::uint64_t below_; // one above the highest of the three
+};
 
 // The last line end in [first, last), or nullptr.
 const char* lastLineEnd(const char* first, const char* last) {
@@ -95,11 +119,11 @@ const char* lastLineEnd(const char* first, const char* last) {
 
 std::uint64_t CsvRecord::lineOfCell(std::size_t i) const {
     const auto before = text.substr(0, cells[i].begin);
-    return firstLine + static_cast<std::uint64_t>(std::ranges::count(before, '\n'));
+    return firstLine + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
 }
 
-std::string_view cellContent(std::string_view rawCell, std::string& scratch) {
-    if (rawCell.empty() || rawCell.front() != '"') {
+std::string_view cellContent(std::string_view rawCell, std::string& scratch, char quote) {
+    if (rawCell.empty() || rawCell.front() != quote) {
         return rawCell;
     }
     // Lenient: text after the closing quote is kept as it stands.
@@ -107,10 +131,10 @@ std::string_view cellContent(std::string_view rawCell, std::string& scratch) {
     bool quoted = false;
     for (std::size_t i = 0; i < rawCell.size(); ++i) {
         const char c = rawCell[i];
-        if (c != '"') {
+        if (c != quote) {
             scratch += c;
-        } else if (quoted && i + 1 < rawCell.size() && rawCell[i + 1] == '"') {
-            scratch += '"';
+        } else if (quoted && i + 1 < rawCell.size() && rawCell[i + 1] == quote) {
+            scratch += quote;
             ++i;
         } else {
             quoted = !quoted;
@@ -139,7 +163,9 @@ struct CellText {
     }
 }
 
-void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, std::size_t cellLimit) {
+void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, std::size_t cellLimit,
+                const CsvDialect& dialect) {
+    const RecordSyntax syntax(dialect);
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     std::vector<CsvCell>& cells = record.cells;
@@ -149,11 +175,11 @@ void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, 
     std::uint64_t newlinesInQuotes = 0;
     bool unclosedQuote = false;
     while (p != end) {
-        p = nextRecordSyntax(p, end);
+        p = syntax.next(p, end);
         if (p == end || *p == '\n') {
             break;
         }
-        if (*p == ',') {
+        if (*p == dialect.delimiter) {
             keepCell(cells, cellCount++, cellLimit, {cellBegin, p, begin});
             cellBegin = ++p;
             continue;
@@ -164,7 +190,7 @@ void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, 
         // A quoted cell: on to its closing quote, past doubled ones.
         for (;;) {
             const auto* quote =
-                static_cast<const char*>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+                static_cast<const char*>(std::memchr(p, dialect.quote, static_cast<std::size_t>(end - p)));
             const char* const stop = quote != nullptr ? quote : end;
             newlinesInQuotes += static_cast<std::uint64_t>(std::count(p, stop, '\n'));
             if (quote == nullptr) {
@@ -173,7 +199,7 @@ void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, 
                 break;
             }
             p = quote + 1;
-            if (p == end || *p != '"') {
+            if (p == end || *p != dialect.quote) {
                 break;
             }
             ++p;
@@ -199,8 +225,9 @@ void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, 
     text.remove_prefix(lineEnd ? static_cast<std::size_t>(p + 1 - begin) : text.size());
 }
 
-CsvReader::CsvReader(int fd, std::size_t blockSize, std::size_t recordLimit, std::size_t cellLimit)
-    : fd_(fd), blockSize_(blockSize), recordLimit_(recordLimit), cellLimit_(cellLimit) {
+CsvReader::CsvReader(int fd, std::size_t blockSize, std::size_t recordLimit, std::size_t cellLimit,
+                     CsvDialect dialect)
+    : fd_(fd), blockSize_(blockSize), recordLimit_(recordLimit), cellLimit_(cellLimit), dialect_(dialect) {
     buffer_.resize(2 * blockSize);
 }
 
@@ -216,32 +243,38 @@ void CsvReader::skipByteOrderMark() {
 }
 
 bool CsvReader::next(CsvRecord& record) {
-    if (atStart_) {
-        // Before any splitting: the mark would keep a quote that opens the first cell from counting.
-        skipByteOrderMark();
+    RecordRun run;
+    if (!nextRecords(run, 1)) {
+        record.cells.clear();
+        record.cellCount = 0;
+        return false;
     }
-    record.cells.clear();
-    record.cellCount = 0;
-    for (;;) {
-        if ((position_ < filled_ || scan_.skipping) && scan(record) == Scan::Complete) {
-            return true;
-        }
-        if (endOfInput_ || !refill()) {
-            return false;
-        }
+    if (run.tooLong) {
+        record.text = {};
+        record.lineEnd = {};
+        record.cells.clear();
+        record.cellCount = 0;
+        record.firstLine = run.firstLine;
+        record.lastLine = run.lastLine;
+        record.unclosedQuote = run.unclosedQuote;
+        record.tooLong = true;
+        return true;
     }
+    std::uint64_t line = run.firstLine;
+    takeRecord(run.text, line, record, cellLimit_, dialect_);
+    return true;
 }
 
-bool CsvReader::nextRecords(CsvRecords& records, std::size_t maxBytes) {
+bool CsvReader::nextRecords(RecordRun& run, std::size_t maxBytes) {
     if (skippedAfter_) {
-        records = *skippedAfter_;
+        run = *skippedAfter_;
         skippedAfter_.reset();
         return true;
     }
     if (atStart_) {
+        // Before any record: the mark would keep a quote that opens the first cell from counting.
         skipByteOrderMark();
     }
-    splitCells_ = false;
     maxBytes = std::max<std::size_t>(maxBytes, 1);
     for (;;) {
         // Lines that hold no quote are found in bulk; a record that does, or that a read cut off, is
@@ -261,13 +294,13 @@ bool CsvReader::nextRecords(CsvRecords& records, std::size_t maxBytes) {
                 }
             }
             // (A record too long is dropped as it is scanned, so position_ may move on without it.)
-            if ((position_ == filled_ && !scan_.skipping) || scan(found_) == Scan::NeedMore) {
+            if ((position_ == filled_ && !scan_.skipping) || scan() == Scan::NeedMore) {
                 break;
             }
             if (found_.tooLong) {
-                const CsvRecords skipped{{}, found_.firstLine, true, found_.lastLine, found_.unclosedQuote};
+                const RecordRun skipped{{}, found_.firstLine, true, found_.lastLine, found_.unclosedQuote};
                 if (runEnd == runStart) {
-                    records = skipped;
+                    run = skipped;
                     return true;
                 }
                 skippedAfter_ = skipped;
@@ -276,7 +309,7 @@ bool CsvReader::nextRecords(CsvRecords& records, std::size_t maxBytes) {
             runEnd = position_;
         }
         if (runEnd > runStart) {
-            records = {std::string_view(buffer_.data() + runStart, runEnd - runStart), firstLine};
+            run = {std::string_view(buffer_.data() + runStart, runEnd - runStart), firstLine};
             return true;
         }
         if (endOfInput_ || !refill()) {
@@ -301,8 +334,8 @@ std::size_t CsvReader::plainRecordsLength(std::size_t maxBytes) const {
         }
     }
     const char* end = cut + 1;
-    if (const auto* quote =
-            static_cast<const char*>(std::memchr(start, '"', static_cast<std::size_t>(end - start)))) {
+    if (const auto* quote = static_cast<const char*>(
+            std::memchr(start, dialect_.quote, static_cast<std::size_t>(end - start)))) {
         const char* const before = lastLineEnd(start, quote);
         end = before != nullptr ? before + 1 : start;
     }
@@ -324,17 +357,21 @@ std::size_t CsvReader::plainRecordsLength(std::size_t maxBytes) const {
     return static_cast<std::size_t>(end - start);
 }
 
-CsvReader::Scan CsvReader::scan(CsvRecord& record) {
+// Finds the end of the record at position_, resuming where the last call stopped: the next line end,
+// unless a quote that opens a cell comes first. Such a quote starts the record or follows a delimiter
+// outside quotes (right after a closing quote, a second quote would have been a doubled one).
+CsvReader::Scan CsvReader::scan() {
     const char* start = buffer_.data() + position_;
     const std::size_t available = filled_ - position_;
+    const char quoteChar = dialect_.quote;
     ScanState& state = scan_;
     std::size_t i = state.examined;
-    std::size_t newlineAt = 0; // without splitting: the first line end at or after i, once looked for
+    std::size_t newlineAt = 0; // the first line end at or after i, once looked for
     bool newlineKnown = false;
     while (i < available) {
         if (state.inQuotes) {
             // Straight to the next quote, counting the line ends passed on the way.
-            const auto* quote = static_cast<const char*>(std::memchr(start + i, '"', available - i));
+            const auto* quote = static_cast<const char*>(std::memchr(start + i, quoteChar, available - i));
             const std::size_t stop = quote != nullptr ? static_cast<std::size_t>(quote - start) : available;
             state.newlinesInQuotes += static_cast<std::uint64_t>(std::count(start + i, start + stop, '\n'));
             if (stop > i) {
@@ -347,7 +384,7 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
             if (i + 1 == available && !endOfInput_) {
                 break; // a doubled quote or the closing one: the next byte decides
             }
-            if (i + 1 < available && start[i + 1] == '"') {
+            if (i + 1 < available && start[i + 1] == quoteChar) {
                 i += 2;
                 state.quotedTextEndsWithNewline = false;
             } else {
@@ -356,119 +393,69 @@ CsvReader::Scan CsvReader::scan(CsvRecord& record) {
             }
             continue;
         }
-        if (!splitCells_) {
-            // Only the record's end is looked for: the next line end, unless a quote that opens a cell
-            // comes first. Such a quote starts the record or follows a comma outside quotes (right after
-            // a closing quote, a second quote would have been a doubled one).
-            if (!newlineKnown || newlineAt < i) {
-                newlineKnown = true;
-                const auto* newline = static_cast<const char*>(std::memchr(start + i, '\n', available - i));
-                newlineAt = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
-            }
-            while (const auto* quote = static_cast<const char*>(std::memchr(start + i, '"', newlineAt - i))) {
-                const auto at = static_cast<std::size_t>(quote - start);
-                i = at + 1;
-                if (at == state.cellBegin || (at > 0 && start[at - 1] == ',')) {
-                    state.inQuotes = true;
-                    state.quotedTextEndsWithNewline = false;
-                    break;
-                }
-            }
-            if (state.inQuotes) {
-                continue;
-            }
-            i = newlineAt;
-            if (i == available) {
+        if (!newlineKnown || newlineAt < i) {
+            newlineKnown = true;
+            const auto* newline = static_cast<const char*>(std::memchr(start + i, '\n', available - i));
+            newlineAt = newline != nullptr ? static_cast<std::size_t>(newline - start) : available;
+        }
+        while (const auto* quote =
+                   static_cast<const char*>(std::memchr(start + i, quoteChar, newlineAt - i))) {
+            const auto at = static_cast<std::size_t>(quote - start);
+            i = at + 1;
+            if (at == state.cellBegin || (at > 0 && start[at - 1] == dialect_.delimiter)) {
+                state.inQuotes = true;
+                state.quotedTextEndsWithNewline = false;
                 break;
             }
-            completeRecord(record, i, true);
-            return Scan::Complete;
         }
-        // Outside quotes, up to the next line end, a comma or a quote that opens a cell: the bytes
-        // between them at once.
-        while (i < available && !isRecordSyntax(start[i])) {
-            ++i;
+        if (state.inQuotes) {
+            continue;
         }
+        i = newlineAt;
         if (i == available) {
             break;
         }
-        const char c = start[i];
-        if (c == '\n') {
-            completeRecord(record, i, true);
-            return Scan::Complete;
-        }
-        if (c == ',') {
-            addCell(record, i);
-            state.cellBegin = i + 1;
-        } else if (c == '"' && i == state.cellBegin) {
-            state.inQuotes = true;
-            state.quotedTextEndsWithNewline = false;
-        }
-        ++i;
+        completeRecord(i, true);
+        return Scan::Complete;
     }
     if (!endOfInput_) {
         state.examined = i;
         // One byte more than the limit may be the CR of a CRLF.
         if (state.skipping || i > recordLimit_ + 1) {
-            dropExamined(record);
+            dropExamined();
         }
         return Scan::NeedMore;
     }
-    completeRecord(record, available, false);
+    completeRecord(available, false);
     return Scan::Complete;
 }
 
-void CsvReader::addCell(CsvRecord& record, std::size_t end) {
-    if (!scan_.skipping && record.cells.size() < cellLimit_) {
-        record.cells.push_back({scan_.cellBegin, end});
-    }
-    ++record.cellCount;
-}
-
-void CsvReader::dropExamined(CsvRecord& record) {
+void CsvReader::dropExamined() {
     // A CR last is kept: with an LF after it, it is part of the line end.
     const bool crLast = scan_.examined > 0 && buffer_[position_ + scan_.examined - 1] == '\r';
     const std::size_t dropped = scan_.examined - (crLast ? 1 : 0);
-    if (!splitCells_) {
-        // The scan keeps no cell starts: the bytes kept start a cell if a comma outside quotes was
-        // dropped last.
-        if (dropped > 0) {
-            const bool commaLast = !scan_.inQuotes && buffer_[position_ + dropped - 1] == ',';
-            scan_.cellBegin = commaLast ? 0 : static_cast<std::size_t>(-1);
-        }
-    } else {
-        // A quote only opens a cell at its start; a start already dropped is never reached again.
-        scan_.cellBegin =
-            scan_.cellBegin >= dropped ? scan_.cellBegin - dropped : static_cast<std::size_t>(-1);
+    // The bytes kept start a cell if a delimiter outside quotes was dropped last.
+    if (dropped > 0) {
+        const bool delimiterLast = !scan_.inQuotes && buffer_[position_ + dropped - 1] == dialect_.delimiter;
+        scan_.cellBegin = delimiterLast ? 0 : static_cast<std::size_t>(-1);
     }
     position_ += dropped;
     scan_.examined -= dropped;
     scan_.skipping = true;
-    record.cells.clear();
 }
 
-void CsvReader::completeRecord(CsvRecord& record, std::size_t length, bool lineEnd) {
+void CsvReader::completeRecord(std::size_t length, bool lineEnd) {
     const char* start = buffer_.data() + position_;
     const std::size_t consumed = lineEnd ? length + 1 : length;
-    const bool crlf = lineEnd && length > 0 && start[length - 1] == '\r';
-    if (crlf) {
+    if (lineEnd && length > 0 && start[length - 1] == '\r') {
         --length;
     }
-    record.tooLong = scan_.skipping || length > recordLimit_;
-    if (record.tooLong) {
-        record.cells.clear();
-        record.cellCount = 0;
-        length = 0;
-    } else if (splitCells_) {
-        addCell(record, length);
-    }
-    record.text = std::string_view(start, length);
-    record.lineEnd = !lineEnd ? std::string_view{} : crlf ? std::string_view("\r\n") : std::string_view("\n");
-    record.firstLine = line_;
+    found_.tooLong = scan_.skipping || length > recordLimit_;
+    found_.firstLine = line_;
     // A line end inside an open quote at the very end of the input starts no line of its own.
-    record.lastLine =
+    found_.lastLine =
         line_ + scan_.newlinesInQuotes - (scan_.inQuotes && scan_.quotedTextEndsWithNewline ? 1 : 0);
-    record.unclosedQuote = scan_.inQuotes;
+    found_.unclosedQuote = scan_.inQuotes;
     position_ += consumed;
     line_ += scan_.newlinesInQuotes + 1;
     scan_ = {};

@@ -1,6 +1,8 @@
-// Streaming reader of CSV records (RFC 4180): cells separated by commas, records ended by LF or CRLF,
-// cells in double quotes may hold commas, line ends and doubled quotes.
+// Streaming reader of CSV records (RFC 4180) in a dialect: cells separated by its delimiter, records ended
+// by LF or CRLF, cells in its quotes may hold delimiters, line ends and doubled quotes.
 #pragma once
+
+#include "csv_dialect.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +18,7 @@ struct CsvCell {
     std::size_t begin, end; // the cell's raw text (quotes included) within the record's text
 };
 
+// One record split into its cells.
 struct CsvRecord {
     std::string_view text;       // the record without its line end; valid until the next read
     std::string_view lineEnd;    // "\n", "\r\n", or empty for a last record without one
@@ -36,10 +39,10 @@ struct CsvRecord {
 
 // The content of a raw cell: outer quotes removed and doubled quotes undone. Uses scratch only when
 // the cell is quoted.
-std::string_view cellContent(std::string_view rawCell, std::string& scratch);
+std::string_view cellContent(std::string_view rawCell, std::string& scratch, char quote = '"');
 
-// Whole records as CsvReader::nextRecords hands them out, in one piece.
-struct CsvRecords {
+// Whole records one after another, as CsvReader::nextRecords finds them, not yet split.
+struct RecordRun {
     // The records with their line ends (at the end of the input, the last may have none); valid until the
     // next read. Empty for a record too long.
     std::string_view text;
@@ -50,38 +53,40 @@ struct CsvRecords {
     bool unclosedQuote = false; // of a record too long
 };
 
-// Takes the first record off text, which holds whole records (as nextRecords hands them out), and
-// splits it into cells, keeping at most cellLimit of them: the record next() gives when it splits cells.
-// line is the record's first line on entry and the next record's on return.
-void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, std::size_t cellLimit);
+// The record splitter: takes the first record off text, which holds whole records (as nextRecords hands
+// them out), and splits it into cells, keeping at most cellLimit of them. line is the record's first
+// line on entry and the next record's on return.
+void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, std::size_t cellLimit,
+                const CsvDialect& dialect = {});
 
 // Reads records from a file descriptor block by block, holding at most two blocks or one block and the
 // longest record admitted; a longer record is skipped over (to its end, quotes and all) and handed
-// out as too long.
+// out as too long. Records are only found here, by one quote-aware scan for their ends; takeRecord
+// splits them.
 class CsvReader {
 public:
     static constexpr std::size_t maxRecordSize = std::size_t{64} << 20; // without the line end
-    // Cells beyond it are counted, not kept: memory stays bounded however many commas a record holds.
+    // Cells beyond it are counted, not kept: memory stays bounded however many delimiters a record holds.
     static constexpr std::size_t maxCells = std::size_t{1} << 20;
 
     explicit CsvReader(int fd, std::size_t blockSize = std::size_t{1} << 20,
-                       std::size_t recordLimit = maxRecordSize, std::size_t cellLimit = maxCells);
+                       std::size_t recordLimit = maxRecordSize, std::size_t cellLimit = maxCells,
+                       CsvDialect dialect = {});
 
     std::size_t recordLimit() const { return recordLimit_; }
     std::size_t cellLimit() const { return cellLimit_; }
+    const CsvDialect& dialect() const { return dialect_; }
 
     // Called before each read that may wait for input (to write out what has been computed so far).
     void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
 
-    // Reads the next record; false at the end of the input or on failure (see error()).
+    // Reads the next record and splits it; false at the end of the input or on failure (see error()).
     bool next(CsvRecord& record);
 
     // Reads on by whole records, as many as the input read so far holds, up to the first record end at
-    // or after maxBytes (at least one record): their cells are left to takeRecord. Waits for more input
-    // only when no whole record is there. False at the end of the input or on failure. From the first
-    // call on, records are only found (a quote-aware scan for their ends): next() too leaves their cells
-    // empty then.
-    bool nextRecords(CsvRecords& records, std::size_t maxBytes);
+    // or after maxBytes (at least one record), leaving their cells to takeRecord. Waits for more input
+    // only when no whole record is there. False at the end of the input or on failure.
+    bool nextRecords(RecordRun& run, std::size_t maxBytes);
 
     // An errno value of a failed read, or 0.
     int error() const { return error_; }
@@ -92,11 +97,10 @@ public:
 
 private:
     enum class Scan { Complete, NeedMore };
-    Scan scan(CsvRecord& record);
+    Scan scan();
     std::size_t plainRecordsLength(std::size_t maxBytes) const;
-    void completeRecord(CsvRecord& record, std::size_t length, bool lineEnd);
-    void dropExamined(CsvRecord& record);
-    void addCell(CsvRecord& record, std::size_t end);
+    void completeRecord(std::size_t length, bool lineEnd);
+    void dropExamined();
     bool refill();
     void skipByteOrderMark();
 
@@ -104,31 +108,37 @@ private:
     // twice however many blocks the record spans.
     struct ScanState {
         std::size_t examined = 0;  // bytes of the record (from position_) looked at so far
-        std::size_t cellBegin = 0; // start of the cell being scanned
+        std::size_t cellBegin = 0; // where a quote would open a cell without a delimiter before it
         std::uint64_t newlinesInQuotes = 0;
         bool inQuotes = false;
         bool quotedTextEndsWithNewline = false; // of the quoted text scanned last
-        bool skipping = false;                  // too long: bytes examined are dropped, cells not kept
+        bool skipping = false;                  // too long: bytes examined are dropped
     };
     ScanState scan_;
+
+    // The record the scan found last, apart from its text.
+    struct FoundRecord {
+        std::uint64_t firstLine = 0, lastLine = 0;
+        bool unclosedQuote = false, tooLong = false;
+    };
+    FoundRecord found_;
 
     int fd_;
     std::size_t blockSize_;
     std::size_t recordLimit_;
     std::size_t cellLimit_;
+    CsvDialect dialect_;
     std::vector<char> buffer_;
     std::size_t position_ = 0; // start of the unread part
     std::size_t filled_ = 0;   // end of the data read
     std::uint64_t consumedBefore_ = 0;
     std::uint64_t line_ = 1;
-    bool splitCells_ = true; // until nextRecords is first called
     bool atStart_ = true;
     bool byteOrderMark_ = false;
     bool endOfInput_ = false;
     int error_ = 0;
     std::function<void()> beforeRead_;
-    CsvRecord found_;                        // a record nextRecords had the scan find
-    std::optional<CsvRecords> skippedAfter_; // a record too long, found after records still to hand out
+    std::optional<RecordRun> skippedAfter_; // a record too long, found after records still to hand out
 };
 
 } // namespace nerlo::cli

@@ -84,15 +84,16 @@ InputProblem readInputBeyondShortDecimals(std::size_t field, std::string_view te
     return readInputWithFieldReader(field, text, value);
 }
 
-InputProblem readInputWithFieldReader(std::size_t field, std::string_view text, float& value) {
+namespace {
+
+// The dialog's reader, held to one plain number that fills the text, blanks around it aside: its
+// free-format forms are, in a data file, fill values, ranges and slips. No limits checked.
+InputProblem readAnyNumber(std::string_view text, float& read) {
     const std::optional<std::string_view> trimmed = withoutBlanks(text);
     if (!trimmed) {
         return InputProblem::Empty;
     }
-    // The dialog's reader, held to one plain number that fills the text, blanks around it aside: its
-    // free-format forms are, in a data file, fill values, ranges and slips.
     const std::string_view number = *trimmed;
-    float read = 0;
     FieldExtent extent;
     if (readFieldValue(number, read, extent) != FieldRead::ValueRead) {
         return InputProblem::NotANumber;
@@ -106,7 +107,41 @@ InputProblem readInputWithFieldReader(std::size_t field, std::string_view text, 
     if (extent.end != number.size()) {
         return InputProblem::TextAfterNumber;
     }
+    return InputProblem::None;
+}
+
+} // namespace
+
+InputProblem readInputWithFieldReader(std::size_t field, std::string_view text, float& value) {
+    float read = 0;
+    if (const InputProblem problem = readAnyNumber(text, read); problem != InputProblem::None) {
+        return problem;
+    }
     return withinLimits(field, read, value);
+}
+
+InputProblem readNumberWithin(float lower, float upper, std::string_view text, float& value) {
+    float read = 0;
+    InputProblem problem = InputProblem::None;
+    if (readShortDecimal(text, read)) {
+        // nearly every cell
+    } else if (const std::optional<std::string_view> number = withoutBlanks(text)) {
+        if (const std::optional<float> plain = plainDecimal(*number)) {
+            read = *plain;
+        } else {
+            problem = readAnyNumber(text, read);
+        }
+    } else {
+        problem = InputProblem::Empty;
+    }
+    if (problem != InputProblem::None) {
+        return problem;
+    }
+    if (!(read >= lower && read <= upper)) {
+        return InputProblem::OutOfRange;
+    }
+    value = read;
+    return InputProblem::None;
 }
 
 std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text,

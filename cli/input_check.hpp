@@ -109,6 +109,10 @@ inline InputProblem readInput(std::size_t field, std::string_view text, float& v
     return withinLimits(field, read, value);
 }
 
+// readInput's reading within other limits than the three fields': for the inputs of a cast
+// (conductivity, depth, latitude), whose out-of-range problems the caller describes.
+InputProblem readNumberWithin(float lower, float upper, std::string_view text, float& value);
+
 // The same through the dialog's reader alone, without readInput's shortcuts for plain decimals: what the
 // shortcuts are checked against.
 InputProblem readInputWithFieldReader(std::size_t field, std::string_view text, float& value);

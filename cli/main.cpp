@@ -10,6 +10,7 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <map>
 #include <span>
 #include <sstream>
 
@@ -55,7 +56,8 @@ Appends one column per PROPERTY, headed by its short name, to a CSV table read f
 
 The header row names the input columns: P, T, S or pressure, temperature, salinity, in any order and
 letter case. Only the columns the properties use are needed; all columns are passed through unchanged.
-Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
+Cells are separated by commas, or by --delimiter ';' or tab (which the new cells are then separated
+by too; numbers are written with a point whatever the delimiter). Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
 with CR line ends is refused (convert it first). A computed cell holds the shortest decimal that reads
 back as the same single-precision value ("nan" where a routine has no value).
 An input cell is one number and nothing else (see nerlo-calc --help). A bad cell is reported with its
@@ -71,9 +73,23 @@ messages and the exit status are the same for every number of jobs.
 If the last argument names a property, the table is read from the standard input; to read a file
 named like a property, write ./NAME.
 
+A CTD cast. Besides the properties, these columns may be asked for: salinity, pressure, conductivity
+(the input's, in --conductivity-unit if given) and potential-density (at --reference-pressure,
+default 0 dbar: sigma-theta + 1000). A conductivity column is headed C, cond or conductivity with its
+unit, C [mS/cm] or C [S/m] (or the unit given by --conductivity-unit). Temperatures are taken on the
+IPTS-68 scale of the formulas unless --temperature-scale its90 says they are ITS-90, as CTD data are.
+A FILE ending in .cnv is read as a Sea-Bird .cnv file: its columns are found by their codes (pressure
+prDM, prdM or prSM; temperature t090C or t190C, ITS-90, t068C, IPTS-68, the scale taken from the
+code; conductivity c0S/m, c0mS/cm, c1S/m, ...; salinity sal00), the primary sensor's first; the output
+is CSV with the file's columns under their codes, then the new ones. Values equal to the file's
+bad_flag are left empty and counted once per column. Such a table (cast columns or options, or a
+.cnv file) is computed by one thread, whatever --jobs says.
+
 Examples:
   nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
   nerlo-calc table --sound-speed wilson sound-speed - < profile.csv
+  nerlo-calc table salinity potential-density sound-speed cast.cnv > cast.csv
+      a Sea-Bird cast to CSV: S, sigma-theta + 1000 and the sound speed at each scan
 )";
 
 // The words are turned into the method number before the option's value is stored.
@@ -120,6 +136,27 @@ std::optional<PropertyId> propertyOrReport(const std::string& text) {
     return property;
 }
 
+// A table's column: a property or one of the cast's quantities.
+std::optional<TableColumn> tableColumnOrReport(const std::string& text) {
+    if (const auto quantity = findCastQuantity(text)) {
+        return *quantity;
+    }
+    if (const auto property = propertyOrReport(text)) {
+        return *property;
+    }
+    return std::nullopt;
+}
+
+// The scale of the temperatures given: the formulas take IPTS-68, CTD data comes in ITS-90.
+void addTemperatureScaleOption(CLI::App& app, TemperatureScale& scale) {
+    const std::map<std::string, TemperatureScale> scales{{"its90", TemperatureScale::Its90},
+                                                         {"ipts68", TemperatureScale::Ipts68}};
+    app.add_option("--temperature-scale", scale,
+                   "Scale of the temperatures given: ipts68 (default,\nthe calculator's) or its90")
+        ->transform(CLI::CheckedTransformer(scales, CLI::ignore_case))
+        ->option_text("SCALE");
+}
+
 // The help or version text, written (and checked) like any other output.
 int printHelp(const CLI::App& app, const CLI::Error& request) {
     std::ostringstream text;
@@ -148,6 +185,7 @@ int run(int argc, char** argv) {
         app.add_flag("--raw", value.raw,
                      "Print the shortest decimal that reads back as the\nsame float, not the dialog's text");
     addMethodOptions(app, value.methods);
+    addTemperatureScaleOption(app, value.temperatureScale);
 
     CLI::App* list = app.add_subcommand("list", "The 26 properties: id, name, Russian name, unit, inputs");
 
@@ -160,9 +198,38 @@ int run(int argc, char** argv) {
     // The method options may stand before or after "table"; both fill the same settings.
     addMethodOptions(*table, value.methods);
     unsigned tableJobs = 0; // one per available core
+    std::string tableDelimiter = ",";
+    table
+        ->add_option("--delimiter", tableDelimiter,
+                     "Cell delimiter of the table read and written:\n',' (default), ';' or tab")
+        ->check(CLI::Validator(
+            [](std::string& text) -> std::string {
+                return delimiterNamed(text)
+                           ? std::string()
+                           : quotedForMessage(text) + " is not a delimiter; choose ',', ';' or tab";
+            },
+            "DELIMITER"))
+        ->option_text("DELIMITER");
     table->add_option("--jobs", tableJobs, "Threads computing blocks of rows (default: one per core)")
         ->check(CLI::Range(1u, 1024u))
         ->type_name("N");
+    TableRequest request;
+    addTemperatureScaleOption(*table, value.temperatureScale);
+    const std::map<std::string, ConductivityUnit> conductivityUnits{
+        {"mS/cm", ConductivityUnit::MilliSiemensPerCentimetre},
+        {"S/m", ConductivityUnit::SiemensPerMetre},
+        {"uS/cm", ConductivityUnit::MicroSiemensPerCentimetre}};
+    table
+        ->add_option("--conductivity-unit", request.cast.conductivityUnit,
+                     "Unit of a conductivity column without one in its\nheader, and of the conductivity "
+                     "column written:\nmS/cm, S/m or uS/cm")
+        ->transform(CLI::CheckedTransformer(conductivityUnits, CLI::ignore_case))
+        ->option_text("UNIT");
+    table
+        ->add_option("--reference-pressure", request.cast.referencePressure,
+                     "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")
+        ->check(CLI::Range(0.0f, 11000.0f))
+        ->option_text("P");
 
     app.footer(examples);
     try {
@@ -192,20 +259,26 @@ int run(int argc, char** argv) {
         return runList();
     }
     if (*table) {
-        TableRequest request;
         request.methods = value.methods;
+        request.cast.temperatureScale = value.temperatureScale;
+        request.cast.temperatureScaleGiven = value.temperatureScale != TemperatureScale::Ipts68;
         request.jobs = tableJobs;
-        // The last argument is the input unless it names a property.
-        if (tableArguments.size() > 1 && !findProperty(tableArguments.back())) {
+        request.dialect.delimiter = *delimiterNamed(tableDelimiter);
+        // The last argument is the input unless it names a column.
+        if (tableArguments.size() > 1 && !findProperty(tableArguments.back()) &&
+            !findCastQuantity(tableArguments.back())) {
             request.inputPath = tableArguments.back();
             tableArguments.pop_back();
         }
         for (const std::string& text : tableArguments) {
-            const auto property = propertyOrReport(text);
-            if (!property) {
+            const auto column = tableColumnOrReport(text);
+            if (!column) {
                 return exitBadUsage;
             }
-            request.properties.push_back(*property);
+            request.cast.columns.push_back(*column);
+            if (const auto* property = std::get_if<PropertyId>(&*column)) {
+                request.properties.push_back(*property);
+            }
         }
         return runTable(std::move(request));
     }

@@ -9,8 +9,8 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace nerlo::cli {
@@ -22,16 +22,20 @@ inline constexpr int shortestTextMaxLength = 16;
 // Non-finite values are written "nan", "inf" and "-inf"; a NaN's sign and payload are not kept.
 inline char* writeShortest(float value, char* out) {
     namespace fmt_detail = fmt::detail;
-    if (!std::isfinite(value) || value == 0.0f) {
-        if (std::isnan(value)) {
-            std::memcpy(out, "nan", 3);
-            return out + 3;
-        }
-        return std::to_chars(out, out + shortestTextMaxLength, value).ptr;
+    if (std::isnan(value)) {
+        std::memcpy(out, "nan", 3);
+        return out + 3;
     }
-    char* const text = out;
     if (std::signbit(value)) {
         *out++ = '-';
+    }
+    if (std::isinf(value)) {
+        std::memcpy(out, "inf", 3);
+        return out + 3;
+    }
+    if (value == 0.0f) {
+        *out = '0';
+        return out + 1;
     }
     const auto decimal = fmt_detail::dragonbox::to_decimal(std::fabs(value));
     const int digits = fmt_detail::count_digits(decimal.significand);
@@ -42,8 +46,10 @@ inline char* writeShortest(float value, char* out) {
         if (digits + decimal.exponent <= scientificLength) {
             if (std::fabs(value) >= 0x1p24f) {
                 // The zeros stand for digits of an integer too large for a float's 24 bits, and to_chars
-                // writes that integer exactly (123456790528, not 123456790000): leave it to to_chars.
-                return std::to_chars(text, text + shortestTextMaxLength, value).ptr;
+                // writes that integer exactly (123456790528, not 123456790000). This form is at most 14
+                // characters long, so the integer fits 64 bits exactly.
+                const auto exactInteger = static_cast<std::uint64_t>(std::fabs(value));
+                return fmt_detail::format_decimal(out, exactInteger, fmt_detail::count_digits(exactInteger)).end;
             }
             out = fmt_detail::format_decimal(out, decimal.significand, digits).end;
             std::memset(out, '0', static_cast<std::size_t>(decimal.exponent));

@@ -1,26 +1,25 @@
 #include "ascii_text.hpp"
+#include "cast_table.hpp"
 #include "commands.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
 #include "input_check.hpp"
 #include "message_text.hpp"
 #include "number_text.hpp"
+#include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
 #include "platform_io.hpp"
 #include "progress_bar.hpp"
 #include "property_dispatch.hpp"
 #include "property_names.hpp"
+#include "row_format.hpp"
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <fmt/format.h>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <thread>
@@ -100,16 +99,9 @@ constexpr std::size_t fieldStoring(float SeaState::*value) {
 // compute each property for all of them at once, and what each row's line is made of.
 struct RowBatch {
     static constexpr std::size_t capacity = 256;
-    struct Row {
-        std::string_view text;
-        std::string_view lineEnd;
-        std::size_t padding = 0; // commas that widen a short row to the header's
-        unsigned goodInputs = 0; // a bit per input field read and admitted
-        bool blank = false;      // a blank line, kept as it was
-    };
     std::array<std::array<float, capacity>, 3> inputs{}; // by input field
     std::vector<std::array<float, capacity>> results;    // by requested property
-    std::array<Row, capacity> rows;
+    std::array<RowLine, capacity> rows;
     std::size_t size = 0;
 
     std::span<const float> column(float SeaState::*value) const {
@@ -124,19 +116,15 @@ struct RowWork {
     RowBatch batch;
 };
 
-// Consecutive whole records computed together by one worker, written out in input order. On cache lines
-// of its own: a worker updates its block's output and counts row by row, and blocks side by side in
-// memory would otherwise make the threads computing them (and the one filling the next) wait on each
-// other.
-struct alignas(64) RowBlock {
-    std::string text;                  // whole records with their line ends
-    std::optional<CsvRecords> tooLong; // a record too long, after them
+// Consecutive whole records computed together by one thread, written out in input order.
+struct RowBlock {
+    std::string text;                 // whole records with their line ends
+    std::optional<RecordRun> tooLong; // a record too long, after them
     std::uint64_t firstLine = 0;
     std::uint64_t nextLine = 0; // the line after the block's last record, once computed
     BlockText out;
     BlockText errors;
     RowCounts counts;
-    bool done = false;
 
     void clear() {
         text.clear();
@@ -144,35 +132,46 @@ struct alignas(64) RowBlock {
         out.clear();
         errors.clear();
         counts = {};
-        done = false;
     }
 };
 
-// One pass over a table: the header, then row by row, each written out as soon as it is computed; with
-// several jobs, blocks of rows are computed by as many threads and written out in input order.
+// One pass over a table: the header, then its rows, written out as soon as they are computed. With one
+// job, rows are computed straight from the reader's buffer; with several, blocks of them go through an
+// ordered pipeline.
 class TableRun {
 public:
     TableRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes)
         : request_(request), inputName_(std::move(streams.inputName)),
           outputIsTerminal_(platform::isTerminal(streams.output)), out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
+          formatter_(request.dialect, neededInputs(request.properties)),
           jobBytes_(std::max(sizes.jobBytes, std::size_t{1})), recordLimit_(sizes.recordLimit),
           cellLimit_(sizes.cellLimit),
-          reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit) {
+          reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
         if (streams.progressBar >= 0) {
             progress_.emplace(streams.progressBar, streams.inputSize);
         }
         for (const PropertyId property : request_.properties) {
-            neededInputs_.push_back(inputMask(property));
-            allNeeded_ |= neededInputs_.back();
+            allNeeded_ |= inputMask(property);
         }
-        reader_.setBeforeRead([this] { writeOut(); });
+        reader_.setBeforeRead([this] { beforeRead(); });
     }
 
     int run();
 
 private:
+    using Pipeline = OrderedPipeline<RowBlock, RowWork>;
+
+    static std::vector<unsigned> neededInputs(const std::vector<PropertyId>& properties) {
+        std::vector<unsigned> masks;
+        for (const PropertyId property : properties) {
+            masks.push_back(inputMask(property));
+        }
+        return masks;
+    }
+
     bool readHeader();
+    bool checkHeaderColumns(const CsvRecord& header);
     template <typename Out, typename Errors>
     void processRecords(std::string_view text, std::uint64_t& line, Out& out, Errors& errors,
                         RowCounts& counts, RowWork& work) const;
@@ -180,13 +179,15 @@ private:
     void addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, RowWork& work) const;
     template <typename Out> void writeRows(Out& output, RowBatch& batch) const;
     template <typename Errors>
-    void leaveOut(const CsvRecords& record, Errors& errors, RowCounts& counts) const;
+    void leaveOut(const RecordRun& record, Errors& errors, RowCounts& counts) const;
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
     void readRows();
     void readRowsInParallel(unsigned jobs);
-    void writeBlock(RowBlock& block);
+    void computeBlock(RowBlock& block, RowWork& work) const;
+    bool writeBlock(const RowBlock& block);
+    void beforeRead();
     void writeOut();
     int finish(int status);
 
@@ -196,8 +197,8 @@ private:
     bool outputIsTerminal_;
     OutputSink out_;
     OutputSink errors_;
-    std::vector<unsigned> neededInputs_; // per requested property: a bit per input field
-    unsigned allNeeded_ = 0;
+    RowFormatter formatter_;
+    unsigned allNeeded_ = 0; // a bit per input field some requested property takes
     std::array<std::size_t, 3> columnOf_{noColumn, noColumn, noColumn};
     std::vector<std::string> headerNames_;
     std::string_view defaultLineEnd_ = "\n";
@@ -206,18 +207,7 @@ private:
     std::unique_ptr<RowWork> work_ = std::make_unique<RowWork>(); // of the reading thread, with one job
     std::size_t jobBytes_;
     std::uint64_t writtenUpToLine_ = 0; // with several jobs: the line after the last row written out
-
-    // Blocks handed to the workers, oldest first, and those free for reuse (with several jobs).
-    std::mutex mutex_;
-    std::condition_variable blockDone_;
-    std::condition_variable workWaiting_;
-    std::deque<RowBlock*> inFlight_;
-    std::deque<RowBlock*> toCompute_;
-    bool stopping_ = false;
-    std::atomic<bool> outputFailed_ = false; // what the workers see of out_.failed()
-    std::vector<std::unique_ptr<RowBlock>> blocks_;
-    std::vector<RowBlock*> freeBlocks_;
-    void writeFinishedBlocks(bool wait);
+    Pipeline* pipeline_ = nullptr;      // with several jobs, while the rows are read
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -231,6 +221,14 @@ template <typename Errors>
 void TableRun::report(Errors& errors, std::uint64_t line, std::string_view message) const {
     errors.append(fmt::format("{}: {}:{}: {}\n", programName, inputName_, line, message));
     errors.lineDone();
+}
+
+// Before each read that may wait for input: what has been computed is written out.
+void TableRun::beforeRead() {
+    if (pipeline_ != nullptr) {
+        pipeline_->writeDone(false);
+    }
+    writeOut();
 }
 
 void TableRun::writeOut() {
@@ -258,27 +256,43 @@ std::string unclosedQuoteMessage(const CsvRecord& record) {
                        record.firstLine, record.lastLine);
 }
 
-// A CR outside quotes in a record's text (which a CRLF's CR is not part of): with CR line ends, the whole
-// file is one line, taken for the header.
-bool holdsBareCarriageReturn(std::string_view text) {
+// How often each byte occurs in a record's text outside quotes (which a CRLF's CR is not part of).
+std::array<std::size_t, 256> countOutsideQuotes(std::string_view text, const CsvDialect& dialect) {
+    std::array<std::size_t, 256> counts{};
     bool inQuotes = false, cellStart = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inQuotes) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+            if (c == dialect.quote && i + 1 < text.size() && text[i + 1] == dialect.quote) {
                 ++i;
-            } else if (c == '"') {
+            } else if (c == dialect.quote) {
                 inQuotes = false;
             }
             continue;
         }
-        if (c == '\r') {
-            return true;
-        }
-        inQuotes = c == '"' && cellStart;
-        cellStart = c == ',';
+        ++counts[static_cast<unsigned char>(c)];
+        inQuotes = c == dialect.quote && cellStart;
+        cellStart = c == dialect.delimiter;
     }
-    return false;
+    return counts;
+}
+
+// The delimiter of another dialect that a header of one cell holds most often outside quotes, if any.
+std::optional<char> otherDelimiterIn(const CsvRecord& header, const CsvDialect& dialect) {
+    if (header.cellCount != 1) {
+        return std::nullopt;
+    }
+    const auto counts = countOutsideQuotes(header.text, dialect);
+    std::optional<char> likeliest;
+    std::size_t most = 0;
+    for (const DelimiterWord& other : delimiterWords) {
+        const std::size_t count = counts[static_cast<unsigned char>(other.delimiter)];
+        if (other.delimiter != dialect.delimiter && count > most) {
+            likeliest = other.delimiter;
+            most = count;
+        }
+    }
+    return likeliest;
 }
 
 bool TableRun::readHeader() {
@@ -301,15 +315,37 @@ bool TableRun::readHeader() {
         report(header.firstLine, unclosedQuoteMessage(header));
         return false;
     }
-    if (holdsBareCarriageReturn(header.text)) {
+    // A CR outside quotes: with CR line ends, the whole file is one line, taken for the header.
+    if (countOutsideQuotes(header.text, request_.dialect)['\r'] > 0) {
         report(header.firstLine,
                "the file has CR line ends, which are not read as line ends: convert them to "
                "LF or CRLF first (for example with tr '\\r' '\\n')");
         return false;
     }
+    if (!checkHeaderColumns(header)) {
+        return false;
+    }
+    if (!header.lineEnd.empty()) {
+        defaultLineEnd_ = header.lineEnd;
+    }
+    if (reader_.byteOrderMark()) { // as some spreadsheets write it: kept for them
+        out_.append("\xEF\xBB\xBF");
+    }
+    std::vector<std::string_view> names;
+    for (const PropertyId property : request_.properties) {
+        names.push_back(shortName(property));
+    }
+    out_.append(formatter_.header(header.text, names, defaultLineEnd_));
+    return true;
+}
+
+// Finds the column of each input the properties take; false, with the reasons reported, if one is
+// missing or named twice.
+bool TableRun::checkHeaderColumns(const CsvRecord& header) {
     bool usable = true;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
-        const std::string_view name = trimBlanks(cellContent(header.rawCell(i), scratch_));
+        const std::string_view name =
+            trimBlanks(cellContent(header.rawCell(i), scratch_, request_.dialect.quote));
         headerNames_.push_back(shownText(name, shownCellLength)); // only ever shown in messages
         const std::size_t field = fieldNamedBy(name);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
@@ -324,37 +360,33 @@ bool TableRun::readHeader() {
             columnOf_[field] = i;
         }
     }
+    bool columnMissing = false;
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
+        columnMissing |= (allNeeded_ & (1u << field)) && columnOf_[field] == noColumn;
+    }
+    if (!columnMissing) {
+        return usable;
+    }
+    if (const std::optional<char> other = otherDelimiterIn(header, request_.dialect)) {
+        report(header.firstLine, fmt::format("the file seems to be separated by {}: use --delimiter {}",
+                                             delimiterForMessage(*other), delimiterOption(*other)));
+        return false;
+    }
     for (std::size_t field = 0; field < inputFields.size(); ++field) {
         if ((allNeeded_ & (1u << field)) && columnOf_[field] == noColumn) {
             report(header.firstLine,
                    fmt::format("no {} column: the header must name one {} or {} column",
                                inputNames[field].name, inputNames[field].letter, inputNames[field].name));
-            usable = false;
         }
     }
-    if (!usable) {
-        return false;
-    }
-    if (!header.lineEnd.empty()) {
-        defaultLineEnd_ = header.lineEnd;
-    }
-    if (reader_.byteOrderMark()) { // as some spreadsheets write it: kept for them
-        out_.append("\xEF\xBB\xBF");
-    }
-    out_.append(header.text);
-    for (const PropertyId property : request_.properties) {
-        out_.append(",");
-        out_.append(shortName(property));
-    }
-    out_.append(defaultLineEnd_);
-    return true;
+    return false;
 }
 
 template <typename Out, typename Errors>
 void TableRun::processRecords(std::string_view text, std::uint64_t& line, Out& output, Errors& errors,
                               RowCounts& counts, RowWork& work) const {
     while (!text.empty()) {
-        takeRecord(text, line, work.record, cellLimit_);
+        takeRecord(text, line, work.record, cellLimit_, request_.dialect);
         addRow(work.record, errors, counts, work);
         if (work.batch.size == RowBatch::capacity) {
             writeRows(output, work.batch);
@@ -363,12 +395,12 @@ void TableRun::processRecords(std::string_view text, std::uint64_t& line, Out& o
     writeRows(output, work.batch); // before the text the rows point into goes
 }
 
-// Splits and reads the row into the batch; its problems are reported at once, in line order.
+// Reads the row's cells into the batch; its problems are reported at once, in line order.
 template <typename Errors>
 void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, RowWork& work) const {
     RowBatch& batch = work.batch;
     const std::size_t slot = batch.size++;
-    RowBatch::Row& entry = batch.rows[slot];
+    RowLine& entry = batch.rows[slot];
     entry.text = row.text;
     entry.lineEnd = row.lineEnd.empty() ? defaultLineEnd_ : row.lineEnd;
     entry.blank = row.cellCount == 1 && row.text.empty(); // no row: kept where it was
@@ -392,14 +424,23 @@ void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, R
             if (column == noColumn) {
                 continue;
             }
-            const std::string_view text = cellContent(row.rawCell(column), work.scratch);
+            const std::string_view text =
+                cellContent(row.rawCell(column), work.scratch, request_.dialect.quote);
             const InputProblem problem = readInput(field, text, batch.inputs[field][slot]);
             if (problem == InputProblem::None) {
                 goodInputs |= 1u << field;
             } else {
+                // A decimal comma, as a file separated by ';' may have: a bad cell, said so.
+                const bool decimalComma = request_.dialect.delimiter == ';' &&
+                                          text.find(',') != std::string_view::npos &&
+                                          problem != InputProblem::OutOfRange;
                 report(errors, row.lineOfCell(column),
-                       fmt::format("column {} ({}): {}", column + 1, headerNames_[column],
-                                   describeProblem(problem, field, text, "cell")));
+                       fmt::format("column {} ({}): {}{}", column + 1, headerNames_[column],
+                                   describeProblem(problem, field, text, "cell"),
+                                   decimalComma
+                                       ? " (a decimal comma, which is not read: numbers take a point "
+                                         "whatever the delimiter)"
+                                       : ""));
             }
         }
     }
@@ -423,26 +464,12 @@ template <typename Out> void TableRun::writeRows(Out& output, RowBatch& batch) c
         computePropertyArray(request_.properties[i], request_.methods, columns,
                              std::span<float>(batch.results[i]).first(batch.size));
     }
+    const float* const results = batch.results.empty() ? nullptr : batch.results.front().data();
     for (std::size_t slot = 0; slot < batch.size; ++slot) {
-        const RowBatch::Row& row = batch.rows[slot];
-        if (row.blank) {
-            output.append(row.lineEnd);
-            output.lineDone();
-            continue;
-        }
-        char* out =
-            output.reserve(row.text.size() + row.padding +
-                           request_.properties.size() * (1 + shortestTextMaxLength) + row.lineEnd.size());
-        out = std::copy(row.text.begin(), row.text.end(), out);
-        out = std::fill_n(out, row.padding, ',');
-        for (std::size_t i = 0; i < request_.properties.size(); ++i) {
-            *out++ = ',';
-            if ((row.goodInputs & neededInputs_[i]) == neededInputs_[i]) {
-                out = writeShortest(batch.results[i][slot], out);
-            }
-        }
-        out = std::copy(row.lineEnd.begin(), row.lineEnd.end(), out);
-        output.commit(out);
+        const RowLine& row = batch.rows[slot];
+        output.commit(formatter_.formatRow(output.reserve(formatter_.maxLength(row)), row,
+                                           results == nullptr ? nullptr : results + slot,
+                                           RowBatch::capacity));
         output.lineDone();
     }
     batch.size = 0;
@@ -450,7 +477,7 @@ template <typename Out> void TableRun::writeRows(Out& output, RowBatch& batch) c
 
 // A record too long was never held in memory: nothing of it can be written.
 template <typename Errors>
-void TableRun::leaveOut(const CsvRecords& record, Errors& errors, RowCounts& counts) const {
+void TableRun::leaveOut(const RecordRun& record, Errors& errors, RowCounts& counts) const {
     ++counts.rows;
     ++counts.leftOut;
     report(errors, record.firstLine,
@@ -518,150 +545,65 @@ int TableRun::run() {
 }
 
 void TableRun::readRows() {
-    CsvRecords records;
-    while (!out_.failed() && reader_.nextRecords(records, std::numeric_limits<std::size_t>::max())) {
-        if (records.tooLong) {
-            leaveOut(records, errors_, counts_);
+    RecordRun run;
+    while (!out_.failed() && reader_.nextRecords(run, std::numeric_limits<std::size_t>::max())) {
+        if (run.tooLong) {
+            leaveOut(run, errors_, counts_);
         } else {
-            std::uint64_t line = records.firstLine;
-            processRecords(records.text, line, out_, errors_, counts_, *work_);
+            std::uint64_t line = run.firstLine;
+            processRecords(run.text, line, out_, errors_, counts_, *work_);
         }
     }
 }
 
-void TableRun::writeBlock(RowBlock& block) {
+void TableRun::computeBlock(RowBlock& block, RowWork& work) const {
+    block.nextLine = block.firstLine;
+    processRecords(block.text, block.nextLine, block.out, block.errors, block.counts, work);
+    if (block.tooLong) {
+        leaveOut(*block.tooLong, block.errors, block.counts);
+        block.nextLine = block.tooLong->lastLine + 1;
+    }
+}
+
+bool TableRun::writeBlock(const RowBlock& block) {
     out_.appendLines(block.out.text());
     errors_.appendLines(block.errors.text());
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
     writtenUpToLine_ = block.nextLine;
-}
-
-// Writes out the blocks at the head of the queue that are done, in order; with wait, at least the first.
-void TableRun::writeFinishedBlocks(bool wait) {
-    for (;;) {
-        RowBlock* block = nullptr;
-        {
-            std::unique_lock lock(mutex_);
-            if (inFlight_.empty()) {
-                return;
-            }
-            if (wait) {
-                blockDone_.wait(lock, [&] { return inFlight_.front()->done; });
-            } else if (!inFlight_.front()->done) {
-                return;
-            }
-            block = inFlight_.front();
-            inFlight_.pop_front();
-        }
-        wait = false;
-        if (!out_.failed()) {
-            writeBlock(*block);
-            outputFailed_.store(out_.failed(), std::memory_order_relaxed);
-        }
-        block->clear();
-        freeBlocks_.push_back(block);
-    }
+    return !out_.failed();
 }
 
 void TableRun::readRowsInParallel(unsigned jobs) {
-    // Two blocks per worker in flight: one computed, one waiting; memory is bounded by them.
-    const std::size_t blockCount = 2 * std::size_t{jobs};
-    for (std::size_t i = 0; i < blockCount; ++i) {
-        blocks_.push_back(std::make_unique<RowBlock>());
-        freeBlocks_.push_back(blocks_.back().get());
-    }
-    std::vector<std::thread> workers;
-    for (unsigned i = 0; i < jobs; ++i) {
-        workers.emplace_back([this] {
-            const auto work = std::make_unique<RowWork>();
-            for (;;) {
-                RowBlock* block = nullptr;
-                {
-                    std::unique_lock lock(mutex_);
-                    workWaiting_.wait(lock, [&] { return stopping_ || !toCompute_.empty(); });
-                    if (toCompute_.empty()) {
-                        return;
-                    }
-                    block = toCompute_.front();
-                    toCompute_.pop_front();
-                }
-                if (!outputFailed_.load(std::memory_order_relaxed)) {
-                    block->nextLine = block->firstLine;
-                    processRecords(block->text, block->nextLine, block->out, block->errors, block->counts,
-                                   *work);
-                    if (block->tooLong) {
-                        leaveOut(*block->tooLong, block->errors, block->counts);
-                        block->nextLine = block->tooLong->lastLine + 1;
-                    }
-                }
-                {
-                    const std::lock_guard lock(mutex_);
-                    block->done = true;
-                }
-                blockDone_.notify_all();
-            }
-        });
-    }
-    // Before each read, what is done is written out (the reader calls writeOut, which flushes).
-    reader_.setBeforeRead([this] {
-        writeFinishedBlocks(false);
-        writeOut();
-    });
-    const auto handOver = [&](RowBlock* block) {
-        {
-            const std::lock_guard lock(mutex_);
-            inFlight_.push_back(block);
-            toCompute_.push_back(block);
-        }
-        workWaiting_.notify_one();
-    };
-    // The reading thread only finds whole records and copies them into blocks: the workers split them.
+    Pipeline pipeline(
+        jobs, [this](RowBlock& block, RowWork& work) { computeBlock(block, work); },
+        [this](RowBlock& block) { return writeBlock(block); });
+    pipeline_ = &pipeline;
+    // The reading thread only finds whole records and copies them into blocks: the threads split them.
     RowBlock* current = nullptr;
-    CsvRecords records;
-    while (!out_.failed() &&
-           reader_.nextRecords(records, current != nullptr ? jobBytes_ - current->text.size() : jobBytes_)) {
+    RecordRun run;
+    while (!pipeline.stopped() &&
+           reader_.nextRecords(run, current != nullptr ? jobBytes_ - current->text.size() : jobBytes_)) {
         if (current == nullptr) {
-            if (freeBlocks_.empty()) {
-                writeFinishedBlocks(true);
-            }
-            current = freeBlocks_.back();
-            freeBlocks_.pop_back();
-            current->firstLine = records.firstLine;
+            current = &pipeline.freeBlock();
+            current->firstLine = run.firstLine;
         }
-        if (records.tooLong) {
-            current->tooLong = records;
+        if (run.tooLong) {
+            current->tooLong = run;
         } else {
-            current->text.append(records.text);
+            current->text.append(run.text);
         }
         if (current->tooLong || current->text.size() >= jobBytes_) {
-            handOver(current);
+            pipeline.submit(*current);
             current = nullptr;
         }
     }
     if (current != nullptr) {
-        handOver(current);
+        pipeline.submit(*current);
     }
-    while (!out_.failed()) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (inFlight_.empty()) {
-                break;
-            }
-        }
-        writeFinishedBlocks(true);
-    }
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        toCompute_.clear(); // after a write error: blocks not yet begun are dropped
-    }
-    workWaiting_.notify_all();
-    for (std::thread& worker : workers) {
-        worker.join();
-    }
-    reader_.setBeforeRead([this] { writeOut(); });
+    pipeline.drain();
+    pipeline_ = nullptr;
 }
 
 } // namespace
@@ -690,7 +632,8 @@ int runTable(TableRequest request) {
             streams.inputSize = *size;
         }
     }
-    const int result = runTable(request, std::move(streams));
+    const int result = needsCastTable(request) ? runCastTable(request, std::move(streams))
+                                               : runTable(request, std::move(streams));
     if (!fromStandardInput) {
         platform::closeDescriptor(fd);
     }

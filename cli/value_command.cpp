@@ -64,6 +64,9 @@ int runValue(ValueRequest request) {
     if (bad) {
         return exitBadData;
     }
+    if (request.temperatureScale == TemperatureScale::Its90) {
+        state.T = static_cast<float>(ipts68FromIts90(state.T)); // the formulas take IPTS-68
+    }
 
     const float value = computeProperty(request.property, state, request.methods);
     std::string line;

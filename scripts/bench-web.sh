@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The web page's benchmark (app/web/tools/bench.js): load time, page weight and Execute time in headless
-# Chromium, for the page built in BUILD/app/web.
+# The web pages' benchmarks in headless Chromium, for the pages built in BUILD/app/web: the calculator's
+# load time, page weight and Execute time (app/web/tools/bench.js), and the cast page's load, weight and
+# a 10^5-row table from drop to plots, set against LINUX_BUILD's nerlo-calc (app/web/tools/bench_cast.js).
+# Usage: scripts/bench-web.sh [BUILD [LINUX_BUILD]]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-build-web}")
+linux_build=$(realpath -m "${2:-build}")
 "$root/scripts/web-node-modules.sh"
-NERLO_PAGE_DIR="$build/app/web" exec node "$root/app/web/tools/bench.js"
+NERLO_PAGE_DIR="$build/app/web" node "$root/app/web/tools/bench.js"
+NERLO_PAGE_DIR="$build/app/web" NERLO_CALC="$linux_build/cli/nerlo-calc" node "$root/app/web/tools/bench_cast.js"

@@ -120,6 +120,29 @@ double its90FromIpts68(float T68);
 // Pref = 0 gives sigma-theta + 1000.
 double potentialDensity(float S, float T, float P, float Pref, std::int32_t& lapseRateMethod);
 
+// Practical salinity (PSS-78 in the form of UNESCO 1983) from the conductivity ratio
+// R = C(S, T, P) / C(35, 15, 0) and back, T in IPTS-68 °C. The scale holds for 2 <= S <= 42 and
+// -2 <= T <= 35 °C: a salinity outside it (given or found) and a temperature outside it give NaN, as does
+// a ratio that is not positive. The inverse is Newton's method in Rt^(1/2), as in UNESCO 1983, carried
+// to 1e-10 in S.
+
+double salinityFromRatio(float R, float T, float P);
+double conductivityRatio(float S, float T, float P);
+
+// Conductivities go through C(35, 15, 0) = 42.914 mS/cm. C is in any unit of which one is
+// milliSiemensPerCentimetrePerUnit mS/cm: 1 for mS/cm (the default), 10 for S/m, 0.001 for uS/cm.
+inline constexpr double milliSiemensPerCentimetrePerSiemensPerMetre = 10.0;
+
+double salinityFromConductivity(float C, float T, float P, double milliSiemensPerCentimetrePerUnit = 1.0);
+double conductivityFromSalinity(float S, float T, float P, double milliSiemensPerCentimetrePerUnit = 1.0);
+
+// Depth, m (positive down), from the pressure in decibars and the latitude in degrees (Saunders and
+// Fofonoff 1976, as in UNESCO 1983), and the pressure at a depth as its inverse: the depth of the
+// pressure found, rounded, is the depth given within a float ulp. NaN where |latitude| > 90.
+
+double depthFromPressure(float P, float latitude);
+double pressureFromDepth(float z, float latitude);
+
 // Viscosity, surface tension and osmotic pressure.
 
 double dynamicViscosity(float S, float T, float P); // N s m^-2

@@ -1,8 +1,8 @@
 // Fuzzes the two ways the CSV reader hands out records: one by one with their cells split as they are
 // scanned, and in runs of whole records that takeRecord splits (as nerlo-calc table reads its rows). For
-// arbitrary bytes, read blocks of 1 to 64 bytes, record limits of 4 to 259 bytes, cell limits of 1 to 8
-// and runs of at most 1 to 64 bytes, both must give the same records: cells, line ends, lines, quotes
-// left open, records too long.
+// arbitrary bytes, read blocks of 1 to 64 bytes, record limits of 4 to 259 bytes, cell limits of 1 to 8,
+// runs of at most 1 to 64 bytes and each delimiter, both must give the same records: cells, line ends, lines,
+// quotes left open, records too long.
 #include "csv_reader.hpp"
 
 #include <cstdint>
@@ -61,13 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::size_t readBlock = 1 + data[0] % 64, recordLimit = 4 + data[1], cellLimit = 1 + data[2] % 8,
+                      delimiterChoice = data[2] / 8 % nerlo::cli::delimiterWords.size(),
                       runBytes = 1 + data[3] % 64;
     const std::string_view input(reinterpret_cast<const char*>(data) + 4, size - 4);
+    const nerlo::cli::CsvDialect dialect{nerlo::cli::delimiterWords[delimiterChoice].delimiter};
 
     std::vector<Found> oneByOne;
     {
         const int fd = fileWith(input);
-        nerlo::cli::CsvReader reader(fd, readBlock, recordLimit, cellLimit);
+        nerlo::cli::CsvReader reader(fd, readBlock, recordLimit, cellLimit, dialect);
         nerlo::cli::CsvRecord record;
         while (reader.next(record)) {
             oneByOne.push_back(found(record));
@@ -79,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<Found> inRuns;
     {
         const int fd = fileWith(input);
-        nerlo::cli::CsvReader reader(fd, readBlock, recordLimit, cellLimit);
-        nerlo::cli::CsvRecords run;
+        nerlo::cli::CsvReader reader(fd, readBlock, recordLimit, cellLimit, dialect);
+        nerlo::cli::RecordRun run;
         nerlo::cli::CsvRecord record;
         while (reader.nextRecords(run, runBytes)) {
             if (run.tooLong) {
@@ -96,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expect(!run.text.empty());
             std::uint64_t line = run.firstLine;
             for (std::string_view rest = run.text; !rest.empty();) {
-                nerlo::cli::takeRecord(rest, line, record, cellLimit);
+                nerlo::cli::takeRecord(rest, line, record, cellLimit, dialect);
                 inRuns.push_back(found(record));
             }
         }

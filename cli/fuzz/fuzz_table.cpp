@@ -1,7 +1,8 @@
-// Fuzzes the whole table command in process: a CSV of arbitrary bytes, read in blocks of 1 to 64 bytes
-// with small limits (records of 256 bytes, 16 header cells), so that every path of the reader is near.
-// Beyond crashes and sanitizer findings, the oracle: every row of the input is either computed or
-// reported. The rows are found by a plain splitter of the whole input, written apart from the reader.
+// Fuzzes the whole table command in process: a CSV of arbitrary bytes in any of the delimiters, read in
+// blocks of 1 to 64 bytes with small limits (records of 256 bytes, 16 header cells), so that every path of
+// the reader is near. Beyond crashes and sanitizer findings, the oracle: every row of the input is either
+// computed or reported. The rows are found by a plain splitter of the whole input, written apart from the
+// reader.
 #include "commands.hpp"
 
 #include <cstdint>
@@ -29,7 +30,7 @@ struct Row {
 };
 
 // RFC 4180 as nerlo-calc reads it: a quote opens a quoted cell only at the start of a cell.
-std::vector<Row> splitRows(std::string_view input) {
+std::vector<Row> splitRows(std::string_view input, char delimiter) {
     std::vector<Row> rows;
     std::uint64_t line = 1;
     std::size_t start = 0;
@@ -57,7 +58,7 @@ std::vector<Row> splitRows(std::string_view input) {
                 row.bareCarriageReturn = true;
             }
             row.unclosedQuote = c == '"' && cellStart;
-            cellStart = c == ',';
+            cellStart = c == delimiter;
         }
         const bool lineEnd = i < input.size();
         const bool crlf = lineEnd && i > start && input[i - 1] == '\r';
@@ -100,10 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::size_t readBlock = 1 + data[0] % 64;
+    const char delimiter =
+        nerlo::cli::delimiterWords[data[0] / 64 % nerlo::cli::delimiterWords.size()].delimiter;
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     const int inputFd = fileWith(input), outputFd = fileWith({}), errorsFd = fileWith({});
     nerlo::cli::TableRequest request;
     request.properties = {nerlo::PropertyId{10}}; // density: all three inputs
+    request.dialect.delimiter = delimiter;
     const nerlo::cli::TableSizes sizes{
         .readBlock = readBlock, .recordLimit = 256, .cellLimit = 16, .writeBlock = 64};
     const int status = nerlo::cli::runTable(request, {inputFd, "stdin", outputFd, errorsFd}, sizes);
@@ -138,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (byteOrderMark) {
         text.remove_prefix(3);
     }
-    const std::vector<Row> rows = splitRows(text);
+    const std::vector<Row> rows = splitRows(text, delimiter);
     // A header that would swallow the rows after it is refused.
     expect(rows.empty() || !(rows.front().unclosedQuote || rows.front().bareCarriageReturn) || status == 2);
     if (status == 2) {
@@ -149,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(!rows.empty());
     const std::string_view defaultLineEnd = rows.front().lineEnd.empty() ? "\n" : rows.front().lineEnd;
     const std::string header = (byteOrderMark ? "\xEF\xBB\xBF" : "") + std::string(rows.front().text) +
-                               ",density" + std::string(defaultLineEnd);
+                               delimiter + "density" + std::string(defaultLineEnd);
     expect(rest.starts_with(header));
     rest.remove_prefix(header.size());
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -167,12 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         rest.remove_prefix(row.text.size());
-        // Padding commas, the comma of the new cell, the value, the line end.
+        // Padding delimiters, the delimiter of the new cell, the value, the line end.
         const std::size_t end = rest.find(lineEnd);
         expect(end != std::string_view::npos);
         const std::string_view added = rest.substr(0, end);
-        const std::size_t comma = added.rfind(',');
-        expect(comma != std::string_view::npos && added.find_first_not_of(',') >= comma);
+        const std::size_t comma = added.rfind(delimiter);
+        expect(comma != std::string_view::npos && added.find_first_not_of(delimiter) >= comma);
         const bool computed = comma + 1 < added.size();
         expect(computed || isReported);
         rest.remove_prefix(end + lineEnd.size());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -44,13 +45,13 @@ const char* splitName(Split split) {
 std::vector<std::string> readAll(const std::string& input, std::size_t blockSize,
                                  std::size_t recordLimit = CsvReader::maxRecordSize,
                                  std::size_t cellLimit = CsvReader::maxCells,
-                                 Split split = Split::WhileReading) {
+                                 Split split = Split::WhileReading, CsvDialect dialect = {}) {
     const std::string path = ::testing::TempDir() + "nerlo-csv-reader-" + std::to_string(::getpid());
     std::FILE* file = std::fopen(path.c_str(), "wb");
     std::fwrite(input.data(), 1, input.size(), file);
     std::fclose(file);
     const int fd = ::open(path.c_str(), O_RDONLY);
-    CsvReader reader(fd, blockSize, recordLimit, cellLimit);
+    CsvReader reader(fd, blockSize, recordLimit, cellLimit, dialect);
     std::vector<std::string> records;
     CsvRecord record;
     if (split == Split::WhileReading) {
@@ -59,7 +60,7 @@ std::vector<std::string> readAll(const std::string& input, std::size_t blockSize
         }
     } else {
         const std::size_t maxBytes = split == Split::InRuns ? input.size() + 1 : 3;
-        CsvRecords run;
+        RecordRun run;
         std::uint64_t nextLine = 1; // of the record after those seen so far
         while (reader.nextRecords(run, maxBytes)) {
             if (run.tooLong) {
@@ -76,7 +77,7 @@ std::vector<std::string> readAll(const std::string& input, std::size_t blockSize
             EXPECT_EQ(run.firstLine, nextLine);
             nextLine = run.firstLine;
             for (std::string_view rest = run.text; !rest.empty();) {
-                takeRecord(rest, nextLine, record, cellLimit);
+                takeRecord(rest, nextLine, record, cellLimit, dialect);
                 records.push_back(describe(record));
             }
         }
@@ -189,6 +190,40 @@ TEST(CsvReader, KeepsCellsUpToTheLimitAndCountsTheRest) {
                   (std::vector<std::string>{"1:[a][b] LF", "2:[1][\"2,3\"] LF of 4 cells",
                                             "3:[][] LF of 6 cells"}));
     }
+}
+
+// Another delimiter takes the comma's place everywhere, and a comma is then text like any other.
+TEST(CsvReader, SplitsTheSameRecordsWithAnyDelimiter) {
+    const auto withDelimiter = [](std::string text, char delimiter) {
+        std::ranges::replace(text, ',', delimiter);
+        return text;
+    };
+    for (const char delimiter : {';', '\t'}) {
+        for (const ReaderCase& test : readerCases) {
+            SCOPED_TRACE(test.name);
+            std::vector<std::string> expected;
+            for (const std::string& record : test.records) {
+                std::string cells = withDelimiter(record, delimiter);
+                if (const auto open = cells.rfind(std::string(" open") + delimiter);
+                    open != std::string::npos) {
+                    cells[open + 5] = ','; // describe's own comma
+                }
+                expected.push_back(cells);
+            }
+            for (const Split split : splitModes) {
+                for (const std::size_t blockSize : {std::size_t{1} << 20, std::size_t{1}, std::size_t{3}}) {
+                    EXPECT_EQ(readAll(withDelimiter(test.input, delimiter), blockSize,
+                                      CsvReader::maxRecordSize, CsvReader::maxCells, split,
+                                      CsvDialect{delimiter}),
+                              expected)
+                        << "block size " << blockSize << ", " << splitName(split);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(readAll("\"b;c\";d,e\n", 2, CsvReader::maxRecordSize, CsvReader::maxCells, Split::InRuns,
+                      CsvDialect{';'}),
+              (std::vector<std::string>{"1:[\"b;c\"][d,e] LF"}));
 }
 
 TEST(CsvReader, UnquotesCellContent) {

@@ -88,6 +88,53 @@ TEST(CalcTable, NeedsExactlyOneColumnForEachInputItsPropertiesTake) {
     }
 }
 
+// The same table separated by semicolons or tabs gives the same values, its own delimiter between the
+// new cells; a header in another dialect than the one asked for is named as such.
+TEST(CalcTable, ReadsAndWritesTablesSeparatedBySemicolonsOrTabs) {
+    const std::string table = "name,P,T,S\r\n\"a,b\",10,18.25,35.5\r\n\"c\"\"\",1000,2.5,34.7\r\n";
+    const CalcRun comma = runCalc({"table", "density", "sound-speed"}, table);
+    ASSERT_EQ(comma.exitStatus, 0) << comma.err;
+    for (const auto& [word, delimiter] : {std::pair{";", ';'}, std::pair{"tab", '\t'}}) {
+        SCOPED_TRACE(word);
+        std::string input = table, expected = comma.out;
+        // Commas only stand between cells here, but for the one quoted.
+        for (std::string* text : {&input, &expected}) {
+            std::ranges::replace(*text, ',', delimiter);
+            text->replace(text->find("\"a") + 1, 3, "a,b");
+        }
+        for (const char* jobs : {"1", "3"}) {
+            const CalcRun run =
+                runCalc({"table", "--jobs", jobs, "--delimiter", word, "density", "sound-speed"}, input);
+            EXPECT_EQ(run.exitStatus, 0) << run.err;
+            EXPECT_EQ(run.out, expected);
+        }
+        const CalcRun asComma = runCalc({"table", "density"}, input);
+        EXPECT_EQ(asComma.exitStatus, 2);
+        EXPECT_EQ(asComma.err,
+                  fmt::format("nerlo-calc: stdin:1: the file seems to be separated by {}: use "
+                              "--delimiter {}\n",
+                              delimiter == '\t' ? "tabs" : "';'", delimiter == '\t' ? "tab" : "';'"));
+    }
+    const CalcRun asSemicolon = runCalc({"table", "--delimiter", ";", "density"}, table);
+    EXPECT_EQ(asSemicolon.exitStatus, 2);
+    EXPECT_EQ(asSemicolon.err,
+              "nerlo-calc: stdin:1: the file seems to be separated by ',': use --delimiter ','\n");
+
+    // A decimal comma stays a bad cell, said to be one.
+    const CalcRun decimalComma = runCalc({"table", "--delimiter", ";", "density"}, "P;T;S\n0;10;35,5\n");
+    EXPECT_EQ(decimalComma.exitStatus, 1);
+    EXPECT_EQ(decimalComma.out, "P;T;S;density\n0;10;35,5;\n");
+    EXPECT_EQ(
+        splitLines(decimalComma.err).front(),
+        "nerlo-calc: stdin:2: column 3 (S): \"35,5\" has text after the number (a decimal comma, which is "
+        "not read: numbers take a point whatever the delimiter)");
+
+    const CalcRun unknown = runCalc({"table", "--delimiter", "|", "density"}, table);
+    EXPECT_EQ(unknown.exitStatus, 2);
+    EXPECT_NE(unknown.err.find("\"|\" is not a delimiter; choose ',', ';' or tab"), std::string::npos)
+        << unknown.err;
+}
+
 TEST(CalcTable, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
     const std::string input = "id,P,T,S\n"
                               "a,0,10,35\n"

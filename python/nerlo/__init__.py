@@ -1,43 +1,43 @@
 """Sea-water properties of EOS-80 and UNESCO 1983, bit for bit as the Nerlo calculator gives them.
 
 One numpy function per property of the calculator's catalogue (``nerlo.properties()`` lists them), named
-as ``nerlo-calc list`` names the property, with ``_`` for ``-``::
+as ``nerlo-calc list`` names the property, with ``_`` for ``-``, and the potential density::
 
     >>> import numpy as np, nerlo
     >>> print(nerlo.density(35, np.linspace(0, 30, 4), 1000))
     [1032.8184 1031.4305 1029.0872 1025.9564]
+    >>> print(nerlo.density(35, 10, 1000, temperature_scale="its90"))  # T given on ITS-90
+    1031.43
 
-The arguments are salinity ``S`` (practical salinity), temperature ``T`` (°C) and pressure ``P`` (dbar,
-0 at the sea surface), in that order, as scalars or arrays of any shape that broadcast together as
-numpy's ufuncs do. They are converted to float32, as the calculator reads floats, and the results are
-float32 arrays of the broadcast shape (a numpy float32 when every argument is a scalar).
+The arguments are salinity ``S`` (practical salinity), temperature ``T`` (°C, IPTS-68 unless
+``temperature_scale="its90"``) and pressure ``P`` (dbar, 0 at the sea surface), in that order, as scalars
+or arrays that broadcast together. Each function is a numpy ufunc (``nerlo.ufuncs``) behind keywords: it
+takes float32 and float64 arrays of any layout, ``out=`` and ``where=``, and masked arrays, pandas
+Series, xarray DataArrays and dask arrays pass through. The results are float32, the calculator's own
+single-precision values (a numpy float32 when every argument is a scalar).
 
 An element whose inputs lie outside the limits of the calculator's fields (S 0 to 42, T -3 to 40 °C,
-P 0 to 11000 dbar, both ends admitted), or are NaN, gives NaN; ``in_limits`` gives the mask. Inputs a
-property does not take are optional and ignored (they still broadcast).
+P 0 to 11000 dbar, both ends admitted), or are NaN, gives NaN; ``in_limits`` gives the mask.
 
 The functions release the interpreter lock while they compute and can be called from many threads at
-once; the method choice of one call never affects another. They work on the chunks of xarray and Dask
-as they are::
-
-    xr.apply_ufunc(nerlo.density, ds.S, ds.T, ds.P, dask="parallelized", output_dtypes=[np.float32])
+once; the method choice of one call never affects another. Ctrl-C stops a long call.
 """
 
-import inspect
-import operator
-import textwrap
-import typing
+import inspect as _inspect
+import operator as _operator
+import typing as _typing
 
-import numpy as np
+import numpy as _np
 
 from . import _nerlo
+from . import _docs
 
 __version__ = _nerlo.version
 
 _INPUT_NAMES = ("S", "T", "P")
 
 
-class Property(typing.NamedTuple):
+class Property(_typing.NamedTuple):
     """One entry of the calculator's catalogue."""
 
     id: int  # the PropertyId, the position in the calculator's list
@@ -46,13 +46,13 @@ class Property(typing.NamedTuple):
     russian_name: str  # the name in the calculator's list, UTF-8
     unit: str  # the unit text of the calculator's help dialog ("" where it shows none)
     definition: str  # the definition text of the help dialog ("" where it shows none)
-    inputs: typing.Tuple[str, ...]  # the inputs the property takes, in the order S, T, P
-    method: typing.Optional[str]  # the keyword choosing its formula, if it has a choice
+    inputs: _typing.Tuple[str, ...]  # the inputs the property takes, in the order S, T, P
+    method: _typing.Optional[str]  # the keyword choosing its formula, if it has a choice
 
 
-class _MethodChoice(typing.NamedTuple):
+class _MethodChoice(_typing.NamedTuple):
     keyword: str
-    words: typing.Dict[str, int]  # nerlo-calc's words and the method numbers they stand for
+    words: _typing.Dict[str, int]  # nerlo-calc's words and the method numbers they stand for
     default: str
 
 
@@ -65,7 +65,8 @@ _METHOD_OF_PROPERTY = {
     for keyword, _, property_ids, _ in _nerlo.method_table()
     for property_id in property_ids
 }
-_FIELD_LIMITS = _nerlo.field_limits()
+_TEMPERATURE_SCALES = dict(_nerlo.temperature_scales)
+_DEFAULT_TEMPERATURE_SCALE = "ipts68"
 
 _PROPERTIES = tuple(
     Property(
@@ -107,9 +108,9 @@ def _find_property(prop):
             if entry.name == wanted:
                 return entry
         raise ValueError(f"unknown property {prop!r}; give an id 0 to 25 or one of: {_property_names()}")
-    if not isinstance(prop, (bool, np.bool_)):
+    if not isinstance(prop, (bool, _np.bool_)):
         try:
-            property_id = operator.index(prop)
+            property_id = _operator.index(prop)
         except TypeError:
             pass
         else:
@@ -140,57 +141,220 @@ def _method_numbers(entry, method, chosen):
     return {keyword: _method_number(keyword, chosen.get(keyword)) for keyword in _METHOD_CHOICES}
 
 
-def _as_float32(name, value):
-    array = np.asarray(value)
-    if array.dtype.kind not in "biufO":
-        raise TypeError(f"{name} must be numeric, not {array.dtype}")
+def _scale_number(word):
+    if isinstance(word, str):
+        number = _TEMPERATURE_SCALES.get(word.strip().lower().replace("-", ""))
+        if number is not None:
+            return number
+    raise ValueError(f"{word!r} is not a temperature scale; choose one of {', '.join(_TEMPERATURE_SCALES)}")
+
+
+def _float_or_nan(value):
+    """An element of an object array as a float: pandas' NA and None are NaN, an int beyond the float
+    range is infinite (so out of limits), like a float there."""
+    if value is None or type(value).__name__ == "NAType":
+        return _np.nan
     try:
-        # Values beyond the float range become infinite, so out of limits: no warning for them.
-        with np.errstate(over="ignore", invalid="ignore"):
-            array = np.asarray(array, dtype=np.float32)
-    except (TypeError, ValueError) as error:
-        raise TypeError(f"{name} must be numeric: {error}") from error
-    if not array.flags.aligned:
-        array = array.copy()
-    return array
+        return float(value)
+    except OverflowError:
+        return _np.inf if value > 0 else -_np.inf
 
 
-_ABSENT = np.zeros((), dtype=np.float32)  # stands in for an input the property does not take
+_object_to_float = _np.frompyfunc(_float_or_nan, 1, 1)
 
 
-def _broadcast_inputs(entry, values):
-    for name, value in zip(_INPUT_NAMES, values):
-        if value is None and name in entry.inputs:
-            raise TypeError(f"{entry.function} needs {name}")
-    arrays = [
-        _ABSENT if value is None else _as_float32(name, value) for name, value in zip(_INPUT_NAMES, values)
+def _operand(name, value):
+    """An input as the ufunc takes it: numeric arrays and the containers that handle ufuncs themselves
+    (masked arrays, pandas, xarray, dask) as they are; anything else through numpy."""
+    dtype = getattr(value, "dtype", None)
+    if dtype is None or not hasattr(value, "__array_ufunc__"):
+        value = _np.asarray(value)
+        dtype = value.dtype
+    kind = getattr(dtype, "kind", "O")
+    if kind in "biuf":
+        return value
+    if kind == "O" and isinstance(value, _np.ndarray):
+        try:
+            return _object_to_float(value).astype(_np.float64)
+        except (TypeError, ValueError) as error:
+            raise TypeError(f"{name} must be numeric: {error}") from error
+    raise TypeError(f"{name} must be numeric, not {dtype}")
+
+
+def _is_data_array(value):
+    return type(value).__name__ == "DataArray" and type(value).__module__.startswith("xarray")
+
+
+class _Function(_typing.NamedTuple):
+    """How a function of the package reads its arguments and calls its ufunc."""
+
+    name: str
+    ufunc: _np.ufunc
+    inputs: _typing.Tuple[str, ...]  # the ufunc's float operands
+    positional: _typing.Tuple[str, ...]  # what positional arguments stand for
+    ignored: _typing.Tuple[str, ...]  # S, T or P where the function does not take it
+    method: _typing.Optional[str]  # its method keyword
+    temperature: bool  # whether it takes T, and so temperature_scale
+    defaults: _typing.Dict[str, object]
+    attributes: _typing.Dict[str, str]  # of an xarray result
+
+    @property
+    def keywords(self):
+        return self.positional + self.ignored + (("method", self.method) if self.method else ()) + (
+            ("temperature_scale",) if self.temperature else ()
+        ) + ("out", "where")
+
+
+def _bind(function, args, kwargs):
+    """The arguments by name. Positional arguments are the function's inputs in order (and a reference
+    pressure after them); three of them for a property of two inputs are S, T and P."""
+    positional = function.positional
+    if len(args) == 3 and len(function.inputs) == 2:
+        positional = _INPUT_NAMES
+    if len(args) > len(positional):
+        raise TypeError(
+            f"{function.name}() takes at most {len(positional)} positional arguments "
+            f"({', '.join(positional)}) but {len(args)} were given"
+        )
+    values = dict(zip(positional, args))
+    accepted = function.keywords
+    for keyword, value in kwargs.items():
+        if keyword not in accepted:
+            near = [name for name in accepted if name.lower() == keyword.lower()]
+            hint = f"; did you mean {near[0]!r}?" if near else ""
+            raise TypeError(
+                f"{function.name}() got an unexpected keyword argument {keyword!r}{hint} "
+                f"(it takes {', '.join(accepted)})"
+            )
+        if keyword in values:
+            raise TypeError(f"{function.name}() got multiple values for argument {keyword!r}")
+        values[keyword] = value
+    for name in function.inputs:
+        if values.get(name) is None and name not in function.defaults:
+            raise TypeError(
+                f"{function.name}() missing a required argument: {name!r} ({function.name} needs {name})"
+            )
+    return values
+
+
+def _call(function, values):
+    operands = [
+        _operand(name, values[name] if values.get(name) is not None else function.defaults[name])
+        for name in function.inputs
     ]
-    shape = np.broadcast_shapes(*(array.shape for array in arrays))
-    return [np.broadcast_to(array, shape) for array in arrays], shape
+    options = []
+    if function.method:
+        entry_method = values.get("method")
+        chosen = values.get(function.method)
+        if entry_method is not None and chosen is not None:
+            raise TypeError(f"give either method= or {function.method}=, not both")
+        options.append(_np.int_(_method_number(function.method, entry_method if chosen is None else chosen)))
+    if function.temperature:
+        options.append(_np.int_(_scale_number(values.get("temperature_scale") or _DEFAULT_TEMPERATURE_SCALE)))
+    out = values.get("out")
+    where = values.get("where", True)
+    ignored = [
+        _operand(name, values[name]) for name in function.ignored if values.get(name) is not None
+    ]
+    if any(isinstance(operand, _np.ma.MaskedArray) for operand in operands):
+        return _call_masked(function, operands, options, out, where)
+    extra = {}
+    if where is not True:
+        extra["where"] = where
+    if out is None and ignored and all(isinstance(value, _np.ndarray) for value in operands + ignored):
+        # An input the property does not take is not looked at, but it broadcasts like the others.
+        out = _np.empty(_np.broadcast_shapes(*(value.shape for value in operands + ignored)), _np.float32)
+    if out is not None:
+        extra["out"] = out
+    result = function.ufunc(*operands, *options, **extra)
+    if _is_data_array(result):
+        result.attrs.clear()
+        result.attrs.update(function.attributes)
+    return result
 
 
-def _scalar_or_array(result):
-    return result[()] if result.ndim == 0 else result
+def _call_masked(function, operands, options, out, where):
+    """Masked arrays: the result is masked where any input is, and those elements are not computed."""
+    shape = _np.broadcast_shapes(*(_np.shape(operand) for operand in operands))
+    mask = _np.zeros(shape, dtype=bool)
+    for operand in operands:
+        mask |= _np.ma.getmaskarray(operand)
+    data = [_np.ma.getdata(operand) for operand in operands]
+    result = _np.full(shape, _np.nan, dtype=_np.float32) if out is None else _np.ma.getdata(out)
+    computed = ~mask if where is True else ~mask & _np.asarray(where, dtype=bool)
+    function.ufunc(*data, *options, out=result, where=computed)
+    if isinstance(out, _np.ma.MaskedArray):
+        out.mask = mask
+        return out
+    return _np.ma.MaskedArray(result, mask=mask)
 
 
-def compute(prop, S, T=None, P=None, *, lapse_rate=None, sound_speed=None, max_density=None, method=None):
-    """The property ``prop`` (an id 0 to 25 or a name such as "specific-volume") at S, T, P.
+def _signature(function):
+    parameter = _inspect.Parameter
+    parameters = [
+        parameter(name, parameter.POSITIONAL_OR_KEYWORD, default=function.defaults.get(name, parameter.empty))
+        for name in function.positional
+    ]
+    parameters += [parameter(name, parameter.KEYWORD_ONLY, default=None) for name in function.ignored]
+    if function.method:
+        parameters += [parameter(name, parameter.KEYWORD_ONLY, default=None) for name in ("method", function.method)]
+    if function.temperature:
+        parameters.append(parameter("temperature_scale", parameter.KEYWORD_ONLY, default=_DEFAULT_TEMPERATURE_SCALE))
+    parameters += [
+        parameter("out", parameter.KEYWORD_ONLY, default=None),
+        parameter("where", parameter.KEYWORD_ONLY, default=True),
+    ]
+    return _inspect.Signature(parameters)
+
+
+def _make_function(property_id, name, inputs, options, ufunc):
+    described = _docs.DESCRIBED[name]
+    spec = _Function(
+        name=name,
+        ufunc=ufunc,
+        inputs=tuple(inputs),
+        positional=tuple(inputs),
+        ignored=tuple(n for n in _INPUT_NAMES if n not in inputs),
+        method=next((option for option in options if option in _METHOD_CHOICES), None),
+        temperature="temperature_scale" in options,
+        defaults={"reference_pressure": 0.0},
+        attributes=described.attributes(),
+    )
+
+    def function(*args, **kwargs):
+        return _call(spec, _bind(spec, args, kwargs))
+
+    function.__name__ = function.__qualname__ = name
+    function.__module__ = __name__
+    function.__signature__ = _signature(spec)
+    function.ufunc = ufunc
+    return function
+
+
+_FUNCTIONS = {}
+for _property_id, _name, _inputs, _options, _ufunc in _nerlo.functions:
+    _FUNCTIONS[_name] = globals()[_name] = _make_function(_property_id, _name, _inputs, _options, _ufunc)
+del _property_id, _name, _inputs, _options, _ufunc
+
+
+def compute(prop, *args, **kwargs):
+    """The property ``prop`` (an id 0 to 25 or a name such as "specific-volume"): its function's value
+    at the arguments, which are read as that function reads them.
 
     ``method`` chooses the formula of a property that has a choice; ``lapse_rate``, ``sound_speed`` and
-    ``max_density`` name the choices as nerlo-calc's options do and apply to the properties that read
-    them. Everything else is as for the property's own function.
+    ``max_density`` name the choices as nerlo-calc's options do, and are ignored by the properties that
+    do not read them.
 
     >>> print(nerlo.compute("sound-speed", 35, 10, 1000, method="chen-millero"))
     1506.3381
     """
     entry = _find_property(prop)
-    methods = _method_numbers(
-        entry, method, {"lapse_rate": lapse_rate, "sound_speed": sound_speed, "max_density": max_density}
-    )
-    inputs, shape = _broadcast_inputs(entry, (S, T, P))
-    result = np.empty(shape, dtype=np.float32)
-    _nerlo.compute(entry.id, *inputs, result, **methods)
-    return _scalar_or_array(result)
+    chosen = {keyword: kwargs.pop(keyword, None) for keyword in _METHOD_CHOICES}
+    method = kwargs.pop("method", None)
+    numbers = _method_numbers(entry, method, chosen)
+    if entry.method:
+        kwargs[entry.method] = next(w for w, n in _METHOD_CHOICES[entry.method].words.items() if n == numbers[entry.method])
+    return _FUNCTIONS[entry.function](*args, **kwargs)
 
 
 def in_limits(prop, S, T=None, P=None):
@@ -202,10 +366,28 @@ def in_limits(prop, S, T=None, P=None):
     [ True False]
     """
     entry = _find_property(prop)
-    inputs, shape = _broadcast_inputs(entry, (S, T, P))
-    result = np.empty(shape, dtype=np.bool_)
-    _nerlo.in_limits(entry.id, *inputs, result)
-    return _scalar_or_array(result)
+    values = [S, T, P]
+    for name, value in zip(_INPUT_NAMES, values):
+        if value is None and name in entry.inputs:
+            raise TypeError(f"{entry.function} needs {name}")
+    arrays = [_as_float32(name, value) for name, value in zip(_INPUT_NAMES, values)]
+    shape = _np.broadcast_shapes(*(array.shape for array in arrays))
+    result = _np.empty(shape, dtype=_np.bool_)
+    _nerlo.in_limits(entry.id, *(_np.broadcast_to(array, shape) for array in arrays), result)
+    return result[()] if result.ndim == 0 else result
+
+
+_ABSENT = _np.zeros((), dtype=_np.float32)  # stands in for an input a property does not take
+
+
+def _as_float32(name, value):
+    if value is None:
+        return _ABSENT
+    array = _operand(name, value)
+    # Values beyond the float range become infinite, so out of limits: no warning for them.
+    with _np.errstate(over="ignore", invalid="ignore"):
+        array = _np.asarray(array, dtype=_np.float32)
+    return array if array.flags.aligned else array.copy()
 
 
 def result_text(value):
@@ -220,152 +402,17 @@ def result_text(value):
     if values.ndim == 0:
         return _nerlo.result_text(values[()])
     texts = [_nerlo.result_text(v) for v in values.ravel().tolist()]
-    return np.array(texts, dtype="U14").reshape(values.shape)
+    return _np.array(texts, dtype="U14").reshape(values.shape)
 
 
-# What each property is, in English, and an example state (S, T, P) with its value as the calculator
-# prints it: the docstrings. The catalogue's own texts are Russian.
-_DESCRIPTIONS = {
-    "adiabatic-lapse-rate": "Adiabatic temperature gradient, °C per dbar.",
-    "adiabatic-compressibility": "Adiabatic compressibility, per dbar (always with the EOS-80 gradient).",
-    "specific-volume-anomaly": (
-        "Specific volume anomaly, m³ kg⁻¹: the specific volume (rounded to float) less that of the standard "
-        "ocean (S = 35, T = 0 °C) at the same pressure."
-    ),
-    "isothermal-compressibility": "Isothermal compressibility, per dbar.",
-    "thermohaline-derivative": (
-        "Thermohaline derivative, unit of salinity per °C: the ratio of thermal expansion to haline "
-        "contraction."
-    ),
-    "bulk-modulus": "Secant bulk modulus of EOS-80, bar (the calculator's unit text says дцб).",
-    "dynamic-viscosity": "Dynamic viscosity, N s m⁻².",
-    "osmotic-pressure": "Osmotic pressure, bar.",
-    "sea-salt-density": "The share of sea salt in the in-situ density, kg m⁻³.",
-    "pure-water-density": "The share of pure water in the in-situ density, kg m⁻³.",
-    "density": "In-situ density of EOS-80, kg m⁻³.",
-    "surface-tension": "Surface tension, N m⁻¹ (pressure does not enter).",
-    "potential-temperature": "Potential temperature referred to the sea surface (0 dbar), °C.",
-    "sound-speed": "Speed of sound, m s⁻¹.",
-    "haline-contraction": "Haline contraction coefficient, per unit of salinity.",
-    "freezing-temperature": "Freezing temperature, °C (temperature does not enter).",
-    "max-density-temperature": (
-        "Temperature of maximum density, °C (temperature does not enter). The EOS-80 iteration gives NaN "
-        "where it does not converge."
-    ),
-    "thermal-expansion": "Thermal expansion coefficient, per °C.",
-    "heat-capacity-p": "Specific heat capacity at constant pressure, J kg⁻¹ °C⁻¹.",
-    "heat-capacity-v": "Specific heat capacity at constant volume, J kg⁻¹ °C⁻¹.",
-    "specific-enthalpy": (
-        "Specific enthalpy counted from pure water at the same temperature (zero at S = 0; the calculator "
-        "shows no unit). Pressure does not enter."
-    ),
-    "specific-entropy": (
-        "Specific entropy counted from pure water at the same temperature (zero at S = 0; the calculator "
-        "shows no unit). Pressure does not enter."
-    ),
-    "sea-salt-specific-volume": "The share of sea salt in the specific volume, m³ kg⁻¹.",
-    "pure-water-specific-volume": "The share of pure water in the specific volume, m³ kg⁻¹.",
-    "specific-volume": "Specific volume 1/ρ, m³ kg⁻¹.",
-    "conventional-specific-volume": (
-        "Conventional specific volume (v - 0.0009)·10⁶ of the specific volume v rounded to float, "
-        "dimensionless."
-    ),
-}
+from . import ufuncs  # noqa: E402  (the ufuncs themselves, under the functions' names)
 
-_METHOD_NAMES = {
-    "lapse_rate": {"bryden": "Bryden 1973", "eos80": "the thermodynamic formula of EOS-80"},
-    "sound_speed": {
-        "wilson": "Wilson",
-        "eos80": "EOS-80",
-        "chen-millero": "Chen and Millero",
-        "chen-millero-li": "Chen, Millero and Li",
-    },
-    "max_density": {"caldwell": "Caldwell's closed formula", "eos80": "the EOS-80 fixed-point iteration"},
-}
+for _function in _FUNCTIONS.values():
+    _function.__doc__ = _docs.docstring(_function, _FUNCTIONS, _PROPERTIES, _METHOD_CHOICES)
+del _function
 
-_INPUT_TEXTS = {
-    "S": "Practical salinity, {0:g} to {1:g}.",
-    "T": "Temperature, °C, {0:g} to {1:g}.",
-    "P": "Pressure, dbar (0 at the sea surface), {0:g} to {1:g}.",
-}
-
-_EXAMPLE_STATE = {"S": 35, "T": 10, "P": 1000}
+__all__ = ["Property", "compute", "in_limits", "properties", "result_text", "ufuncs"] + list(_FUNCTIONS)
 
 
-def _docstring(entry):
-    """Numpy-style help: what the property is, its inputs with their limits, its methods, an example."""
-
-    def wrap(text):
-        return textwrap.fill(text, width=100, initial_indent="    ", subsequent_indent="    ")
-
-    lines = [textwrap.fill(_DESCRIPTIONS[entry.name], width=100), "", "Parameters", "----------"]
-    for name in _INPUT_NAMES:
-        if name in entry.inputs:
-            lines += [f"{name} : array_like", wrap(_INPUT_TEXTS[name].format(*_FIELD_LIMITS[name]))]
-        else:
-            lines += [
-                f"{name} : array_like, optional",
-                wrap("Not used: ignored, but broadcast like the others."),
-            ]
-    if entry.method:
-        choice = _METHOD_CHOICES[entry.method]
-        lines.append(f'{entry.method}, method : str, default "{choice.default}"')
-        lines += [wrap(f'"{word}": {_METHOD_NAMES[entry.method][word]}.') for word in choice.words]
-    unit = f'unit "{entry.unit}"' if entry.unit else "no unit text"
-    lines += [
-        "",
-        "Returns",
-        "-------",
-        "numpy.ndarray of float32",
-        wrap(
-            "The broadcast shape of the arguments (a numpy float32 when all are scalars); NaN where an input"
-            " the property takes is NaN or outside its limits (see in_limits)."
-        ),
-        "",
-        wrap(f'The calculator\'s catalogue entry {entry.id}: "{entry.russian_name}", {unit}.').strip(),
-    ]
-    arguments = [_EXAMPLE_STATE[name] for name in entry.inputs]
-    value = globals()[entry.function](*arguments)
-    call = f"nerlo.{entry.function}({', '.join(map(str, arguments))})"
-    lines += ["", "Examples", "--------", f">>> print({call})", str(value)]
-    return "\n".join(lines)
-
-
-def _make_function(entry):
-    method_keywords = ("method", entry.method) if entry.method else ()
-    parameters = [inspect.Parameter(name, inspect.Parameter.POSITIONAL_OR_KEYWORD) for name in entry.inputs]
-    parameters += [
-        inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=None)
-        for name in _INPUT_NAMES
-        if name not in entry.inputs
-    ]
-    parameters += [
-        inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=None) for name in method_keywords
-    ]
-    signature = inspect.Signature(parameters)
-
-    def function(*args, **kwargs):
-        arguments = signature.bind(*args, **kwargs).arguments
-        inputs = [arguments.get(name) for name in _INPUT_NAMES]
-        chosen = {entry.method: arguments.get(entry.method)} if entry.method else {}
-        methods = _method_numbers(entry, arguments.get("method"), chosen)
-        broadcast, shape = _broadcast_inputs(entry, inputs)
-        result = np.empty(shape, dtype=np.float32)
-        _nerlo.compute(entry.id, *broadcast, result, **methods)
-        return _scalar_or_array(result)
-
-    function.__name__ = function.__qualname__ = entry.function
-    function.__module__ = __name__
-    function.__signature__ = signature
-    return function
-
-
-for _entry in _PROPERTIES:
-    globals()[_entry.function] = _make_function(_entry)
-for _entry in _PROPERTIES:
-    globals()[_entry.function].__doc__ = _docstring(_entry)
-del _entry
-
-__all__ = ["Property", "compute", "in_limits", "properties", "result_text"] + [
-    entry.function for entry in _PROPERTIES
-]
+def __dir__():
+    return sorted(__all__ + ["__version__"])

@@ -125,66 +125,16 @@ template <typename Consume> void forEachBlock(const BroadcastInputs& inputs, Con
     }
 }
 
-// The field limits of one property's inputs, in the library's order S, T, P; an input the property does
-// not take admits everything, NaN included.
-struct PropertyLimits {
-    std::array<bool, 3> used{};
-    std::array<float, 3> lower{}, upper{};
-
-    explicit PropertyLimits(PropertyId property) {
-        const PropertyInputs uses = propertyInputs(property);
-        for (const InputField& field : inputFields) {
-            const std::size_t k = field.value == &SeaState::S ? 0 : field.value == &SeaState::T ? 1 : 2;
-            used[k] = uses.*field.use;
-            lower[k] = field.lower;
-            upper[k] = field.upper;
-        }
-    }
-
-    // Written without short circuits, so that a block's checks run without branches.
-    bool admits(std::size_t k, float value) const {
-        return (!used[k]) | ((value >= lower[k]) & (value <= upper[k]));
-    }
-    bool admits(float S, float T, float P) const { return admits(0, S) & admits(1, T) & admits(2, P); }
-};
-
 } // namespace
 
-void evaluateProperty(PropertyId property, const MethodSettings& methods, const BroadcastInputs& inputs,
-                      float* out) {
-    const PropertyLimits limits(property);
-    forEachBlock(inputs,
-                 [&](const float* S, const float* T, const float* P, std::size_t count, std::size_t offset) {
-                     std::array<bool, blockSize> admitted;
-                     bool allAdmitted = true;
-                     for (std::size_t i = 0; i < count; ++i) {
-                         admitted[i] = limits.admits(S[i], T[i], P[i]);
-                         allAdmitted &= admitted[i];
-                     }
-                     const std::span<float> results(out + offset, count);
-                     if (allAdmitted) {
-                         computePropertyArray(property, methods,
-                                              arrays::Columns{{S, count}, {T, count}, {P, count}}, results);
-                         return;
-                     }
-                     // The routines are never run outside the limits: a state inside them stands in, and the
-                     // result there is NaN.
-                     std::array<std::array<float, blockSize>, 3> admittedStates;
-                     for (std::size_t i = 0; i < count; ++i) {
-                         admittedStates[0][i] = admitted[i] ? S[i] : 0.0f;
-                         admittedStates[1][i] = admitted[i] ? T[i] : 0.0f;
-                         admittedStates[2][i] = admitted[i] ? P[i] : 0.0f;
-                     }
-                     const arrays::Columns columns{{admittedStates[0].data(), count},
-                                                   {admittedStates[1].data(), count},
-                                                   {admittedStates[2].data(), count}};
-                     computePropertyArray(property, methods, columns, results);
-                     for (std::size_t i = 0; i < count; ++i) {
-                         if (!admitted[i]) {
-                             results[i] = std::numeric_limits<float>::quiet_NaN();
-                         }
-                     }
-                 });
+PropertyLimits::PropertyLimits(PropertyId property) {
+    const PropertyInputs uses = propertyInputs(property);
+    for (const InputField& field : inputFields) {
+        const std::size_t k = field.value == &SeaState::S ? 0 : field.value == &SeaState::T ? 1 : 2;
+        used[k] = uses.*field.use;
+        lower[k] = field.lower;
+        upper[k] = field.upper;
+    }
 }
 
 void evaluateFieldLimits(PropertyId property, const BroadcastInputs& inputs, bool* out) {

@@ -1,13 +1,17 @@
-// Evaluating a catalogue property over numpy's float32 arrays: any shape, any strides (0 along a
-// broadcast axis, negative for a reversed view), without touching Python, so that the caller can let
-// other threads run meanwhile.
+// Evaluating a catalogue property over float32 inputs within the limits of the calculator's fields, a
+// block at a time (the ufuncs' kernels), and the limits themselves over numpy's float32 arrays of any
+// shape and strides (0 along a broadcast axis, negative for a reversed view), without touching Python,
+// so that the caller can let other threads run meanwhile.
 #pragma once
 
 #include "property_catalogue.hpp"
 #include "seawater.hpp"
+#include "seawater_arrays.hpp"
 
 #include <array>
 #include <cstddef>
+#include <limits>
+#include <span>
 #include <vector>
 
 namespace nerlo::python {
@@ -25,12 +29,58 @@ struct BroadcastInputs {
     std::array<StridedOperand, 3> operands;
 };
 
-// The property at every element, written to out in C order of the shape; NaN where an input the
-// property takes lies outside the limits of its field in the properties dialog (both ends admitted, NaN
-// outside; the inputs it does not take are not looked at). The method choice is the caller's own:
-// nothing global is read or written for it.
-void evaluateProperty(PropertyId property, const MethodSettings& methods, const BroadcastInputs& inputs,
-                      float* out);
+// The field limits of one property's inputs, in the library's order S, T, P; an input the property does
+// not take admits everything, NaN included.
+struct PropertyLimits {
+    std::array<bool, 3> used{};
+    std::array<float, 3> lower{}, upper{};
+
+    explicit PropertyLimits(PropertyId property);
+
+    // Written without short circuits, so that a block's checks run without branches.
+    bool admits(std::size_t k, float value) const {
+        return (!used[k]) | ((value >= lower[k]) & (value <= upper[k]));
+    }
+    bool admits(float S, float T, float P) const { return admits(0, S) & admits(1, T) & admits(2, P); }
+};
+
+// Most elements evaluateBlock takes at once.
+inline constexpr std::size_t evaluationBlockSize = 512;
+
+// The values of one block of count <= evaluationBlockSize elements: compute(columns, out) computes the
+// states of columns into out (a span of count), and is never given a state outside the limits (a state
+// inside them stands in); the elements outside them, or with an extra input (such as a reference
+// pressure) that extraAdmits(i) refuses, are NaN.
+template <typename Compute, typename ExtraAdmits>
+void evaluateBlock(const PropertyLimits& limits, const float* S, const float* T, const float* P,
+                   std::size_t count, float* out, Compute&& compute, ExtraAdmits&& extraAdmits) {
+    std::array<bool, evaluationBlockSize> admitted;
+    bool allAdmitted = true;
+    for (std::size_t i = 0; i < count; ++i) {
+        admitted[i] = limits.admits(S[i], T[i], P[i]) & extraAdmits(i);
+        allAdmitted &= admitted[i];
+    }
+    const std::span<float> results(out, count);
+    if (allAdmitted) {
+        compute(arrays::Columns{{S, count}, {T, count}, {P, count}}, results);
+        return;
+    }
+    std::array<std::array<float, evaluationBlockSize>, 3> admittedStates;
+    for (std::size_t i = 0; i < count; ++i) {
+        admittedStates[0][i] = admitted[i] ? S[i] : 0.0f;
+        admittedStates[1][i] = admitted[i] ? T[i] : 0.0f;
+        admittedStates[2][i] = admitted[i] ? P[i] : 0.0f;
+    }
+    compute(arrays::Columns{{admittedStates[0].data(), count},
+                            {admittedStates[1].data(), count},
+                            {admittedStates[2].data(), count}},
+            results);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!admitted[i]) {
+            results[i] = std::numeric_limits<float>::quiet_NaN();
+        }
+    }
+}
 
 // Whether the inputs of each element lie within those limits, written to out in C order of the shape.
 void evaluateFieldLimits(PropertyId property, const BroadcastInputs& inputs, bool* out);

@@ -1,7 +1,8 @@
-// nerlo._nerlo: the catalogue and the property computation for the Python package. The package's
-// __init__.py broadcasts and converts the arguments; this module checks what it receives, lets go of
-// the interpreter lock and computes.
+// nerlo._nerlo: the catalogue and the ufuncs of the Python package; __init__.py turns the keywords
+// of its functions into the ufuncs' operands.
 #include "array_evaluation.hpp"
+#include "property_ufuncs.hpp"
+#include "ufunc_machinery.hpp"
 
 #include "input_fields.hpp"
 #include "method_choices.hpp"
@@ -125,16 +126,6 @@ template <typename Element> Element* checkedOutput(py::array& out) {
     return static_cast<Element*>(out.mutable_data());
 }
 
-void compute(int property, py::array S, py::array T, py::array P, py::array out, std::int32_t lapseRate,
-             std::int32_t soundSpeed, std::int32_t maxDensity) {
-    const PropertyId id = checkedProperty(property);
-    const BroadcastInputs inputs = broadcastInputs({S, T, P}, out);
-    float* results = checkedOutput<float>(out);
-    const MethodSettings methods = methodSettingsFrom(lapseRate, soundSpeed, maxDensity);
-    py::gil_scoped_release computing;
-    evaluateProperty(id, methods, inputs, results);
-}
-
 void inLimits(int property, py::array S, py::array T, py::array P, py::array out) {
     const PropertyId id = checkedProperty(property);
     const BroadcastInputs inputs = broadcastInputs({S, T, P}, out);
@@ -178,6 +169,17 @@ void computeByScalarLoop(int property, py::array_t<float, py::array::c_style> S,
 
 PYBIND11_MODULE(_nerlo, module) {
     using namespace nerlo::python;
+    importNumpy();
+    py::list functions;
+    for (const FunctionUfunc& function : propertyUfuncs()) {
+        const py::object property =
+            function.property < 0 ? py::object(py::none()) : py::int_(function.property);
+        functions.append(py::make_tuple(property, function.name, py::tuple(py::cast(function.inputs)),
+                                        py::tuple(py::cast(function.options)), function.ufunc));
+    }
+    // (property id or None, name, float operands, integer operands, ufunc) of every function
+    module.attr("functions") = py::tuple(functions);
+    module.attr("temperature_scales") = py::dict(py::arg("ipts68") = 0, py::arg("its90") = 1);
     module.doc() = "The compiled part of nerlo: use the functions of the nerlo package.";
     module.attr("version") = NERLO_VERSION;
     module.def("catalogue", &catalogue);
@@ -185,9 +187,6 @@ PYBIND11_MODULE(_nerlo, module) {
     module.def("method_table", &methodTable);
     module.def("result_text", &nerlo::formatResult, py::arg("value"));
     module.def("vector_instruction_set", [] { return std::string(nerlo::arrays::vectorInstructionSet()); });
-    module.def("compute", &compute, py::arg("property"), py::arg("S").noconvert(), py::arg("T").noconvert(),
-               py::arg("P").noconvert(), py::arg("out").noconvert(), py::arg("lapse_rate"),
-               py::arg("sound_speed"), py::arg("max_density"));
     module.def("in_limits", &inLimits, py::arg("property"), py::arg("S").noconvert(),
                py::arg("T").noconvert(), py::arg("P").noconvert(), py::arg("out").noconvert());
     module.def("compute_one", &computeOne, py::arg("property"), py::arg("S"), py::arg("T"), py::arg("P"),

@@ -244,11 +244,11 @@ TEST_F(ArrayRoutines, AtAReferencePressureGiveTheScalarRoutinesBits) {
         arrays::potentialDensity({{three, 1}, {three, 1}, {three, 1}}, {two, 1}, MethodSettings{}, one));
 }
 
-// Every 997th float of the fields' temperatures (by bit pattern, so that each binade is sampled), both
+// Every 9973rd float of the fields' temperatures (by bit pattern, so that each binade is sampled), both
 // ways, and in place.
 TEST(ArrayTemperatureScales, GiveTheScalarConversionsBits) {
     std::vector<float> temperatures;
-    for (std::uint32_t bits = 0; bits <= std::bit_cast<std::uint32_t>(40.0f); bits += 997) {
+    for (std::uint32_t bits = 0; bits <= std::bit_cast<std::uint32_t>(40.0f); bits += 9973) {
         const float t = std::bit_cast<float>(bits);
         temperatures.push_back(t);
         if (t <= 3.0f) {

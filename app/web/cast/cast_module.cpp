@@ -1,0 +1,135 @@
+// The cast page's way into nerlo-calc's table command. The page writes the opened file into the module's
+// memory file system, names the columns and options as nerlo-calc's command line would, and reads back
+// the table and the messages byte for byte as nerlo-calc writes them: the same code makes both.
+#include "commands.hpp"
+#include "method_choices.hpp"
+#include "message_text.hpp"
+#include "property_catalogue.hpp"
+#include "property_names.hpp"
+
+#include <emscripten/emscripten.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+using namespace nerlo;
+
+cli::TableRequest request;
+std::string catalogueText;
+
+// A JSON string of UTF-8 text: quotes, backslashes and control characters escaped.
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            out += fmt::format("\\u{:04x}", static_cast<unsigned>(c));
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
+extern "C" {
+
+// What the page offers, as JSON: the properties {"name", "label", "unit", "inputs"} in catalogue order,
+// the method choices {"name", "words"}, the profile columns and the table options.
+EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
+    if (!catalogueText.empty()) {
+        return catalogueText.c_str();
+    }
+    std::string& out = catalogueText;
+    out = "{\"properties\":[";
+    for (PropertyId id = 0; id < propertyCount; ++id) {
+        const PropertyEntry& entry = propertyEntry(id);
+        out += id == 0 ? "{\"name\":" : ",{\"name\":";
+        appendJsonString(out, entry.shortName);
+        out += ",\"label\":";
+        appendJsonString(out, entry.name);
+        out += ",\"unit\":";
+        appendJsonString(out, entry.unit);
+        out += fmt::format(",\"inputs\":\"{}{}{}\"}}", entry.inputs.pressure ? "P" : "",
+                           entry.inputs.temperature ? "T" : "", entry.inputs.salinity ? "S" : "");
+    }
+    out += "],\"methods\":[";
+    bool firstChoice = true;
+    for (const MethodChoice& choice : methodChoices) {
+        out += firstChoice ? "{\"name\":" : ",{\"name\":";
+        firstChoice = false;
+        appendJsonString(out, choice.name);
+        out += ",\"words\":[";
+        for (std::size_t i = 0; i < choice.words.size(); ++i) {
+            out += i == 0 ? "" : ",";
+            appendJsonString(out, choice.words[i].word);
+        }
+        out += "]}";
+    }
+    out += "],\"columns\":[],\"options\":[]}";
+    return out.c_str();
+}
+
+// Starts a new request: no columns, the default methods, one job (the page has no threads).
+EMSCRIPTEN_KEEPALIVE void castReset() {
+    request = {};
+    request.jobs = 1;
+}
+
+// Adds a property column by its nerlo-calc name; false for a name nerlo-calc does not know.
+EMSCRIPTEN_KEEPALIVE int castAddColumn(const char* name) {
+    const auto property = cli::findProperty(name);
+    if (!property) {
+        return 0;
+    }
+    request.properties.push_back(*property);
+    return 1;
+}
+
+// Sets an option by its nerlo-calc name (without the dashes) to a word; false for an unknown option or
+// word.
+EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
+    const std::string_view optionName = name;
+    const std::string_view word = value;
+    for (const MethodChoice& choice : methodChoices) {
+        if (choice.name != optionName) {
+            continue;
+        }
+        for (const MethodWord& methodWord : choice.words) {
+            if (methodWord.word == word) {
+                request.methods.*choice.field = methodWord.method;
+                return 1;
+            }
+        }
+        return 0;
+    }
+    return 0;
+}
+
+// Runs the table command on the file at inputPath (shownName in messages), writing the table to
+// outputPath and the messages to errorsPath; returns nerlo-calc's exit status.
+EMSCRIPTEN_KEEPALIVE int castRun(const char* inputPath, const char* shownName, const char* outputPath,
+                                 const char* errorsPath) {
+    const int input = open(inputPath, O_RDONLY);
+    const int output = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int errors = open(errorsPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int status = 3;
+    if (input >= 0 && output >= 0 && errors >= 0) {
+        status = cli::runTable(request, {input, cli::shownText(shownName, cli::shownNameLength), output, errors});
+    }
+    for (const int fd : {input, output, errors}) {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    return status;
+}
+
+} // extern "C"

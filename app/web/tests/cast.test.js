@@ -1,0 +1,207 @@
+// The cast page in Debian's Chromium, driven as a user drives it: a file opened or dropped or pasted,
+// columns ticked, Compute, the table downloaded. The download must be byte for byte what nerlo-calc
+// writes for the same file, columns and options, and the messages nerlo-calc's. Every test also fails
+// on an error in the browser's console.
+'use strict';
+
+const { describe, it, before, after, afterEach } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const { pageDir, servePage, launchBrowser } = require('./harness');
+
+const nerloCalc = process.env.NERLO_CALC ?? path.join(__dirname, '../../../build/cli/nerlo-calc');
+const castFileUrl = pathToFileURL(path.join(pageDir, 'cast.html')).href;
+
+let server;
+let browser;
+let context;
+let consoleErrors;
+let scratch;
+
+before(async () => {
+    assert.ok(fs.existsSync(nerloCalc), `nerlo-calc to compare with: ${nerloCalc}`);
+    scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'nerlo-cast-'));
+    server = await servePage();
+    browser = await launchBrowser();
+});
+
+after(async () => {
+    await browser?.close();
+    await server?.stop();
+    fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+afterEach(async () => {
+    await context?.close();
+    context = undefined;
+    assert.deepEqual(consoleErrors, [], 'errors in the console');
+});
+
+async function openCastPage(url = `${server.url}cast.html`, options = {}) {
+    context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true, ...options });
+    const page = await context.newPage();
+    consoleErrors = [];
+    page.on('console', (message) => {
+        if (message.type() === 'error') {
+            consoleErrors.push(message.text());
+        }
+    });
+    page.on('pageerror', (error) => consoleErrors.push(error.message));
+    await page.goto(url);
+    await page.waitForSelector('body[data-ready="true"]');
+    return page;
+}
+
+// A CTD-like table: casts one after another, pressure increasing in each, with a few bad cells.
+function castTable(rows, { casts = 2, badCells = true } = {}) {
+    const lines = ['station,P,T,S,flag'];
+    const perCast = Math.ceil(rows / casts);
+    for (let row = 0; row < rows; ++row) {
+        const cast = Math.floor(row / perCast);
+        const p = (row % perCast) * 2.5;
+        const t = 2 + 18 * Math.exp(-p / 600) + cast * 0.3 + Math.sin(row) * 0.01;
+        const s = 34.6 + 0.5 * Math.exp(-p / 400) + cast * 0.02;
+        let cells = [`st${cast + 1}`, p.toFixed(1), t.toFixed(4), s.toFixed(4), '"a, quoted ""note"""'];
+        if (badCells && row === 7) {
+            cells[2] = 'fill';
+        }
+        if (badCells && row === 11) {
+            cells[3] = '';
+        }
+        lines.push(cells.join(','));
+    }
+    return lines.join('\n') + '\n';
+}
+
+function writeScratch(name, text) {
+    const file = path.join(scratch, name);
+    fs.writeFileSync(file, text);
+    return file;
+}
+
+function runNerloCalc(args, cwd) {
+    const run = spawnSync(nerloCalc, args, { cwd, maxBuffer: 1 << 30 });
+    return { stdout: run.stdout, stderr: run.stderr.toString(), status: run.status };
+}
+
+async function tick(page, names) {
+    for (const name of names) {
+        await page.check(`input[type="checkbox"][data-property="${name}"]`);
+    }
+}
+
+async function downloadTable(page) {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('[data-command="download-csv"]')]);
+    return fs.readFileSync(await download.path());
+}
+
+describe('the cast page computes as nerlo-calc does', () => {
+    const cases = [
+        { title: 'properties of a 10^4-row table', rows: 10000, columns: ['density', 'sound-speed', 'potential-temperature'], options: [] },
+        { title: 'the methods chosen', rows: 500, columns: ['sound-speed', 'adiabatic-lapse-rate', 'max-density-temperature'],
+          options: [['sound-speed', 'chen-millero'], ['lapse-rate', 'bryden'], ['max-density', 'caldwell']] },
+        { title: 'every property', rows: 50, columns: null, options: [] },
+    ];
+    for (const { title, rows, columns, options } of cases) {
+        it(title, async () => {
+            const file = writeScratch('profile.csv', castTable(rows));
+            const page = await openCastPage();
+            const names = columns ?? (await page.$$eval('[data-role="property-columns"] input', (boxes) => boxes.map((box) => box.dataset.property)));
+            await page.setInputFiles('input[type="file"]', file);
+            await tick(page, names);
+            for (const [option, word] of options) {
+                await page.selectOption(`select[data-option="${option}"]`, word);
+            }
+            await page.click('[data-command="compute"]');
+            const expected = runNerloCalc(['table', ...names, ...options.flatMap(([o, w]) => [`--${o}`, w]), 'profile.csv'], scratch);
+            assert.equal(expected.status, 1, 'the bad cells make nerlo-calc report');
+            assert.ok(Buffer.from(expected.stdout).equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
+            const status = await page.textContent('[data-role="status"]');
+            assert.match(status, new RegExp(`^${rows} rows; `));
+            assert.equal(status.split('; ')[1].split(' (and')[0], expected.stderr.split('\n')[0]);
+            assert.equal(await page.textContent('[data-role="messages"]'), expected.stderr.trimEnd());
+            assert.equal(await page.locator('[data-role="table"] [role="row"]').first().textContent(),
+                ['station', 'P', 'T', 'S', 'flag', ...names].join(''));
+            for (const plot of ['profile', 'ts']) {
+                assert.equal(await page.locator(`[data-plot="${plot}"] svg path`).count() > 0, true, `the ${plot} plot`);
+            }
+        });
+    }
+
+    it('a table that nerlo-calc cannot read gets its message and no download', async () => {
+        const file = writeScratch('wrong.csv', 'depth;temp;sal\n1;2;3\n');
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', file);
+        await tick(page, ['density']);
+        await page.click('[data-command="compute"]');
+        const expected = runNerloCalc(['table', 'density', 'wrong.csv'], scratch);
+        assert.equal(expected.status, 2);
+        assert.equal(await page.textContent('[data-role="status"]'), expected.stderr.trim().split('\n').join(' '));
+        assert.equal(await page.isDisabled('[data-command="download-csv"]'), true);
+    });
+
+    it('a pasted table and a dropped file', async () => {
+        const page = await openCastPage();
+        await tick(page, ['density']);
+        await page.click('.cast-paste summary');
+        await page.fill('#cast-pasted', 'P,T,S\n10,5,35\n1000,2,34.7');
+        await page.click('[data-command="use-pasted"]');
+        assert.equal(await page.textContent('[data-role="status"]'), '2 rows');
+        const pasted = writeScratch('pasted.csv', 'P,T,S\n10,5,35\n1000,2,34.7\n');
+        assert.ok(runNerloCalc(['table', 'density', pasted]).stdout.equals(await downloadTable(page)));
+
+        const dropped = castTable(20, { badCells: false });
+        await page.evaluate((text) => {
+            const transfer = new DataTransfer();
+            transfer.items.add(new File([text], 'dropped.csv', { type: 'text/csv' }));
+            document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+        }, dropped);
+        await page.waitForFunction(() => document.querySelector('[data-role="status"]').textContent === '20 rows');
+        assert.ok(runNerloCalc(['table', 'density', writeScratch('dropped.csv', dropped)]).stdout.equals(await downloadTable(page)));
+    });
+});
+
+describe('the cast page as a document', () => {
+    it('keeps the chosen columns and methods in its address, and works from its file', async () => {
+        const page = await openCastPage(castFileUrl);
+        await tick(page, ['sound-speed', 'density']);
+        await page.selectOption('select[data-option="sound-speed"]', 'wilson');
+        const address = page.url();
+        assert.match(address, /#columns=sound-speed%2Cdensity&sound-speed=wilson$/);
+        const again = await context.newPage();
+        await again.goto(address);
+        await again.waitForSelector('body[data-ready="true"]');
+        assert.equal(await again.isChecked('[data-property="sound-speed"]'), true);
+        assert.equal(await again.isChecked('[data-property="density"]'), true);
+        assert.equal(await again.isChecked('[data-property="bulk-modulus"]'), false);
+        assert.equal(await again.inputValue('select[data-option="sound-speed"]'), 'wilson');
+        // The columns come in the order they were ticked, as nerlo-calc's arguments.
+        await again.setInputFiles('input[type="file"]', writeScratch('order.csv', castTable(30, { badCells: false })));
+        await again.click('[data-command="compute"]');
+        const [download] = await Promise.all([again.waitForEvent('download'), again.click('[data-command="download-csv"]')]);
+        const expected = runNerloCalc(['table', 'sound-speed', 'density', '--sound-speed', 'wilson', 'order.csv'], scratch);
+        assert.ok(expected.stdout.equals(fs.readFileSync(await download.path())));
+    });
+
+    it('downloads its plots as PNG and SVG', async () => {
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', writeScratch('plots.csv', castTable(200, { badCells: false })));
+        await tick(page, ['density', 'potential-temperature']);
+        await page.click('[data-command="compute"]');
+        for (const plot of ['profile', 'ts']) {
+            const [png] = await Promise.all([page.waitForEvent('download'), page.click(`[data-command="download-${plot}-png"]`)]);
+            assert.equal(png.suggestedFilename(), `plots-${plot}.png`);
+            assert.deepEqual([...fs.readFileSync(await png.path()).subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+            const [svg] = await Promise.all([page.waitForEvent('download'), page.click(`[data-command="download-${plot}-svg"]`)]);
+            const text = fs.readFileSync(await svg.path(), 'utf8');
+            assert.match(text, /^<\?xml[^>]*>\n<svg [^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
+        }
+        // The T–S diagram's isopycnals are labelled with σθ values.
+        const labels = await page.$$eval('[data-plot="ts"] svg text', (texts) => texts.map((text) => text.textContent));
+        assert.ok(labels.some((label) => /^2[4-8]\.\d$/.test(label)), labels.join(' '));
+    });
+});

@@ -1,0 +1,121 @@
+// Speed of the cast page in headless Chromium on one core, served from 127.0.0.1: the time from
+// navigation to a page that takes a file (median of fresh loads), its weight (uncompressed), and a
+// CTD table of 10^5 rows dropped on it, from the drop to the table and both plots drawn, with the table
+// command's share set against nerlo-calc's one-job speed on the same file.
+'use strict';
+
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+const { servePage } = require('../tests/harness');
+
+const loads = Number(process.env.NERLO_BENCH_LOADS ?? 11);
+const rows = Number(process.env.NERLO_BENCH_CAST_ROWS ?? 100000);
+const runs = 5;
+const nerloCalc = process.env.NERLO_CALC ?? path.join(__dirname, '../../../build/cli/nerlo-calc');
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function ctdTable() {
+    const lines = ['station,P,T,S'];
+    for (let row = 0; row < rows; ++row) {
+        const cast = Math.floor(row / 5000);
+        const p = (row % 5000) * 1.2;
+        const t = 2 + 18 * Math.exp(-p / 600) + 0.01 * Math.sin(row);
+        const s = 34.6 + 0.5 * Math.exp(-p / 400) + 0.002 * Math.cos(row);
+        lines.push(`${cast},${p.toFixed(1)},${t.toFixed(3)},${s.toFixed(3)}`);
+    }
+    return lines.join('\n') + '\n';
+}
+
+(async () => {
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'nerlo-bench-cast-'));
+    // The browser and all its processes on one core.
+    const wrapper = path.join(scratch, 'chromium-one-core');
+    fs.writeFileSync(wrapper, `#!/bin/sh\nexec taskset -c 0 ${process.env.CHROMIUM ?? '/usr/bin/chromium'} "$@"\n`, { mode: 0o755 });
+    const server = await servePage();
+    const browser = await chromium.launch({ executablePath: wrapper, args: process.getuid?.() === 0 ? ['--no-sandbox'] : [] });
+    try {
+        const readyTimes = [];
+        const files = new Map();
+        for (let i = 0; i < loads; ++i) {
+            const context = await browser.newContext();
+            const page = await context.newPage();
+            if (i === 0) {
+                page.on('response', async (response) => {
+                    const body = await response.body().catch(() => Buffer.alloc(0));
+                    files.set(new URL(response.url()).pathname, body.length);
+                });
+            }
+            await page.goto(`${server.url}cast.html`);
+            await page.waitForSelector('body[data-ready="true"]');
+            readyTimes.push(await page.evaluate(() => performance.now()));
+            await context.close();
+        }
+        const weight = [...files.values()].reduce((sum, size) => sum + size, 0);
+
+        const table = ctdTable();
+        const file = path.join(scratch, 'ctd.csv');
+        fs.writeFileSync(file, table);
+        const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+        const page = await context.newPage();
+        const columns = ['density', 'sound-speed', 'potential-density', 'n2'];
+        const known = [];
+        await page.goto(`${server.url}cast.html`);
+        await page.waitForSelector('body[data-ready="true"]');
+        for (const name of columns) {
+            if (await page.locator(`[data-property="${name}"]`).count()) {
+                await page.check(`[data-property="${name}"]`);
+                known.push(name);
+            }
+        }
+        const dropTimes = [];
+        const runTimes = [];
+        for (let i = 0; i < runs; ++i) {
+            const timing = await page.evaluate((text) => new Promise((resolve) => {
+                const transfer = new DataTransfer();
+                transfer.items.add(new File([text], 'ctd.csv', { type: 'text/csv' }));
+                const start = performance.now();
+                new MutationObserver((_, observer) => {
+                    if (document.body.dataset.computeMs && document.querySelector('[data-plot="ts"] svg')) {
+                        observer.disconnect();
+                        // The frame after the plots are in the page: they are drawn.
+                        requestAnimationFrame(() => setTimeout(() => resolve({
+                            total: performance.now() - start, run: Number(document.body.dataset.runMs),
+                        })));
+                    }
+                }).observe(document.body, { attributes: true, subtree: true, childList: true });
+                delete document.body.dataset.computeMs;
+                document.querySelector('[data-plot="ts"]').replaceChildren();
+                document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+            }), table);
+            dropTimes.push(timing.total);
+            runTimes.push(timing.run);
+        }
+        await context.close();
+
+        const nativeTimes = [];
+        for (let i = 0; i < runs; ++i) {
+            const start = process.hrtime.bigint();
+            execFileSync('taskset', ['-c', '0', nerloCalc, 'table', ...known, '--jobs', '1', file], { stdio: ['ignore', 'ignore', 'ignore'] });
+            nativeTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
+        }
+        const goal = (met, text) => `${text} ${met ? '(goal met)' : '(OVER THE GOAL)'}`;
+        const ratio = median(nativeTimes) / median(runTimes);
+        console.log(`Cast page, headless Chromium on one core, served from 127.0.0.1 (${loads} loads, ${runs} drops of ${rows} rows: ${known.join(', ')})`);
+        console.log(goal(median(readyTimes) <= 300, `  navigation to page ready: median ${median(readyTimes).toFixed(1)} ms, goal 300 ms`));
+        console.log(goal(weight <= 800 * 1024, `  page weight, uncompressed: ${(weight / 1024).toFixed(1)} KiB (` +
+            [...files].map(([name, size]) => `${name.slice(1)} ${(size / 1024).toFixed(1)}`).join(', ') + '), goal 800 KiB'));
+        console.log(goal(median(dropTimes) <= 1500, `  drop to table and plots drawn: median ${median(dropTimes).toFixed(0)} ms, goal 1500 ms`));
+        console.log(goal(ratio >= 0.3, `  table command alone: median ${median(runTimes).toFixed(0)} ms against nerlo-calc --jobs 1 ` +
+            `${median(nativeTimes).toFixed(0)} ms (process included): ${ratio.toFixed(2)} of its speed, goal 0.3`));
+    } finally {
+        await browser.close();
+        await server.stop();
+        fs.rmSync(scratch, { recursive: true, force: true });
+    }
+})().catch((error) => {
+    console.error(error);
+    process.exit(1);
+});

@@ -1,0 +1,21 @@
+// The table command for a CTD cast: inputs derived from others (the salinity from the conductivity, the
+// pressure from the depth), the quantities of a cast's profile, casts told apart by a column, and
+// Sea-Bird .cnv files read as they come.
+#pragma once
+
+#include "commands.hpp"
+
+#include <string_view>
+
+namespace nerlo::cli {
+
+// Whether the request needs the cast's table rather than the plain one: a cast quantity asked for, a
+// cast option given, or a .cnv file.
+bool needsCastTable(const TableRequest& request);
+
+// A path that names a .cnv file (by its extension, in any letter case).
+bool isCnvPath(std::string_view path);
+
+int runCastTable(const TableRequest& request, TableStreams streams);
+
+} // namespace nerlo::cli

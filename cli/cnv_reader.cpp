@@ -1,0 +1,275 @@
+#include "cnv_reader.hpp"
+
+#include "ascii_text.hpp"
+#include "message_text.hpp"
+#include "platform_io.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
+
+namespace nerlo::cli {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// "key = value" or "key: value": the key and the value, both trimmed; no key without a separator.
+bool splitKeyValue(std::string_view text, std::string_view& key, std::string_view& value) {
+    const auto separator = text.find_first_of("=:");
+    if (separator == std::string_view::npos) {
+        return false;
+    }
+    key = trimmed(text.substr(0, separator));
+    value = trimmed(text.substr(separator + 1));
+    return true;
+}
+
+// "# name 3 = t090C: Temperature [ITS-90, deg C]"
+void addColumn(std::string_view text, std::uint64_t line, CnvHeader& header) {
+    std::string_view key, value;
+    splitKeyValue(text, key, value);
+    key = trimmed(key.substr(4)); // after "name"
+    std::size_t number = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
+    constexpr std::size_t mostColumns = 10000;
+    if (error != std::errc() || end != key.data() + key.size() || number >= mostColumns) {
+        header.notices.push_back(
+            {line, fmt::format("a column line without its number is left out: {}", quotedForMessage(text))});
+        return;
+    }
+    // The code ends at the first ':' after its first character (codes such as c0S/m hold none).
+    const auto colon = value.find(':');
+    CnvColumn column;
+    column.code = std::string(trimmed(value.substr(0, colon)));
+    if (colon != std::string_view::npos) {
+        column.description = std::string(trimmed(value.substr(colon + 1)));
+        const auto open = column.description.rfind('[');
+        const auto close = column.description.rfind(']');
+        if (open != std::string::npos && close != std::string::npos && close > open) {
+            column.unit =
+                std::string(trimmed(std::string_view(column.description).substr(open + 1, close - open - 1)));
+        }
+    }
+    if (column.code.empty()) {
+        header.notices.push_back(
+            {line, fmt::format("a column line without its name is left out: {}", quotedForMessage(text))});
+        return;
+    }
+    if (header.columns.size() <= number) {
+        header.columns.resize(number + 1);
+    }
+    if (!header.columns[number].code.empty()) {
+        header.notices.push_back({line, fmt::format("column {} is named twice: {} and {}; the first is kept",
+                                                    number, quotedForMessage(header.columns[number].code),
+                                                    quotedForMessage(column.code))});
+        return;
+    }
+    header.columns[number] = std::move(column);
+}
+
+void takeLatitude(std::string_view value, std::uint64_t line, CnvHeader& header) {
+    if (header.latitude) {
+        return; // the NMEA line, which comes first, or the first typed in
+    }
+    header.latitudeText = std::string(value);
+    header.latitudeLine = line;
+    header.latitude = readLatitude(value);
+    if (!header.latitude) {
+        header.notices.push_back({line, fmt::format("the latitude {} is not a latitude (such as 44 39.36 N "
+                                                    "or -12.5) and is not used",
+                                                    quotedForMessage(value))});
+    }
+}
+
+} // namespace
+
+LineReader::LineReader(int fd, std::size_t blockSize, std::size_t lineLimit)
+    : fd_(fd), blockSize_(std::max<std::size_t>(blockSize, 1)), lineLimit_(lineLimit) {}
+
+bool LineReader::refill() {
+    if (endOfInput_ || error_ != 0) {
+        return false;
+    }
+    if (position_ > 0) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(position_));
+        filled_ -= position_;
+        consumedBefore_ += position_;
+        position_ = 0;
+    }
+    buffer_.resize(filled_ + blockSize_);
+    const std::ptrdiff_t count = platform::readSome(fd_, buffer_.data() + filled_, blockSize_);
+    if (count < 0) {
+        error_ = errno;
+        return false;
+    }
+    if (count == 0) {
+        endOfInput_ = true;
+        return false;
+    }
+    filled_ += static_cast<std::size_t>(count);
+    return true;
+}
+
+bool LineReader::next(TextLine& line) {
+    line = {};
+    line.number = line_;
+    std::size_t searched = 0; // bytes after position_ known to hold no LF
+    bool skipping = false;
+    for (;;) {
+        const char* begin = buffer_.data() + position_ + searched;
+        const char* newline =
+            static_cast<const char*>(std::memchr(begin, '\n', filled_ - position_ - searched));
+        if (newline != nullptr) {
+            std::size_t length = static_cast<std::size_t>(newline - (buffer_.data() + position_));
+            const bool crlf = length > 0 && buffer_[position_ + length - 1] == '\r';
+            if (crlf) {
+                --length;
+            }
+            line.lineEnd = crlf ? "\r\n" : "\n";
+            if (skipping || length > lineLimit_) {
+                line.tooLong = true;
+            } else {
+                line.text = std::string_view(buffer_.data() + position_, length);
+            }
+            position_ += length + line.lineEnd.size();
+            ++line_;
+            return true;
+        }
+        searched = filled_ - position_;
+        if (searched > lineLimit_ + 1) { // the line is too long: drop what was read of it
+            skipping = true;
+            consumedBefore_ += filled_;
+            position_ = filled_ = searched = 0;
+        }
+        if (!refill()) {
+            if (error_ != 0 || (filled_ == position_ && !skipping)) {
+                return false;
+            }
+            const std::size_t length = filled_ - position_;
+            if (skipping || length > lineLimit_) {
+                line.tooLong = true;
+            } else {
+                line.text = std::string_view(buffer_.data() + position_, length);
+            }
+            position_ = filled_;
+            ++line_;
+            return true;
+        }
+    }
+}
+
+bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
+    const std::string_view text = line.text;
+    if (startsWith(text, "*END*")) {
+        return false;
+    }
+    if (startsWith(text, "#")) {
+        const std::string_view body = trimmed(text.substr(1));
+        std::string_view key, value;
+        if (startsWith(body, "name ") || startsWith(body, "name\t")) {
+            addColumn(body, line.number, header);
+        } else if (splitKeyValue(body, key, value) && key == "bad_flag") {
+            header.badFlag = plainNumber(value);
+            header.badFlagText = std::string(value);
+            if (!header.badFlag) {
+                header.notices.push_back(
+                    {line.number, fmt::format("the bad flag {} is not a number and is not used",
+                                              quotedForMessage(value))});
+            }
+        }
+        return true;
+    }
+    if (startsWith(text, "*")) {
+        const std::string_view body = trimmed(text.substr(text.find_first_not_of('*')));
+        std::string_view key, value;
+        if (splitKeyValue(body, key, value) &&
+            (equalIgnoringAsciiCase(key, "NMEA Latitude") || equalIgnoringAsciiCase(key, "lat") ||
+             equalIgnoringAsciiCase(key, "latitude"))) {
+            takeLatitude(value, line.number, header);
+        }
+        return true;
+    }
+    if (line.tooLong || !trimmed(text).empty()) {
+        header.firstDataLine = std::string(text);
+        header.firstDataLineEnd = std::string(line.lineEnd);
+        header.firstDataLineNumber = line.number;
+        return false;
+    }
+    return true; // a blank line
+}
+
+std::optional<double> plainNumber(std::string_view text) {
+    text = trimmed(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    double value = 0;
+    const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> readLatitude(std::string_view text) {
+    std::vector<std::string_view> parts;
+    splitBlankSeparated(text, parts);
+    double sign = 1;
+    if (!parts.empty()) {
+        std::string_view& last = parts.back();
+        const char hemisphere = last.empty() ? '\0' : last.back();
+        if (hemisphere == 'N' || hemisphere == 'n' || hemisphere == 'S' || hemisphere == 's') {
+            sign = hemisphere == 'S' || hemisphere == 's' ? -1 : 1;
+            last.remove_suffix(1);
+            if (last.empty()) {
+                parts.pop_back();
+            }
+        }
+    }
+    if (parts.empty() || parts.size() > 2) {
+        return std::nullopt;
+    }
+    const std::optional<double> degrees = plainNumber(parts[0]);
+    if (!degrees) {
+        return std::nullopt;
+    }
+    if (parts.size() == 1) {
+        return sign * *degrees;
+    }
+    const std::optional<double> minutes = plainNumber(parts[1]);
+    if (!minutes || *minutes < 0 || *minutes >= 60 || *degrees < 0 || std::trunc(*degrees) != *degrees) {
+        return std::nullopt;
+    }
+    return sign * (*degrees + *minutes / 60);
+}
+
+void splitBlankSeparated(std::string_view line, std::vector<std::string_view>& values) {
+    values.clear();
+    std::size_t position = 0;
+    for (;;) {
+        const auto begin = line.find_first_not_of(" \t", position);
+        if (begin == std::string_view::npos) {
+            return;
+        }
+        const auto end = std::min(line.find_first_of(" \t", begin), line.size());
+        values.push_back(line.substr(begin, end - begin));
+        position = end;
+    }
+}
+
+} // namespace nerlo::cli

@@ -1,0 +1,92 @@
+// Reading Sea-Bird .cnv files (the converted, ASCII form of a CTD cast) as they come: the header of
+// "* " lines (the instrument's and the NMEA ones, "** " lines typed in by the operator) and "# " lines
+// (the processing software's: the columns, "# name N = code: description [unit]", and the bad flag),
+// ended by "*END*", then one line of blank-separated values per scan.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nerlo::cli {
+
+// One line of the input, without its line end.
+struct TextLine {
+    std::string_view text;    // valid until the next read
+    std::string_view lineEnd; // "\n", "\r\n", or empty for a last line without one
+    std::uint64_t number = 0; // 1-based
+    bool tooLong = false;     // longer than the reader's limit: skipped to its end, text empty
+};
+
+// Reads lines from a file descriptor block by block; a line longer than the limit is skipped over.
+class LineReader {
+public:
+    explicit LineReader(int fd, std::size_t blockSize = std::size_t{1} << 20,
+                        std::size_t lineLimit = std::size_t{1} << 20);
+    // False at the end of the input or on failure (see error()).
+    bool next(TextLine& line);
+    int error() const { return error_; }
+    std::uint64_t bytesConsumed() const { return consumedBefore_ + position_; }
+
+private:
+    bool refill();
+
+    int fd_;
+    std::size_t blockSize_;
+    std::size_t lineLimit_;
+    std::vector<char> buffer_;
+    std::size_t position_ = 0;
+    std::size_t filled_ = 0;
+    std::uint64_t consumedBefore_ = 0;
+    std::uint64_t line_ = 1;
+    bool endOfInput_ = false;
+    int error_ = 0;
+};
+
+// A column of the data, from its "# name N = code: description [unit]" line.
+struct CnvColumn {
+    std::string code; // the variable's short name, such as prDM or c0S/m: the column's CSV header
+    std::string description;
+    std::string unit; // between the last brackets of the description, or empty
+};
+
+// Something in the header that could not be taken as it stands, with its line.
+struct CnvNotice {
+    std::uint64_t line = 0;
+    std::string message;
+};
+
+struct CnvHeader {
+    std::vector<CnvColumn> columns; // by their number N
+    std::optional<double> badFlag;  // the value that marks a scan's missing values
+    std::string badFlagText;
+    // From a "* NMEA Latitude = 44 39.36 N" line or a "lat" / "latitude" line ("** Latitude: -12.5"):
+    // degrees north, unchecked (a value outside +-90 is for the caller to refuse).
+    std::optional<double> latitude;
+    std::string latitudeText;
+    std::uint64_t latitudeLine = 0;
+    std::vector<CnvNotice> notices;
+    // The first data line, when the header ended without "*END*" at a line that is not a header line.
+    std::optional<std::string> firstDataLine;
+    std::string firstDataLineEnd;
+    std::uint64_t firstDataLineNumber = 0;
+};
+
+// Folds header lines into a CnvHeader, one at a time; false once the header is over (at "*END*", or at
+// the first line that starts with neither '*' nor '#', which is then the first data line).
+bool addCnvHeaderLine(const TextLine& line, CnvHeader& header);
+
+// The latitude of a header value: decimal degrees ("-12.5", "12.5 S") or degrees and decimal minutes
+// ("44 39.36 N", the NMEA form), in degrees north.
+std::optional<double> readLatitude(std::string_view text);
+
+// The values of a data line, split at blanks (spaces and tabs).
+void splitBlankSeparated(std::string_view line, std::vector<std::string_view>& values);
+
+// The value a cell of text holds as a plain number, when it is one (for the bad flag's comparison).
+std::optional<double> plainNumber(std::string_view text);
+
+} // namespace nerlo::cli

@@ -1,0 +1,152 @@
+// The .cnv reader on its own: header lines, latitudes in their written forms, blank-separated values,
+// and lines split across read blocks.
+#include "cnv_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace nerlo::cli {
+namespace {
+
+CnvHeader headerOf(const std::vector<std::string>& lines, bool* endedAtLast = nullptr) {
+    CnvHeader header;
+    std::uint64_t number = 1;
+    bool going = true;
+    for (const std::string& text : lines) {
+        going = addCnvHeaderLine(TextLine{text, "\n", number++, false}, header);
+    }
+    if (endedAtLast != nullptr) {
+        *endedAtLast = !going;
+    }
+    return header;
+}
+
+TEST(CnvHeader, NamesItsColumnsByTheirCodesAndUnits) {
+    bool ended = false;
+    const CnvHeader header = headerOf(
+        {"* Sea-Bird SBE 9 Data File:", "# nquan = 3", "# name 1 = t090C: Temperature [ITS-90, deg C]",
+         "# name 0 = prDM: Pressure, Digiquartz [db]", "# name 2 = c0mS/cm: Conductivity",
+         "# bad_flag = -9.990e-29", "*END*"},
+        &ended);
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(header.columns.size(), 3u);
+    EXPECT_EQ(header.columns[0].code, "prDM");
+    EXPECT_EQ(header.columns[0].unit, "db");
+    EXPECT_EQ(header.columns[1].code, "t090C");
+    EXPECT_EQ(header.columns[1].unit, "ITS-90, deg C");
+    EXPECT_EQ(header.columns[2].code, "c0mS/cm");
+    EXPECT_EQ(header.columns[2].unit, "");
+    EXPECT_EQ(header.badFlag, -9.99e-29);
+    EXPECT_EQ(header.badFlagText, "-9.990e-29");
+    EXPECT_TRUE(header.notices.empty());
+}
+
+TEST(CnvHeader, EndsAtTheFirstDataLineWithoutEnd) {
+    bool ended = false;
+    const CnvHeader header = headerOf({"# name 0 = prDM: Pressure [db]", "", "   1.000"}, &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(header.firstDataLine, "   1.000");
+    EXPECT_EQ(header.firstDataLineNumber, 3u);
+}
+
+TEST(CnvHeader, ReportsWhatItCannotTake) {
+    const CnvHeader header =
+        headerOf({"# name x = prDM: Pressure [db]", "# name 0 = prDM: Pressure [db]",
+                  "# name 0 = t090C: Temperature", "# bad_flag = none", "* NMEA Latitude = north"});
+    ASSERT_EQ(header.notices.size(), 4u);
+    EXPECT_EQ(header.notices[0].line, 1u);
+    EXPECT_NE(header.notices[0].message.find("without its number"), std::string::npos);
+    EXPECT_NE(header.notices[1].message.find("column 0 is named twice"), std::string::npos);
+    EXPECT_NE(header.notices[2].message.find("bad flag \"none\" is not a number"), std::string::npos);
+    EXPECT_NE(header.notices[3].message.find("\"north\" is not a latitude"), std::string::npos);
+    EXPECT_EQ(header.columns.at(0).code, "prDM");
+    EXPECT_FALSE(header.badFlag);
+}
+
+TEST(CnvHeader, TakesTheLatitudeOfTheFirstLatitudeLine) {
+    const CnvHeader header = headerOf({"* NMEA Latitude = 44 39.36 N", "** Latitude: 12.5"});
+    ASSERT_TRUE(header.latitude);
+    EXPECT_DOUBLE_EQ(*header.latitude, 44 + 39.36 / 60);
+    EXPECT_EQ(header.latitudeLine, 1u);
+    const CnvHeader typedIn = headerOf({"** lat = -12.5"});
+    EXPECT_EQ(typedIn.latitude, -12.5);
+}
+
+struct LatitudeCase {
+    const char* text;
+    std::optional<double> degrees;
+};
+
+const LatitudeCase latitudeCases[] = {
+    {"44 39.36 N", 44 + 39.36 / 60},
+    {"44 39.36 S", -(44 + 39.36 / 60)},
+    {"12.5", 12.5},
+    {"-12.5", -12.5},
+    {"12.5S", -12.5},
+    {"12.5 n", 12.5},
+    {"95", 95.0}, // out of range, refused by the caller
+    {"44 60.0 N", std::nullopt},
+    {"44.5 10 N", std::nullopt},
+    {"44 39.36 N W", std::nullopt},
+    {"", std::nullopt},
+    {"N", std::nullopt},
+    {"north", std::nullopt},
+};
+
+TEST(CnvHeader, ReadsLatitudesInDegreesOrDegreesAndMinutes) {
+    for (const LatitudeCase& latitude : latitudeCases) {
+        SCOPED_TRACE(latitude.text);
+        const std::optional<double> read = readLatitude(latitude.text);
+        ASSERT_EQ(read.has_value(), latitude.degrees.has_value());
+        if (read) {
+            EXPECT_DOUBLE_EQ(*read, *latitude.degrees);
+        }
+    }
+}
+
+TEST(CnvData, SplitsValuesAtBlanks) {
+    std::vector<std::string_view> values;
+    splitBlankSeparated("   1.000\t12.3 -9.990e-29  ", values);
+    EXPECT_EQ(values, (std::vector<std::string_view>{"1.000", "12.3", "-9.990e-29"}));
+    splitBlankSeparated(" \t ", values);
+    EXPECT_TRUE(values.empty());
+}
+
+std::vector<std::string> readLines(const std::string& input, std::size_t blockSize, std::size_t lineLimit) {
+    const std::string path = ::testing::TempDir() + "nerlo-line-reader-" + std::to_string(::getpid());
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(input.data(), 1, input.size(), file);
+    std::fclose(file);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    LineReader reader(fd, blockSize, lineLimit);
+    std::vector<std::string> lines;
+    TextLine line;
+    while (reader.next(line)) {
+        lines.push_back(std::to_string(line.number) + ":" +
+                        (line.tooLong ? "too long" : std::string(line.text)) +
+                        (line.lineEnd == "\r\n" ? " CRLF"
+                         : line.lineEnd == "\n" ? " LF"
+                                                : " none"));
+    }
+    ::close(fd);
+    std::remove(path.c_str());
+    return lines;
+}
+
+TEST(CnvData, ReadsLinesAcrossReadBlocksAndSkipsThoseTooLong) {
+    const std::string input = "* a\r\n# b\n\n" + std::string(40, 'x') + "\n1 2\r\nlast";
+    const std::vector<std::string> expected{"1:* a CRLF",    "2:# b LF",   "3: LF",
+                                            "4:too long LF", "5:1 2 CRLF", "6:last none"};
+    for (std::size_t block = 1; block <= input.size() + 1; ++block) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(readLines(input, block, 10), expected);
+    }
+    EXPECT_EQ(readLines("", 4, 10), std::vector<std::string>{});
+    EXPECT_EQ(readLines(std::string(25, 'y'), 4, 10), std::vector<std::string>{"1:too long none"});
+}
+
+} // namespace
+} // namespace nerlo::cli

@@ -1,0 +1,253 @@
+"""The docstrings of nerlo's functions, and the names and units an xarray result carries: numpy-style
+help built from the catalogue, the method tables and an example computed when the package is imported."""
+
+import textwrap
+
+from . import _nerlo
+
+_FIELD_LIMITS = _nerlo.field_limits()
+
+
+class Described:
+    """What a function computes, in English: a sentence, the unit, and a CF standard name if one exists."""
+
+    def __init__(self, text, unit, long_name, standard_name=None, notes=()):
+        self.text = text
+        self.unit = unit
+        self.long_name = long_name
+        self.standard_name = standard_name
+        self.notes = notes
+
+    def attributes(self):
+        attributes = {"units": self.unit, "long_name": self.long_name}
+        if self.standard_name:
+            attributes["standard_name"] = self.standard_name
+        return attributes
+
+
+_FREEZING_NOTE = (
+    "The UNESCO 1983 freezing-point formula (Millero 1978) holds from 4 to 40 in salinity and to 500 dbar "
+    "only; the calculator computes it over the whole pressure field."
+)
+
+# What each function computes. Units as UDUNITS spells them (an xarray result's "units").
+DESCRIBED = {
+    "adiabatic_lapse_rate": Described(
+        "Adiabatic temperature gradient, °C per dbar.", "degC dbar-1", "adiabatic lapse rate of sea water"
+    ),
+    "adiabatic_compressibility": Described(
+        "Adiabatic compressibility, per dbar (always with the EOS-80 gradient).",
+        "dbar-1",
+        "adiabatic compressibility of sea water",
+    ),
+    "specific_volume_anomaly": Described(
+        "Specific volume anomaly, m³ kg⁻¹: the specific volume (rounded to float) less that of the standard "
+        "ocean (S = 35, T = 0 °C) at the same pressure.",
+        "m3 kg-1",
+        "specific volume anomaly of sea water",
+    ),
+    "isothermal_compressibility": Described(
+        "Isothermal compressibility, per dbar.", "dbar-1", "isothermal compressibility of sea water"
+    ),
+    "thermohaline_derivative": Described(
+        "Thermohaline derivative, unit of salinity per °C: the ratio of thermal expansion to haline "
+        "contraction.",
+        "degC-1",
+        "thermohaline derivative of sea water",
+    ),
+    "bulk_modulus": Described(
+        "Secant bulk modulus of EOS-80, bar (the calculator's unit text says дцб).",
+        "bar",
+        "secant bulk modulus of sea water",
+    ),
+    "dynamic_viscosity": Described("Dynamic viscosity, N s m⁻².", "N s m-2", "dynamic viscosity of sea water"),
+    "osmotic_pressure": Described("Osmotic pressure, bar.", "bar", "osmotic pressure of sea water"),
+    "sea_salt_density": Described(
+        "The share of sea salt in the in-situ density, kg m⁻³.", "kg m-3", "sea salt share of sea water density"
+    ),
+    "pure_water_density": Described(
+        "The share of pure water in the in-situ density, kg m⁻³.",
+        "kg m-3",
+        "pure water share of sea water density",
+    ),
+    "density": Described(
+        "In-situ density of EOS-80, kg m⁻³.", "kg m-3", "sea water density", "sea_water_density"
+    ),
+    "surface_tension": Described(
+        "Surface tension, N m⁻¹ (pressure does not enter).", "N m-1", "surface tension of sea water"
+    ),
+    "potential_temperature": Described(
+        "Potential temperature, °C: the temperature of the water brought adiabatically from P to the "
+        "reference pressure (the sea surface, 0 dbar, unless reference_pressure says otherwise).",
+        "degC",
+        "sea water potential temperature",
+        "sea_water_potential_temperature",
+    ),
+    "sound_speed": Described(
+        "Speed of sound, m s⁻¹.", "m s-1", "speed of sound in sea water", "speed_of_sound_in_sea_water"
+    ),
+    "haline_contraction": Described(
+        "Haline contraction coefficient, per unit of salinity.", "1", "haline contraction coefficient of sea water"
+    ),
+    "freezing_temperature": Described(
+        "Freezing temperature, °C (temperature does not enter).",
+        "degC",
+        "freezing temperature of sea water",
+        notes=(_FREEZING_NOTE,),
+    ),
+    "max_density_temperature": Described(
+        "Temperature of maximum density, °C (temperature does not enter). The EOS-80 iteration gives NaN "
+        "where it does not converge.",
+        "degC",
+        "temperature of maximum density of sea water",
+    ),
+    "thermal_expansion": Described(
+        "Thermal expansion coefficient, per °C.", "degC-1", "thermal expansion coefficient of sea water"
+    ),
+    "heat_capacity_p": Described(
+        "Specific heat capacity at constant pressure, J kg⁻¹ °C⁻¹.",
+        "J kg-1 degC-1",
+        "specific heat capacity of sea water at constant pressure",
+    ),
+    "heat_capacity_v": Described(
+        "Specific heat capacity at constant volume, J kg⁻¹ °C⁻¹.",
+        "J kg-1 degC-1",
+        "specific heat capacity of sea water at constant volume",
+    ),
+    "specific_enthalpy": Described(
+        "Specific enthalpy counted from pure water at the same temperature (zero at S = 0; the calculator "
+        "shows no unit). Pressure does not enter.",
+        "1",
+        "specific enthalpy of sea water relative to pure water",
+    ),
+    "specific_entropy": Described(
+        "Specific entropy counted from pure water at the same temperature (zero at S = 0; the calculator "
+        "shows no unit). Pressure does not enter.",
+        "1",
+        "specific entropy of sea water relative to pure water",
+    ),
+    "sea_salt_specific_volume": Described(
+        "The share of sea salt in the specific volume, m³ kg⁻¹.",
+        "m3 kg-1",
+        "sea salt share of sea water specific volume",
+    ),
+    "pure_water_specific_volume": Described(
+        "The share of pure water in the specific volume, m³ kg⁻¹.",
+        "m3 kg-1",
+        "pure water share of sea water specific volume",
+    ),
+    "specific_volume": Described("Specific volume 1/ρ, m³ kg⁻¹.", "m3 kg-1", "sea water specific volume"),
+    "conventional_specific_volume": Described(
+        "Conventional specific volume (v - 0.0009)·10⁶ of the specific volume v rounded to float, "
+        "dimensionless.",
+        "1",
+        "conventional specific volume of sea water",
+    ),
+    "potential_density": Described(
+        "Potential density, kg m⁻³: the EOS-80 density at the reference pressure of the water brought there "
+        "adiabatically (its potential temperature referred to that pressure, rounded to float). At the "
+        "default reference pressure 0 it is σθ + 1000; σ₂ and σ₄ are reference_pressure=2000 and 4000, less "
+        "1000.",
+        "kg m-3",
+        "sea water potential density",
+        "sea_water_potential_density",
+    ),
+}
+
+# The formula behind each method word, and its reference.
+METHOD_NAMES = {
+    "lapse_rate": {
+        "bryden": "Bryden's 1973 polynomial of the adiabatic gradient, as UNESCO 1983 gives it",
+        "eos80": "the thermodynamic gradient of the EOS-80 equation of state (the calculator's default)",
+    },
+    "sound_speed": {
+        "wilson": "Wilson's 1960 formula",
+        "eos80": "the thermodynamic speed of the EOS-80 equation of state, from its adiabatic "
+        "compressibility (the calculator's default; up to 0.9 m/s from Chen–Millero)",
+        "chen-millero": "Chen and Millero 1977, the UNESCO 1983 standard (as python-seawater computes it)",
+        "chen-millero-li": "Chen and Millero 1977 less Millero and Li's 1994 correction for cold, deep water",
+    },
+    "max_density": {
+        "caldwell": "Caldwell's 1978 closed formula",
+        "eos80": "a fixed-point iteration of the EOS-80 equation of state from Caldwell's value",
+    },
+}
+
+_INPUT_TEXTS = {
+    "S": "Practical salinity, {0:g} to {1:g}.",
+    "T": "Temperature, °C, {0:g} to {1:g}. IPTS-68 as UNESCO 1983 takes it, or ITS-90 with "
+    'temperature_scale="its90".',
+    "P": "Pressure, dbar (0 at the sea surface), {0:g} to {1:g}.",
+    "reference_pressure": "The pressure the water is brought to, dbar, {0:g} to {1:g}; 0 (the sea surface) "
+    "unless given.",
+}
+_LIMIT_OF = {"S": "S", "T": "T", "P": "P", "reference_pressure": "P"}
+_EXAMPLE_STATE = {"S": 35, "T": 10, "P": 1000}
+
+
+def _wrap(text):
+    return textwrap.fill(text, width=100, initial_indent="    ", subsequent_indent="    ")
+
+
+def docstring(function, functions, properties, method_choices):
+    """Numpy-style help: what the function computes, its arguments with their limits, its methods and
+    their references, what it returns, and an example."""
+    name = function.__name__
+    spec = function.ufunc
+    described = DESCRIBED[name]
+    parameters = function.__signature__.parameters
+    entry = next((p for p in properties if p.function == name), None)
+    lines = [textwrap.fill(described.text, width=100), "", "Parameters", "----------"]
+    for input_name in parameters:
+        if input_name in _INPUT_TEXTS and parameters[input_name].kind.name == "POSITIONAL_OR_KEYWORD":
+            optional = ", optional" if input_name == "reference_pressure" else ""
+            limits = _FIELD_LIMITS[_LIMIT_OF[input_name]]
+            lines += [f"{input_name} : array_like{optional}", _wrap(_INPUT_TEXTS[input_name].format(*limits))]
+    for input_name in ("S", "T", "P"):
+        if input_name in parameters and parameters[input_name].kind.name == "KEYWORD_ONLY":
+            lines += [
+                f"{input_name} : array_like, optional",
+                _wrap("Not used: ignored (a numpy array still broadcasts like the others)."),
+            ]
+    method = next((p for p in parameters if p in method_choices), None)
+    if method:
+        choice = method_choices[method]
+        lines.append(f'{method}, method : str, default "{choice.default}"')
+        lines += [_wrap(f'"{word}": {METHOD_NAMES[method][word]}.') for word in choice.words]
+    if "temperature_scale" in parameters:
+        lines += [
+            'temperature_scale : {"ipts68", "its90"}, default "ipts68"',
+            _wrap(
+                'The scale of T. "ipts68": IPTS-68, which the UNESCO 1983 formulas take (the calculator\'s '
+                'own numbers). "its90": ITS-90, as CTDs, TEOS-10 and gsw give it; T68 = 1.00024 T90, '
+                "rounded to float32, before the formulas. The limits apply to T as given."
+            ),
+        ]
+    lines += [
+        "out : numpy.ndarray of float32, optional",
+        _wrap("Where to put the result (of the broadcast shape), as for any ufunc."),
+        "where : array_like of bool, optional",
+        _wrap("Only the elements where it is True are computed; the others of out are left as they are."),
+        "",
+        "Returns",
+        "-------",
+        "numpy.ndarray of float32",
+        _wrap(
+            "The broadcast shape of the arguments (a numpy float32 when all are scalars; a masked array, "
+            "pandas Series, xarray DataArray or dask array for such inputs); NaN where an input the function "
+            "takes is NaN or outside its limits (see in_limits). Single precision, the calculator's own "
+            "values: take differences along a profile from float64 values of your own, not from these."
+        ),
+    ]
+    notes = list(described.notes)
+    if entry is not None:
+        unit = f'unit "{entry.unit}"' if entry.unit else "no unit text"
+        notes.append(f'The calculator\'s catalogue entry {entry.id}: "{entry.russian_name}", {unit}.')
+    if notes:
+        lines += ["", "Notes", "-----"] + [textwrap.fill(note, width=100) for note in notes]
+    arguments = [_EXAMPLE_STATE[n] for n in parameters if n in _EXAMPLE_STATE and parameters[n].kind.name == "POSITIONAL_OR_KEYWORD"]
+    value = functions[name](*arguments)
+    call = f"nerlo.{name}({', '.join(map(str, arguments))})"
+    lines += ["", "Examples", "--------", f">>> print({call})", str(value)]
+    del spec
+    return "\n".join(lines)
