@@ -17,8 +17,8 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::ranges::any_of(
-        names, [&](std::string_view candidate) { return equalIgnoringAsciiCase(name, candidate); });
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view candidate) { return equalIgnoringAsciiCase(name, candidate); });
 }
 
 ColumnMeaning meaningOf(CastInput input) {

@@ -584,8 +584,8 @@ bool isCnvPath(std::string_view path) {
 
 bool needsCastTable(const TableRequest& request) {
     const CastOptions& cast = request.cast;
-    return std::ranges::any_of(
-               cast.columns,
+    return std::any_of(
+               cast.columns.begin(), cast.columns.end(),
                [](const TableColumn& column) { return std::holds_alternative<CastQuantity>(column); }) ||
            cast.temperatureScaleGiven || cast.conductivityUnit || cast.referencePressure ||
            isCnvPath(request.inputPath);

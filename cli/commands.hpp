@@ -3,6 +3,7 @@
 
 #include "csv_dialect.hpp"
 #include "cast_options.hpp"
+#include "input_fields.hpp"
 #include "property_catalogue.hpp"
 #include "seawater.hpp"
 
@@ -27,7 +28,7 @@ int writeOutput(std::string_view text);
 
 struct ValueRequest {
     PropertyId property = 0;
-    std::array<std::optional<std::string>, 3> inputs; // texts of pressure, temperature, salinity
+    std::array<std::optional<std::string>, inputCount> inputs; // texts of the inputs by InputId
     MethodSettings methods;
     bool raw = false; // the shortest round-trip decimal instead of the dialog's result text
     TemperatureScale temperatureScale = TemperatureScale::Ipts68; // of the -t value

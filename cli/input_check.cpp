@@ -146,7 +146,7 @@ InputProblem readNumberWithin(float lower, float upper, std::string_view text, f
 
 std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text,
                             std::string_view whatIsEmpty) {
-    const InputField& limits = inputFields[field];
+    const InputEntry& limits = inputTable[field];
     switch (problem) {
     case InputProblem::None:
         break;
@@ -162,8 +162,8 @@ std::string describeProblem(InputProblem problem, std::size_t field, std::string
     case InputProblem::ExponentWithoutDigits:
         return quotedForMessage(text) + " has an exponent letter without digits";
     case InputProblem::OutOfRange:
-        return fmt::format("{} is out of range {} to {}{}", quotedForMessage(text), limits.lower,
-                           limits.upper, inputNames[field].unit);
+        return fmt::format("{} is out of range {} to {}{}{}", quotedForMessage(text), limits.lower,
+                           limits.upper, limits.unit.empty() ? "" : " ", limits.unit);
     }
     return {};
 }

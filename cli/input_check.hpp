@@ -1,5 +1,5 @@
-// Reading the pressure, temperature and salinity from text with the dialog's number reader, held to one
-// plain number, and the limits of its fields; saying in words what is wrong with a bad one.
+// Reading an input (pressure, temperature, salinity, ...) from text with the dialog's number reader, held to
+// one plain number, and the limits of its fields; saying in words what is wrong with a bad one.
 #pragma once
 
 #include "input_fields.hpp"
@@ -12,19 +12,8 @@
 
 namespace nerlo::cli {
 
-// The English names of the dialog's three fields, in check order (pressure, temperature, salinity).
-struct InputNames {
-    std::string_view name;   // in messages and as a table header
-    std::string_view letter; // the other table header
-    std::string_view option; // the option of a single value
-    std::string_view unit;   // in messages about the limits
-};
-inline constexpr std::array<InputNames, 3> inputNames = {{
-    {"pressure", "P", "-p", " dbar"},
-    {"temperature", "T", "-t", " \u00B0C"},
-    {"salinity", "S", "-s", ""},
-}};
-static_assert(inputNames.size() == inputFields.size());
+// The inputs as nerlo-calc indexes them: a field is an InputId.
+inline constexpr const auto& inputNames = inputTable;
 
 enum class InputProblem {
     None,
@@ -86,7 +75,7 @@ inline bool readShortDecimal(std::string_view text, float& value) {
 
 // The number read for the field, stored into value when it is within the field's limits.
 inline InputProblem withinLimits(std::size_t field, float read, float& value) {
-    const InputField& limits = inputFields[field];
+    const InputEntry& limits = inputTable[field];
     if (read < limits.lower || read > limits.upper) {
         return InputProblem::OutOfRange;
     }
@@ -97,7 +86,7 @@ inline InputProblem withinLimits(std::size_t field, float read, float& value) {
 // readInput for every text that is not a short plain decimal.
 InputProblem readInputBeyondShortDecimals(std::size_t field, std::string_view text, float& value);
 
-// Reads the text of input field `field` (an index into inputFields) as one number: an optional sign,
+// Reads the text of input `field` (an InputId) as one number: an optional sign,
 // digits with an optional decimal point, an optional exponent with its letter (E, D or Q, either case),
 // blanks around it aside; within the field's limits. On None the value is stored into value.
 // Nearly every cell of a data file is a short plain decimal, read here without a call.

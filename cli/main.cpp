@@ -2,6 +2,7 @@
 #include "ascii_text.hpp"
 #include "commands.hpp"
 #include "exit_status.hpp"
+#include "input_fields.hpp"
 #include "message_text.hpp"
 #include "method_choices.hpp"
 #include "nerlo_version.h"
@@ -41,8 +42,8 @@ an optional sign, digits with an optional decimal point, and an optional exponen
 letter E, D or Q in either case (1.1e4, 1.1D4 and 1.1q+4 all mean 11000). Anything else is refused
 with its reason: text after the number (35 psu, 35/2, "35,5"), not a number (fill, TBD, 3*35,
 (35,1)), a range or a sign-only exponent (10-20, 1.1+4), an exponent letter without digits (35e), an
-empty cell. (The desktop program's fields keep their free-format reading.) Limits: pressure 0 to
-11000 dbar, temperature -3 to 40 degC, salinity 0 to 42. An input the property does not use may be
+empty cell. (The desktop program's fields keep their free-format reading.) Limits: pressure {0} to
+{1} dbar, temperature {2} to {3} degC, salinity {4} to {5}. An input the property does not use may be
 left out; if given, it is ignored.
 
 Exit status: 0 done; 1 a bad input value (for a table: bad rows, each reported, whose new cells are
@@ -92,18 +93,49 @@ Examples:
       a Sea-Bird cast to CSV: S, sigma-theta + 1000 and the sound speed at each scan
 )";
 
+// The examples with the limits of the inputs they name.
+std::string examplesText() {
+    const auto limits = [](InputId id) { return std::pair{inputEntry(id).lower, inputEntry(id).upper}; };
+    const auto [lowestPressure, highestPressure] = limits(input::pressure);
+    const auto [lowestTemperature, highestTemperature] = limits(input::temperature);
+    const auto [lowestSalinity, highestSalinity] = limits(input::salinity);
+    return fmt::format(fmt::runtime(examples), lowestPressure, highestPressure, lowestTemperature,
+                       highestTemperature, lowestSalinity, highestSalinity);
+}
+
+// The help of a method option: the choice's title, then its words, with the default's.
+std::string methodOptionHelp(const MethodChoice& choice) {
+    std::string help(choice.helpTitle);
+    for (std::size_t k = 0; k < choice.methods.size(); ++k) {
+        const Method& method = choice.methods[k];
+        if (k > 0) {
+            help += k + 1 == choice.methods.size() ? " or" : ",";
+        }
+        help += k == choice.helpLineBreak ? '\n' : ' ';
+        help += method.word;
+        std::string note(method.helpNote);
+        if (static_cast<std::int32_t>(k + 1) == choice.defaultMethod()) {
+            note += note.empty() ? "default" : ", default";
+        }
+        if (!note.empty()) {
+            help += fmt::format(" ({})", note);
+        }
+    }
+    return help;
+}
+
 // The words are turned into the method number before the option's value is stored.
-CLI::Validator methodNames(std::span<const MethodWord> words) {
+CLI::Validator methodNames(std::span<const Method> methods) {
     return CLI::Validator(
-        [words](std::string& text) -> std::string {
+        [methods](std::string& text) -> std::string {
             std::string names;
-            for (const MethodWord& word : words) {
-                if (equalIgnoringAsciiCase(text, word.word)) {
-                    text = std::to_string(word.method);
+            for (std::size_t k = 0; k < methods.size(); ++k) {
+                if (equalIgnoringAsciiCase(text, methods[k].word)) {
+                    text = std::to_string(k + 1);
                     return {};
                 }
                 names += names.empty() ? "" : ", ";
-                names += word.word;
+                names += methods[k].word;
             }
             return fmt::format("{} is not a method; choose one of {}", quotedForMessage(text), names);
         },
@@ -112,19 +144,13 @@ CLI::Validator methodNames(std::span<const MethodWord> words) {
 
 // The formulas of the settings dialog, for one run.
 void addMethodOptions(CLI::App& app, MethodSettings& methods) {
-    app.add_option(
-           "--lapse-rate", methods.lapseRateMethod,
-           "Adiabatic lapse rate, also of potential-temperature:\nbryden (Bryden 1973) or eos80 (default)")
-        ->transform(methodNames(methodChoice("lapse-rate").words))
-        ->option_text("METHOD");
-    app.add_option("--sound-speed", methods.soundSpeedMethod,
-                   "Sound speed: wilson, eos80 (default),\nchen-millero or chen-millero-li")
-        ->transform(methodNames(methodChoice("sound-speed").words))
-        ->option_text("METHOD");
-    app.add_option("--max-density", methods.maxDensityMethod,
-                   "Temperature of maximum density:\ncaldwell (closed formula) or eos80 (default)")
-        ->transform(methodNames(methodChoice("max-density").words))
-        ->option_text("METHOD");
+    for (const MethodChoice& choice : methodChoices) {
+        if (choice.offered()) {
+            app.add_option(fmt::format("--{}", choice.name), methods.*choice.field, methodOptionHelp(choice))
+                ->transform(methodNames(choice.methods))
+                ->option_text("METHOD");
+        }
+    }
 }
 
 std::optional<PropertyId> propertyOrReport(const std::string& text) {
@@ -175,12 +201,17 @@ int run(int argc, char** argv) {
     ValueRequest value;
     std::string propertyText;
     app.add_option("PROPERTY", propertyText, "Property id (0 to 25) or name, see 'nerlo-calc list'");
-    CLI::Option* inputOptions[] = {
-        app.add_option("-p,--pressure", value.inputs[0], "Pressure, dbar (0 to 11000)")->option_text("P"),
-        app.add_option("-t,--temperature", value.inputs[1], "Temperature, degC (-3 to 40)")->option_text("T"),
-        app.add_option("-s,--salinity", value.inputs[2], "Salinity, practical scale (0 to 42)")
-            ->option_text("S"),
-    };
+    std::vector<CLI::Option*> inputOptions;
+    for (InputId id = 0; id < inputCount; ++id) {
+        const InputEntry& entry = inputEntry(id);
+        if (!entry.option.empty()) {
+            inputOptions.push_back(
+                app.add_option(fmt::format("{},--{}", entry.option, entry.name),
+                               value.inputs[static_cast<std::size_t>(id)],
+                               fmt::format("{} ({} to {})", entry.description, entry.lower, entry.upper))
+                    ->option_text(std::string(entry.letter)));
+        }
+    }
     CLI::Option* rawFlag =
         app.add_flag("--raw", value.raw,
                      "Print the shortest decimal that reads back as the\nsame float, not the dialog's text");
@@ -231,7 +262,7 @@ int run(int argc, char** argv) {
         ->check(CLI::Range(0.0f, 11000.0f))
         ->option_text("P");
 
-    app.footer(examples);
+    app.footer(examplesText());
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "closing_dialog.hpp"
+#include "method_choices.hpp"
 #include "resource_ids.h"
 #include "seawater.hpp"
 #include "windows1251.hpp"
@@ -17,40 +18,36 @@ namespace nerlo {
 inline constexpr std::size_t methodOptionWidth = 25;
 using MethodOptionText = std::array<char, methodOptionWidth>;
 
-// Option texts in method order: option k is method k + 1. Each list is already in the combo boxes'
-// sorted order, so a list position is the method number minus one.
-inline constexpr std::array<MethodOptionText, 1> eosMethodOptions = {
-    fixedWidthText<methodOptionWidth>("УС-80"),
-};
-inline constexpr std::array<MethodOptionText, 2> lapseRateMethodOptions = {
-    fixedWidthText<methodOptionWidth>("Брайден"),
-    fixedWidthText<methodOptionWidth>("УС-80"),
-};
-inline constexpr std::array<MethodOptionText, 4> soundSpeedMethodOptions = {
-    fixedWidthText<methodOptionWidth>("Вильсон"),
-    fixedWidthText<methodOptionWidth>("УС-80"),
-    fixedWidthText<methodOptionWidth>("Чен-Миллеро"),
-    fixedWidthText<methodOptionWidth>("Чен-Миллеро-Ли"),
-};
-inline constexpr std::array<MethodOptionText, 2> maxDensityMethodOptions = {
-    fixedWidthText<methodOptionWidth>("Колдуэл"),
-    fixedWidthText<methodOptionWidth>("УС-80"),
-};
+// The options of a choice of method_choices.hpp in method order: option k is method k + 1. The table
+// holds them in the combo boxes' sorted order, so a list position is the method number minus one.
+template <std::size_t choice> consteval auto encodeMethodOptions() {
+    std::array<MethodOptionText, methodChoices[choice].methods.size()> texts{};
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+        texts[k] = fixedWidthText<methodOptionWidth>(methodChoices[choice].methods[k].option);
+    }
+    return texts;
+}
+template <std::size_t choice> inline constexpr auto methodOptionTexts = encodeMethodOptions<choice>();
 
 // One formula choice of the dialog: its combo box, the MethodSettings field it sets, and the field's
-// options. (The words nerlo-calc and the Python package accept are in method_choices.hpp.)
+// options.
 struct MethodComboBox {
     int comboBoxId;
     std::int32_t MethodSettings::*method;
     std::span<const MethodOptionText> options;
 };
 
+template <std::size_t choice> constexpr MethodComboBox methodComboBox(int comboBoxId) {
+    return {comboBoxId, methodChoices[choice].field, methodOptionTexts<choice>};
+}
+
 inline constexpr std::array<MethodComboBox, 4> methodComboBoxes = {{
-    {IDC_EOS_METHOD, &MethodSettings::eosMethod, eosMethodOptions},
-    {IDC_LAPSE_RATE_METHOD, &MethodSettings::lapseRateMethod, lapseRateMethodOptions},
-    {IDC_SOUND_SPEED_METHOD, &MethodSettings::soundSpeedMethod, soundSpeedMethodOptions},
-    {IDC_MAX_DENSITY_METHOD, &MethodSettings::maxDensityMethod, maxDensityMethodOptions},
+    methodComboBox<methodChoiceIndex("equation-of-state")>(IDC_EOS_METHOD),
+    methodComboBox<methodChoiceIndex("lapse-rate")>(IDC_LAPSE_RATE_METHOD),
+    methodComboBox<methodChoiceIndex("sound-speed")>(IDC_SOUND_SPEED_METHOD),
+    methodComboBox<methodChoiceIndex("max-density")>(IDC_MAX_DENSITY_METHOD),
 }};
+static_assert(methodComboBoxes.size() == methodChoices.size(), "a combo box for every choice");
 
 class SettingsDialog final : public ClosingDialog {
 public:

@@ -12,16 +12,16 @@ using detail::normaliseMethod;
 using detail::selectEquationOfState;
 using kernel::lapseRateMethodCount;
 
+// The fallback method is the EOS-80 one, the only one that calls into the EOS-80 core.
 double adiabaticLapseRate(float S, float T, float P, std::int32_t& method) {
-    if (normaliseMethod(method, lapseRateMethodCount) == kernel::brydenLapseRateMethod) {
-        return kernel::brydenLapseRate(S, T, P);
+    if (normaliseMethod(method, lapseRateMethodCount) == fallbackMethod) {
+        selectEquationOfState();
     }
-    selectEquationOfState();
-    return kernel::eos80LapseRate(S, T, P);
+    return kernel::adiabaticLapseRate(S, T, P, method);
 }
 
 double potentialTemperature(float S, float T, float P, float Pref, std::int32_t& method) {
-    if (normaliseMethod(method, lapseRateMethodCount) != kernel::brydenLapseRateMethod) {
+    if (normaliseMethod(method, lapseRateMethodCount) == fallbackMethod) {
         selectEquationOfState();
     }
     return kernel::potentialTemperature(S, T, P, Pref, method);

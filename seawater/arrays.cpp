@@ -34,10 +34,7 @@
 #endif
 
 // Every kernel inlined into its loop (flatten), the loop compiled for each instruction set.
-#if defined(NERLO_RUNTIME_DISPATCH) && defined(__clang__)
-// Clang takes no flatten beside target_clones; its builds (the fuzz build) need not be the fastest.
-#define NERLO_ARRAY_LOOP __attribute__((target_clones("avx2", "default")))
-#elif defined(NERLO_RUNTIME_DISPATCH)
+#if defined(NERLO_RUNTIME_DISPATCH)
 #define NERLO_ARRAY_LOOP __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define NERLO_ARRAY_LOOP __attribute__((flatten))
@@ -46,8 +43,6 @@
 namespace nerlo::arrays {
 
 namespace {
-
-using detail::effectiveMethod;
 
 // The columns a property takes.
 enum class Takes { STP, SP, ST };
@@ -135,52 +130,33 @@ NERLO_ARRAY(specificVolume, Takes::STP, withoutCompanion<kernel::specificVolume>
 NERLO_ARRAY(conventionalSpecificVolume, Takes::STP,
             kernel::conventionalSpecificVolume(roundedSpecificVolume(S, T, P)))
 
-// The properties with a choice of method: the choice is made once, outside the loop.
+// The properties with a choice of method: the choice is made once, outside the loop, from the kernel table
+// the scalar routine uses too.
 
 NERLO_ARRAY_LOOP void adiabaticLapseRate(const Columns& in, const MethodSettings& methods,
                                          std::span<float> out) {
     requireColumns<Takes::STP>(in, out);
-    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
-        kernel::brydenLapseRateMethod) {
-        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::brydenLapseRate(S, T, P)));
-    } else {
-        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::eos80LapseRate(S, T, P)));
-    }
+    kernel::withMethodKernel<kernel::lapseRateKernels>(methods.lapseRateMethod, [&](auto chosen) {
+        fill<Takes::STP>(in, out, NERLO_KERNEL(decltype(chosen)::value(S, T, P)));
+    });
 }
 
 NERLO_ARRAY_LOOP void potentialTemperature(const Columns& in, const MethodSettings& methods,
                                            std::span<float> out) {
     requireColumns<Takes::STP>(in, out);
-    constexpr float seaSurface = 0.0f;
-    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
-        kernel::brydenLapseRateMethod) {
+    kernel::withMethodKernel<kernel::lapseRateKernels>(methods.lapseRateMethod, [&](auto chosen) {
+        constexpr float seaSurface = 0.0f;
         fill<Takes::STP>(
             in, out,
-            NERLO_KERNEL(kernel::potentialTemperature(S, T, P, seaSurface, kernel::brydenLapseRateMethod)));
-    } else {
-        fill<Takes::STP>(in, out,
-                         NERLO_KERNEL(kernel::potentialTemperature(S, T, P, seaSurface, fallbackMethod)));
-    }
+            NERLO_KERNEL(kernel::potentialTemperature<decltype(chosen)::value>(S, T, P, seaSurface)));
+    });
 }
 
 NERLO_ARRAY_LOOP void soundSpeed(const Columns& in, const MethodSettings& methods, std::span<float> out) {
     requireColumns<Takes::STP>(in, out);
-    switch (effectiveMethod(methods.soundSpeedMethod, kernel::soundSpeedMethodCount)) {
-    case kernel::wilsonSoundSpeedMethod:
-        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::wilsonSoundSpeed(S, T, P)));
-        break;
-    case kernel::chenMilleroSoundSpeedMethod:
-        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::chenMilleroSoundSpeed(S, T, P)));
-        break;
-    case kernel::chenMilleroLiSoundSpeedMethod:
-        fill<Takes::STP>(
-            in, out,
-            NERLO_KERNEL(kernel::chenMilleroSoundSpeed(S, T, P) - kernel::chenMilleroLiCorrection(T, P)));
-        break;
-    default:
-        fill<Takes::STP>(in, out, NERLO_KERNEL(kernel::eos80SoundSpeed(S, T, P)));
-        break;
-    }
+    kernel::withMethodKernel<kernel::soundSpeedKernels>(methods.soundSpeedMethod, [&](auto chosen) {
+        fill<Takes::STP>(in, out, NERLO_KERNEL(decltype(chosen)::value(S, T, P)));
+    });
 }
 
 namespace {
@@ -243,18 +219,20 @@ constexpr std::size_t maxDensityBlock = 16;
 
 } // namespace
 
+// The EOS-80 iteration runs on blocks of states in lockstep (above), every other kernel element by element.
 NERLO_ARRAY_LOOP void maxDensityTemperature(const Columns& in, const MethodSettings& methods,
                                             std::span<float> out) {
     requireColumns<Takes::SP>(in, out);
-    if (effectiveMethod(methods.maxDensityMethod, kernel::maxDensityMethodCount) ==
-        kernel::caldwellMaxDensityMethod) {
-        fill<Takes::SP>(in, out, NERLO_KERNEL(kernel::caldwellMaxDensityTemperature(S, P)));
-        return;
-    }
-    for (std::size_t begin = 0; begin < out.size(); begin += maxDensityBlock) {
-        const std::size_t count = std::min(maxDensityBlock, out.size() - begin);
-        eos80MaxDensityBlock(in.S.data() + begin, in.P.data() + begin, out.data() + begin, count);
-    }
+    kernel::withMethodKernel<kernel::maxDensityKernels>(methods.maxDensityMethod, [&](auto chosen) {
+        if constexpr (decltype(chosen)::value == &kernel::eos80MaxDensityTemperature) {
+            for (std::size_t begin = 0; begin < out.size(); begin += maxDensityBlock) {
+                const std::size_t count = std::min(maxDensityBlock, out.size() - begin);
+                eos80MaxDensityBlock(in.S.data() + begin, in.P.data() + begin, out.data() + begin, count);
+            }
+        } else {
+            fill<Takes::SP>(in, out, NERLO_KERNEL(decltype(chosen)::value(S, P)));
+        }
+    });
 }
 
 namespace {
@@ -308,32 +286,24 @@ NERLO_ARRAY_LOOP void its90FromIpts68(std::span<const float> T68, std::span<floa
     fillOne(T68, T90, [](float t) { return kernel::its90FromIpts68(t); });
 }
 
-// The kernel as a function of (S, T, P, Pref) with the lapse-rate method chosen outside the loop.
-#define NERLO_AT_REFERENCE(routine, method)                                                                  \
-    [](float S, float T, float P, float Pref) -> double { return routine(S, T, P, Pref, method); }
+// The kernel as a function of (S, T, P, Pref) with the gradient chosen outside the loop.
+#define NERLO_AT_REFERENCE(routine, gradient)                                                                \
+    [](float S, float T, float P, float Pref) -> double { return routine<gradient>(S, T, P, Pref); }
 
 NERLO_ARRAY_LOOP void potentialTemperatureAt(const Columns& in, std::span<const float> referencePressure,
                                              const MethodSettings& methods, std::span<float> out) {
-    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
-        kernel::brydenLapseRateMethod) {
+    kernel::withMethodKernel<kernel::lapseRateKernels>(methods.lapseRateMethod, [&](auto chosen) {
         fillAtReference(in, referencePressure, out,
-                        NERLO_AT_REFERENCE(kernel::potentialTemperature, kernel::brydenLapseRateMethod));
-    } else {
-        fillAtReference(in, referencePressure, out,
-                        NERLO_AT_REFERENCE(kernel::potentialTemperature, fallbackMethod));
-    }
+                        NERLO_AT_REFERENCE(kernel::potentialTemperature, decltype(chosen)::value));
+    });
 }
 
 NERLO_ARRAY_LOOP void potentialDensity(const Columns& in, std::span<const float> referencePressure,
                                        const MethodSettings& methods, std::span<float> out) {
-    if (effectiveMethod(methods.lapseRateMethod, kernel::lapseRateMethodCount) ==
-        kernel::brydenLapseRateMethod) {
+    kernel::withMethodKernel<kernel::lapseRateKernels>(methods.lapseRateMethod, [&](auto chosen) {
         fillAtReference(in, referencePressure, out,
-                        NERLO_AT_REFERENCE(kernel::potentialDensity, kernel::brydenLapseRateMethod));
-    } else {
-        fillAtReference(in, referencePressure, out,
-                        NERLO_AT_REFERENCE(kernel::potentialDensity, fallbackMethod));
-    }
+                        NERLO_AT_REFERENCE(kernel::potentialDensity, decltype(chosen)::value));
+    });
 }
 
 #undef NERLO_AT_REFERENCE

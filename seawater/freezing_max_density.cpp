@@ -15,9 +15,9 @@ double freezingTemperature(float S, float P) {
 
 double maxDensityTemperature(float S, float P, std::int32_t& method) {
     const std::int32_t used = detail::normaliseMethod(method, kernel::maxDensityMethodCount);
-    // The iteration calls into the EOS-80 core when it makes an update at P != 0, which it does unless
-    // the start value (NaN only for a NaN salinity) ends it at once.
-    if (used != kernel::caldwellMaxDensityMethod && P != 0.0f && !std::isnan(S)) {
+    // The iteration (the fallback method) calls into the EOS-80 core when it makes an update at P != 0, which
+    // it does unless the start value (NaN only for a NaN salinity) ends it at once.
+    if (used == fallbackMethod && P != 0.0f && !std::isnan(S)) {
         detail::selectEquationOfState();
     }
     return kernel::maxDensityTemperature(S, P, used);

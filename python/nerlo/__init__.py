@@ -57,7 +57,7 @@ class _MethodChoice(_typing.NamedTuple):
 
 
 _METHOD_CHOICES = {
-    keyword: _MethodChoice(keyword, dict(words), default)
+    keyword: _MethodChoice(keyword, {word: number for word, number, _, _ in words}, default)
     for keyword, words, _, default in _nerlo.method_table()
 }
 _METHOD_OF_PROPERTY = {

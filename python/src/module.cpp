@@ -49,34 +49,44 @@ py::list catalogue() {
     return entries;
 }
 
-// {"S": (lower, upper), "T": ..., "P": ...}: the inclusive limits of the dialog's fields.
+// {"P": (lower, upper), "T": ..., "S": ...}: the inclusive limits of the inputs, by letter.
 py::dict fieldLimits() {
     py::dict limits;
-    for (const InputField& field : inputFields) {
-        const char* letter = field.value == &SeaState::S ? "S" : field.value == &SeaState::T ? "T" : "P";
-        limits[letter] = py::make_tuple(field.lower, field.upper);
+    for (const InputEntry& entry : inputTable) {
+        limits[py::str(std::string(entry.letter))] = py::make_tuple(entry.lower, entry.upper);
     }
     return limits;
 }
 
-// [(keyword, [(word, number)...], [property ids], default word)] of the method choices; the keyword is
-// the choice's name with "_" for "-".
+// [(letter, English name, unit, lower, upper)] of the inputs, in the catalogue's order.
+py::list inputList() {
+    py::list inputs;
+    for (const InputEntry& entry : inputTable) {
+        inputs.append(py::make_tuple(std::string(entry.letter), std::string(entry.name),
+                                     std::string(entry.unit), entry.lower, entry.upper));
+    }
+    return inputs;
+}
+
+// [(keyword, [(word, number, English name, reference)...], [property ids], default word)] of the method
+// choices offered; the keyword is the choice's name with "_" for "-".
 py::list methodTable() {
     py::list table;
-    const MethodSettings defaults;
     for (const MethodChoice& choice : methodChoices) {
+        if (!choice.offered()) {
+            continue;
+        }
         std::string keyword(choice.name);
         std::ranges::replace(keyword, '-', '_');
         py::list words;
-        std::string defaultWord;
-        for (const MethodWord& word : choice.words) {
-            words.append(py::make_tuple(std::string(word.word), word.method));
-            if (word.method == defaults.*choice.field) {
-                defaultWord = word.word;
-            }
+        for (std::size_t k = 0; k < choice.methods.size(); ++k) {
+            const Method& method = choice.methods[k];
+            words.append(py::make_tuple(std::string(method.word), static_cast<int>(k + 1),
+                                        std::string(method.englishName), std::string(method.reference)));
         }
         const std::vector<PropertyId> properties(choice.properties.begin(), choice.properties.end());
-        table.append(py::make_tuple(keyword, words, properties, defaultWord));
+        table.append(py::make_tuple(keyword, words, properties,
+                                    std::string(choice.method(choice.defaultMethod()).word)));
     }
     return table;
 }
@@ -184,6 +194,7 @@ PYBIND11_MODULE(_nerlo, module) {
     module.attr("version") = NERLO_VERSION;
     module.def("catalogue", &catalogue);
     module.def("field_limits", &fieldLimits);
+    module.def("input_table", &inputList);
     module.def("method_table", &methodTable);
     module.def("result_text", &nerlo::formatResult, py::arg("value"));
     module.def("vector_instruction_set", [] { return std::string(nerlo::arrays::vectorInstructionSet()); });

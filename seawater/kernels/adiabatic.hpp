@@ -4,13 +4,12 @@
 
 #include "kernels/eos80_core.hpp"
 #include "kernels/heat_capacity.hpp"
+#include "kernels/method_kernels.hpp"
 
+#include <array>
 #include <cstdint>
 
 namespace nerlo::kernel {
-
-inline constexpr std::int32_t brydenLapseRateMethod = 1;
-inline constexpr std::int32_t lapseRateMethodCount = 2;
 
 // Bryden's gradient a(T) + b(T) dS + (c(T) + d(T) dS) P + e(T) P^2, dS = S - 35, P in decibars.
 inline constexpr float brydenStandardSalinity = 35.0f;
@@ -53,18 +52,23 @@ inline double eos80LapseRate(float S, float T, float P) {
     return eos80LapseRate(state, densityDerivativeT(state, S, T, P), S, T, P);
 }
 
+// The settings dialog's lapse-rate methods: 1 Bryden, 2 EOS-80.
+inline constexpr std::array<double (*)(float, float, float), 2> lapseRateKernels = {brydenLapseRate,
+                                                                                    eos80LapseRate};
+inline constexpr std::int32_t lapseRateMethodCount = methodCount(lapseRateKernels);
+
 // method: 1 Bryden, otherwise EOS-80.
 inline double adiabaticLapseRate(float S, float T, float P, std::int32_t method) {
-    if (method == brydenLapseRateMethod) {
-        return brydenLapseRate(S, T, P);
-    }
-    return eos80LapseRate(S, T, P);
+    return withMethodKernel<lapseRateKernels>(method,
+                                              [&](auto kernel) { return decltype(kernel)::value(S, T, P); });
 }
 
-// One Runge-Kutta-Gill step over the whole interval from P to Pref, four evaluations of the gradient.
-inline double potentialTemperature(float S, float T, float P, float Pref, std::int32_t method) {
+// One Runge-Kutta-Gill step over the whole interval from P to Pref, four evaluations of the gradient (a
+// kernel of lapseRateKernels).
+template <double (*gradient)(float, float, float)>
+inline double potentialTemperature(float S, float T, float P, float Pref) {
     const auto lapseRate = [&](double temperature, double pressure) {
-        return adiabaticLapseRate(S, static_cast<float>(temperature), static_cast<float>(pressure), method);
+        return gradient(S, static_cast<float>(temperature), static_cast<float>(pressure));
     };
     const double interval = rounded(static_cast<double>(Pref) - P);
     const double q1 = rounded(interval * lapseRate(T, P));
@@ -80,6 +84,12 @@ inline double potentialTemperature(float S, float T, float P, float Pref, std::i
     const double p2 = rounded(p1 + halfInterval);
     const double x4 = interval * lapseRate(t3, p2);
     return t3 + (x4 - 2.0f * q3) / 6.0f;
+}
+
+// method: 1 Bryden, otherwise EOS-80.
+inline double potentialTemperature(float S, float T, float P, float Pref, std::int32_t method) {
+    return withMethodKernel<lapseRateKernels>(
+        method, [&](auto kernel) { return potentialTemperature<decltype(kernel)::value>(S, T, P, Pref); });
 }
 
 // kappa_S = (d rho / dP) / rho + ((d rho / dT) / rho) Gamma, always with the EOS-80 gradient.

@@ -3,15 +3,14 @@
 #pragma once
 
 #include "kernels/eos80_core.hpp"
+#include "kernels/method_kernels.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace nerlo::kernel {
-
-inline constexpr std::int32_t caldwellMaxDensityMethod = 1;
-inline constexpr std::int32_t maxDensityMethodCount = 2;
 
 inline constexpr int maxDensityMaxUpdates = 30;
 inline constexpr float maxDensityTolerance = 0.0005f;
@@ -93,12 +92,15 @@ inline double eos80MaxDensityTemperature(float S, float P) {
     }
 }
 
+// The settings dialog's methods of the temperature of maximum density: 1 Caldwell, 2 EOS-80.
+inline constexpr std::array<double (*)(float, float), 2> maxDensityKernels = {caldwellMaxDensityTemperature,
+                                                                              eos80MaxDensityTemperature};
+inline constexpr std::int32_t maxDensityMethodCount = methodCount(maxDensityKernels);
+
 // method: 1 Caldwell, otherwise EOS-80.
 inline double maxDensityTemperature(float S, float P, std::int32_t method) {
-    if (method == caldwellMaxDensityMethod) {
-        return caldwellMaxDensityTemperature(S, P);
-    }
-    return eos80MaxDensityTemperature(S, P);
+    return withMethodKernel<maxDensityKernels>(method,
+                                               [&](auto kernel) { return decltype(kernel)::value(S, P); });
 }
 
 } // namespace nerlo::kernel

@@ -4,16 +4,13 @@
 
 #include "kernels/adiabatic.hpp"
 #include "kernels/eos80_core.hpp"
+#include "kernels/method_kernels.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
 namespace nerlo::kernel {
-
-inline constexpr std::int32_t wilsonSoundSpeedMethod = 1;
-inline constexpr std::int32_t chenMilleroSoundSpeedMethod = 3;
-inline constexpr std::int32_t chenMilleroLiSoundSpeedMethod = 4;
-inline constexpr std::int32_t soundSpeedMethodCount = 4;
 
 // Pressure in bars, rounded to single precision as the three polynomial methods use it.
 inline double pressureInBars(float P) {
@@ -82,18 +79,19 @@ inline double chenMilleroLiCorrection(float T, float P) {
            p;
 }
 
+inline double chenMilleroLiSoundSpeed(float S, float T, float P) {
+    return chenMilleroSoundSpeed(S, T, P) - chenMilleroLiCorrection(T, P);
+}
+
+// The settings dialog's sound-speed methods: 1 Wilson, 2 EOS-80, 3 Chen-Millero, 4 Chen-Millero-Li.
+inline constexpr std::array<double (*)(float, float, float), 4> soundSpeedKernels = {
+    wilsonSoundSpeed, eos80SoundSpeed, chenMilleroSoundSpeed, chenMilleroLiSoundSpeed};
+inline constexpr std::int32_t soundSpeedMethodCount = methodCount(soundSpeedKernels);
+
 // method: 1 Wilson, 3 Chen-Millero, 4 Chen-Millero-Li, otherwise EOS-80.
 inline double soundSpeed(float S, float T, float P, std::int32_t method) {
-    switch (method) {
-    case wilsonSoundSpeedMethod:
-        return wilsonSoundSpeed(S, T, P);
-    case chenMilleroSoundSpeedMethod:
-        return chenMilleroSoundSpeed(S, T, P);
-    case chenMilleroLiSoundSpeedMethod:
-        return chenMilleroSoundSpeed(S, T, P) - chenMilleroLiCorrection(T, P);
-    default:
-        return eos80SoundSpeed(S, T, P);
-    }
+    return withMethodKernel<soundSpeedKernels>(method,
+                                               [&](auto kernel) { return decltype(kernel)::value(S, T, P); });
 }
 
 } // namespace nerlo::kernel

@@ -63,13 +63,16 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
     out += "],\"methods\":[";
     bool firstChoice = true;
     for (const MethodChoice& choice : methodChoices) {
+        if (!choice.offered()) {
+            continue;
+        }
         out += firstChoice ? "{\"name\":" : ",{\"name\":";
         firstChoice = false;
         appendJsonString(out, choice.name);
         out += ",\"words\":[";
-        for (std::size_t i = 0; i < choice.words.size(); ++i) {
+        for (std::size_t i = 0; i < choice.methods.size(); ++i) {
             out += i == 0 ? "" : ",";
-            appendJsonString(out, choice.words[i].word);
+            appendJsonString(out, choice.methods[i].word);
         }
         out += "]}";
     }
@@ -99,12 +102,12 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
     const std::string_view optionName = name;
     const std::string_view word = value;
     for (const MethodChoice& choice : methodChoices) {
-        if (choice.name != optionName) {
+        if (!choice.offered() || choice.name != optionName) {
             continue;
         }
-        for (const MethodWord& methodWord : choice.words) {
-            if (methodWord.word == word) {
-                request.methods.*choice.field = methodWord.method;
+        for (std::size_t k = 0; k < choice.methods.size(); ++k) {
+            if (choice.methods[k].word == word) {
+                request.methods.*choice.field = static_cast<std::int32_t>(k + 1);
                 return 1;
             }
         }
