@@ -12,7 +12,7 @@ WERROR ?=
 werror_option = $(if $(WERROR),-DNERLO_WERROR=$(WERROR))
 test: WERROR = ON
 
-.PHONY: all deps build python test test-linux test-aarch64 configure-windows windows test-windows configure-web web serve test-web \
+.PHONY: all deps build python docs test test-linux test-aarch64 configure-windows windows test-windows configure-web web serve test-web \
 	fuzz run bench release release-check format clean
 
 all: build
@@ -23,13 +23,21 @@ deps-%:
 	scripts/install-deps.sh $*
 
 build: deps-build
-	cmake --preset linux -B $(BUILD) $(werror_option)
+	cmake --preset linux -B $(BUILD) -DNERLO_PYTHON_MODULE_ONLY=OFF -DNERLO_BUILD_TESTS=ON $(werror_option)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Just the Python package, in $(BUILD)/python: PYTHONPATH=$(BUILD)/python /usr/bin/python3 -c "import nerlo"
-python: deps-build
-	cmake --preset linux -B $(BUILD) $(werror_option)
-	cmake --build $(BUILD) --target nerlo_python -j $(JOBS)
+# In a new build folder only what the package needs is installed and configured (`make build` there
+# configures the rest); in one already configured the package is built as it is configured.
+python: deps-python
+	test -f $(BUILD)/CMakeCache.txt || \
+		cmake --preset linux -B $(BUILD) -DNERLO_PYTHON_MODULE_ONLY=ON -DNERLO_BUILD_TESTS=OFF $(werror_option)
+	cmake --build $(BUILD) --target nerlo_python nerlo_python_stubs -j $(JOBS)
+
+# The Python package's reference pages from its docstrings, into $(BUILD)/docs/python (index.html)
+docs: python deps-docs
+	PYTHONPATH=$(abspath $(BUILD))/python PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m sphinx -q -W -b html \
+		-d $(BUILD)/docs/doctrees python/docs $(BUILD)/docs/python
 
 test: deps-test test-linux test-aarch64 test-windows test-web fuzz release-check
 

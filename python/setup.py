@@ -42,12 +42,14 @@ class CMakeBuild(build_ext):
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL") or str(min(os.cpu_count() or 1, 8))
         subprocess.run(configure, check=True)
         subprocess.run(
-            ["cmake", "--build", str(build_dir), "--target", "nerlo_python", "-j", jobs], check=True
+            ["cmake", "--build", str(build_dir), "--target", "nerlo_python", "nerlo_python_stubs", "-j", jobs], check=True
         )
         built = next((build_dir / "python" / "nerlo").glob("_nerlo*.so"))
         target = pathlib.Path(self.get_ext_fullpath(ext.name))
         target.parent.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(built, target)
+        for stub in (build_dir / "python" / "nerlo").glob("*.pyi"):  # written by the build from the module
+            shutil.copyfile(stub, target.parent / stub.name)
 
 
 setup(

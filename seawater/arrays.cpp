@@ -10,6 +10,8 @@
 
 #include "kernels/adiabatic.hpp"
 #include "kernels/compressibility_expansion.hpp"
+#include "kernels/conductivity.hpp"
+#include "kernels/depth.hpp"
 #include "kernels/enthalpy_entropy.hpp"
 #include "kernels/eos80_core.hpp"
 #include "kernels/freezing_max_density.hpp"
@@ -307,6 +309,105 @@ NERLO_ARRAY_LOOP void potentialDensity(const Columns& in, std::span<const float>
 }
 
 #undef NERLO_AT_REFERENCE
+
+namespace {
+
+// The PSS-78 loops: the formulas at every element and the scale's range applied as a select, so that the
+// loop has no branch; the scalar routine returns NaN at the same elements.
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+template <typename Kernel>
+[[gnu::always_inline]] inline void fillPss78(std::span<const float> first, std::span<const float> T,
+                                             std::span<const float> P, std::span<float> out, Kernel kernel) {
+    requireLength(first, "S", out.size());
+    requireLength(T, "T", out.size());
+    requireLength(P, "P", out.size());
+    const float* x = first.data();
+    const float* t = T.data();
+    const float* p = P.data();
+    float* result = out.data();
+    const std::size_t count = out.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        result[i] = static_cast<float>(kernel(x[i], t[i], p[i]));
+    }
+}
+
+[[gnu::always_inline]] inline double salinityOfRatioInRange(double R, float T, float P) {
+    const double s = kernel::uncheckedSalinityFromRatio(R, T, P);
+    const bool valid = kernel::pss78Temperature(T) & (R > 0.0) & kernel::pss78Salinity(s);
+    return valid ? s : notANumber;
+}
+
+// out[i] = kernel(x[i], latitude), with the sine of one latitude taken once.
+template <typename Kernel>
+[[gnu::always_inline]] inline void fillWithLatitude(std::span<const float> in,
+                                                    std::span<const float> latitude, std::span<float> out,
+                                                    Kernel kernel) {
+    requireLength(in, "P", out.size());
+    if (latitude.size() != 1) {
+        requireLength(latitude, "latitude", out.size());
+    }
+    const float* x = in.data();
+    float* result = out.data();
+    const std::size_t count = out.size();
+    if (latitude.size() == 1) {
+        const double sineSquared = kernel::sineOfLatitudeSquared(latitude[0]);
+        for (std::size_t i = 0; i < count; ++i) {
+            result[i] = static_cast<float>(kernel(x[i], sineSquared));
+        }
+        return;
+    }
+    const float* lat = latitude.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        result[i] = static_cast<float>(kernel(x[i], kernel::sineOfLatitudeSquared(lat[i])));
+    }
+}
+
+} // namespace
+
+NERLO_ARRAY_LOOP void salinityFromRatio(std::span<const float> R, std::span<const float> T,
+                                        std::span<const float> P, std::span<float> out) {
+    fillPss78(R, T, P, out, [](float r, float t, float p) { return salinityOfRatioInRange(r, t, p); });
+}
+
+NERLO_ARRAY_LOOP void conductivityRatio(std::span<const float> S, std::span<const float> T,
+                                        std::span<const float> P, std::span<float> out) {
+    fillPss78(S, T, P, out, [](float s, float t, float p) { return kernel::ratioFromSalinity(s, t, p); });
+}
+
+NERLO_ARRAY_LOOP void salinityFromConductivity(std::span<const float> C, std::span<const float> T,
+                                               std::span<const float> P,
+                                               double milliSiemensPerCentimetrePerUnit,
+                                               std::span<float> out) {
+    fillPss78(C, T, P, out, [milliSiemensPerCentimetrePerUnit](float c, float t, float p) {
+        return salinityOfRatioInRange(kernel::ratioFromConductivity(c, milliSiemensPerCentimetrePerUnit), t,
+                                      p);
+    });
+}
+
+NERLO_ARRAY_LOOP void conductivityFromSalinity(std::span<const float> S, std::span<const float> T,
+                                               std::span<const float> P,
+                                               double milliSiemensPerCentimetrePerUnit,
+                                               std::span<float> out) {
+    fillPss78(S, T, P, out, [milliSiemensPerCentimetrePerUnit](float s, float t, float p) {
+        return kernel::conductivityFromRatio(kernel::ratioFromSalinity(s, t, p),
+                                             milliSiemensPerCentimetrePerUnit);
+    });
+}
+
+NERLO_ARRAY_LOOP void depthFromPressure(std::span<const float> P, std::span<const float> latitude,
+                                        std::span<float> out) {
+    fillWithLatitude(P, latitude, out, [](float p, double sineSquared) {
+        return kernel::depthFromPressureWithSine(p, sineSquared);
+    });
+}
+
+NERLO_ARRAY_LOOP void pressureFromDepth(std::span<const float> z, std::span<const float> latitude,
+                                        std::span<float> out) {
+    fillWithLatitude(z, latitude, out, [](float depth, double sineSquared) {
+        return kernel::pressureFromDepthWithSine(depth, sineSquared);
+    });
+}
 
 const char* vectorInstructionSet() {
 #ifdef NERLO_RUNTIME_DISPATCH

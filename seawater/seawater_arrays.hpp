@@ -75,6 +75,22 @@ void potentialTemperatureAt(const Columns& in, std::span<const float> referenceP
 void potentialDensity(const Columns& in, std::span<const float> referencePressure,
                       const MethodSettings& methods, std::span<float> out);
 
+// PSS-78 element by element, as seawater.hpp's routines give it: the first column is the conductivity
+// ratio, the conductivity (in the unit of which one is milliSiemensPerCentimetrePerUnit mS/cm) or the
+// salinity; then temperature (°C) and pressure (decibars). Each column has out.size() elements.
+void salinityFromRatio(std::span<const float> R, std::span<const float> T, std::span<const float> P,
+                       std::span<float> out);
+void conductivityRatio(std::span<const float> S, std::span<const float> T, std::span<const float> P,
+                       std::span<float> out);
+void salinityFromConductivity(std::span<const float> C, std::span<const float> T, std::span<const float> P,
+                              double milliSiemensPerCentimetrePerUnit, std::span<float> out);
+void conductivityFromSalinity(std::span<const float> S, std::span<const float> T, std::span<const float> P,
+                              double milliSiemensPerCentimetrePerUnit, std::span<float> out);
+
+// Depth from pressure and pressure from depth; latitude holds out.size() elements or one for all.
+void depthFromPressure(std::span<const float> P, std::span<const float> latitude, std::span<float> out);
+void pressureFromDepth(std::span<const float> z, std::span<const float> latitude, std::span<float> out);
+
 // The instruction set the vectorised routines run with on this machine: "avx2", "sse2" or "baseline"
 // (not x86-64, or built without runtime dispatch).
 const char* vectorInstructionSet();

@@ -185,6 +185,34 @@ def _is_data_array(value):
     return type(value).__name__ == "DataArray" and type(value).__module__.startswith("xarray")
 
 
+def _is_series(value):
+    return type(value).__name__ == "Series" and type(value).__module__.startswith("pandas")
+
+
+def _aligned_series(operands):
+    """pandas aligns the Series among a ufunc's inputs only when nothing else is among them: here the
+    Series are aligned on the union of their indexes as pandas would, and all but the first handed over
+    as their values."""
+    series = [operand for operand in operands if _is_series(operand)]
+    if len(series) < 2:
+        return operands
+    index = series[0].index
+    for other in series[1:]:
+        if not other.index.equals(index):
+            index = index.union(other.index)
+    first = next(i for i, operand in enumerate(operands) if _is_series(operand))
+    aligned = []
+    for i, operand in enumerate(operands):
+        if _is_series(operand):
+            if not operand.index.equals(index):
+                operand = operand.reindex(index)
+            if i != first:
+                # numpy's values as they are; pandas' own arrays (nullable) keep their mask
+                operand = operand.array if hasattr(operand.dtype, "na_value") else operand.to_numpy()
+        aligned.append(operand)
+    return aligned
+
+
 class _Function(_typing.NamedTuple):
     """How a function of the package reads its arguments and calls its ufunc."""
 
@@ -266,7 +294,7 @@ def _call(function, values):
         out = _np.empty(_np.broadcast_shapes(*(value.shape for value in operands + ignored)), _np.float32)
     if out is not None:
         extra["out"] = out
-    result = function.ufunc(*operands, *options, **extra)
+    result = function.ufunc(*_aligned_series(operands), *options, **extra)
     if _is_data_array(result):
         result.attrs.clear()
         result.attrs.update(function.attributes)
@@ -280,9 +308,11 @@ def _call_masked(function, operands, options, out, where):
     for operand in operands:
         mask |= _np.ma.getmaskarray(operand)
     data = [_np.ma.getdata(operand) for operand in operands]
-    result = _np.full(shape, _np.nan, dtype=_np.float32) if out is None else _np.ma.getdata(out)
+    result = _np.empty(shape, dtype=_np.float32) if out is None else _np.ma.getdata(out)
     computed = ~mask if where is True else ~mask & _np.asarray(where, dtype=bool)
     function.ufunc(*data, *options, out=result, where=computed)
+    if out is None:
+        _np.copyto(result, _np.nan, where=mask)
     if isinstance(out, _np.ma.MaskedArray):
         out.mask = mask
         return out

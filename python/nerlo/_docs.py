@@ -189,6 +189,10 @@ def _wrap(text):
     return textwrap.fill(text, width=100, initial_indent="    ", subsequent_indent="    ")
 
 
+def _bullet(text):
+    return textwrap.fill(text, width=100, initial_indent="    - ", subsequent_indent="      ")
+
+
 def docstring(function, functions, properties, method_choices):
     """Numpy-style help: what the function computes, its arguments with their limits, its methods and
     their references, what it returns, and an example."""
@@ -213,7 +217,7 @@ def docstring(function, functions, properties, method_choices):
     if method:
         choice = method_choices[method]
         lines.append(f'{method}, method : str, default "{choice.default}"')
-        lines += [_wrap(f'"{word}": {METHOD_NAMES[method][word]}.') for word in choice.words]
+        lines += [_bullet(f'"{word}": {METHOD_NAMES[method][word]}.') for word in choice.words]
     if "temperature_scale" in parameters:
         lines += [
             'temperature_scale : {"ipts68", "its90"}, default "ipts68"',

@@ -77,6 +77,8 @@ def test_the_wheel_carries_the_mit_licence_and_the_version(source_copy, tmp_path
     assert b"MIT License" in licence and b"Copyright (c) 2026 The Nerlo developers" in licence
     assert "License: MIT" in metadata and "Classifier: License :: OSI Approved :: MIT License" in metadata
     assert "nerlo/__init__.py" in names and any(name.startswith("nerlo/_nerlo.") for name in names)
+    # What type checkers and editors read
+    assert {"nerlo/py.typed", "nerlo/__init__.pyi", "nerlo/ufuncs.pyi"} <= set(names)
 
 
 PRINT_BITS = """
@@ -88,17 +90,25 @@ for p in nerlo.properties():
 """
 
 
-def test_pip_install_of_the_folder_gives_the_bits_of_the_build_tree(source_copy, tmp_path):
-    subprocess.run(
-        [sys.executable, "-m", "venv", "--system-site-packages", str(tmp_path / "venv")],
-        check=True,
-        timeout=300,
-    )
-    python = str(tmp_path / "venv" / "bin" / "python")
+@pytest.fixture(scope="module")
+def installed(source_copy, tmp_path_factory):
+    """A fresh virtual environment (with Debian's numpy, pandas, xarray, dask) and nerlo installed in it
+    by pip from the folder: its interpreter."""
+    venv = tmp_path_factory.mktemp("venv") / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", str(venv)], check=True, timeout=300)
+    python = str(venv / "bin" / "python")
     pip("install", "./python", python=python, cwd=source_copy)
-    environment = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
+    return python
+
+
+def without_pythonpath():
+    return {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
+
+
+def test_pip_install_of_the_folder_gives_the_bits_of_the_build_tree(installed, tmp_path):
+    environment = without_pythonpath()
     build_tree = {**environment, "PYTHONPATH": str(pathlib.Path(nerlo.__file__).parents[1])}
-    installed, here = (
+    installed_run, here = (
         subprocess.run(
             [interpreter, "-c", PRINT_BITS],
             cwd=tmp_path,
@@ -108,11 +118,64 @@ def test_pip_install_of_the_folder_gives_the_bits_of_the_build_tree(source_copy,
             timeout=300,
             check=True,
         )
-        for interpreter, variables in ((python, environment), (sys.executable, build_tree))
+        for interpreter, variables in ((installed, environment), (sys.executable, build_tree))
     )
-    installed_lines, here_lines = installed.stdout.splitlines(), here.stdout.splitlines()
-    assert installed_lines[0].startswith(str(tmp_path / "venv")), installed_lines[0]
+    installed_lines, here_lines = installed_run.stdout.splitlines(), here.stdout.splitlines()
+    assert installed_lines[0].startswith(str(pathlib.Path(installed).parents[1])), installed_lines[0]
     assert installed_lines[1:] == here_lines[1:]
+
+
+def test_the_installed_wheel_passes_the_container_and_signal_tests(installed, tmp_path):
+    tests = pathlib.Path(__file__).parent
+    for name in ("conftest.py", "test_ufuncs_and_containers.py", "test_signals.py"):
+        shutil.copy(tests / name, tmp_path / name)
+    run = subprocess.run(
+        [installed, "-m", "pytest", "-q", "-p", "no:cacheprovider", str(tmp_path)],
+        cwd=tmp_path,
+        env=without_pythonpath(),
+        capture_output=True,
+        text=True,
+        timeout=600,
+    )
+    assert run.returncode == 0, run.stdout[-3000:] + run.stderr[-3000:]
+    assert " passed" in run.stdout and "skipped" not in run.stdout
+
+
+USER_SCRIPT = """
+import numpy as np
+import nerlo
+
+S = np.linspace(34, 35, 5)
+rho = nerlo.density(S, 10.0, 1000.0, temperature_scale="its90")
+c = nerlo.sound_speed(S, 10, 1000, method="chen-millero")
+sigma2 = nerlo.potential_density(S, 10, 4000, reference_pressure=2000) - 1000
+print(nerlo.ufuncs.density(S, 10, 1000, 0), nerlo.properties()[0].name, rho, c, sigma2)
+"""
+
+
+def test_type_checkers_and_editors_see_the_functions(installed, tmp_path):
+    environment = without_pythonpath()
+    if shutil.which("mypy"):
+        script = tmp_path / "user.py"
+        for text, clean in ((USER_SCRIPT, True), (USER_SCRIPT + 'nerlo.density(S, 10, 0, temperature_scale="t90")\n', False)):
+            script.write_text(text)
+            run = subprocess.run(
+                ["mypy", "--no-incremental", "--cache-dir=/dev/null", "--python-executable", installed, str(script)],
+                cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=300,
+            )
+            assert (run.returncode == 0) == clean, run.stdout + run.stderr
+            if not clean:
+                assert "temperature_scale" in run.stdout and "its90" in run.stdout
+    completion = subprocess.run(
+        [
+            installed,
+            "-c",
+            "import jedi; print(*[c.name for c in jedi.Script('import nerlo\\nnerlo.dens').complete()])",
+        ],
+        cwd=tmp_path, env=environment, capture_output=True, text=True, timeout=300,
+    )
+    if "No module named 'jedi'" not in completion.stderr:
+        assert completion.stdout.split() == ["density"], completion.stdout + completion.stderr
 
 
 def test_the_version_is_the_projects():

@@ -60,22 +60,23 @@ inline constexpr float depthPolynomial[] = {9.72659f, -2.2512e-5f, 2.279e-10f, -
 inline constexpr float depthPolynomialDerivative[] = {9.72659f, -4.5024e-5f, 6.837e-10f, -7.28e-15f};
 inline constexpr float meanGravityGradient = 1.092e-6f;
 
-inline double depthFromPressure(double P, double sineSquared) {
-    const double column = surfaceGravity(sineSquared) + meanGravityGradient * P;
-    return horner(P, depthPolynomial) * P / column;
+inline double depthFromPressureWithSine(float P, double sineSquared) {
+    const double p = P;
+    const double column = surfaceGravity(sineSquared) + meanGravityGradient * p;
+    return horner(p, depthPolynomial) * p / column;
 }
 
 inline double depthFromPressure(float P, float latitude) {
-    return depthFromPressure(static_cast<double>(P), sineOfLatitudeSquared(latitude));
+    return depthFromPressureWithSine(P, sineOfLatitudeSquared(latitude));
 }
 
 // The pressure whose depth is z: Newton's method on z (g + 1.092e-6 P) - P poly(P) = 0 from P = z,
 // a fixed number of steps (the first leaves a relative error near 1e-4, each squares it).
 inline constexpr int pressureFromDepthSteps = 5;
 
-inline double pressureFromDepth(float z, float latitude) {
+inline double pressureFromDepthWithSine(float z, double sineSquared) {
     const double depth = z;
-    const double gravity = surfaceGravity(sineOfLatitudeSquared(latitude));
+    const double gravity = surfaceGravity(sineSquared);
     double P = depth;
     for (int step = 0; step < pressureFromDepthSteps; ++step) {
         const double residual = horner(P, depthPolynomial) * P - depth * (gravity + meanGravityGradient * P);
@@ -83,6 +84,10 @@ inline double pressureFromDepth(float z, float latitude) {
         P -= residual / slope;
     }
     return P;
+}
+
+inline double pressureFromDepth(float z, float latitude) {
+    return pressureFromDepthWithSine(z, sineOfLatitudeSquared(latitude));
 }
 
 // Gravity at depth z below the sea surface as python-seawater's bfrq takes it: UNESCO 1983's surface

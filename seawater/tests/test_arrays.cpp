@@ -278,6 +278,68 @@ TEST(ArrayTemperatureScales, GiveTheScalarConversionsBits) {
                  std::invalid_argument);
 }
 
+// PSS-78 over ratios, conductivities and salinities inside and outside the scale (so that the range's
+// selects are taken both ways) and depth over latitudes inside and beyond the poles, a column of
+// latitudes and each single one.
+TEST(ArrayPracticalSalinityAndDepth, GiveTheScalarRoutinesBits) {
+    std::mt19937 random(20261226);
+    std::uniform_real_distribution<float> ratio(-0.1f, 2.2f), salinity(0.0f, 45.0f),
+        temperature(-3.0f, 40.0f), pressure(0.0f, 11000.0f), latitude(-95.0f, 95.0f);
+    const std::size_t count = 20011;
+    std::vector<float> R(count), S(count), T(count), P(count), lat(count), out(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        R[i] = ratio(random);
+        S[i] = i % 11 == 0 ? 2.0f * static_cast<float>(i % 22 == 0) + 40.0f * static_cast<float>(i % 22 != 0)
+                           : salinity(random);
+        T[i] = i % 13 == 0 ? -2.0f : temperature(random);
+        P[i] = i % 7 == 0 ? 0.0f : pressure(random);
+        lat[i] = latitude(random);
+    }
+    const auto expectScalarBits = [&](const char* name, auto scalar) {
+        int mismatches = 0;
+        for (std::size_t i = 0; i < count && mismatches < 5; ++i) {
+            const float expected = static_cast<float>(scalar(i));
+            if (!sameBits(out[i], expected)) {
+                ++mismatches;
+                ADD_FAILURE() << name << " at element " << i << ": " << std::hexfloat << out[i]
+                              << ", the scalar routine " << expected;
+            }
+        }
+    };
+    arrays::salinityFromRatio(R, T, P, out);
+    expectScalarBits("salinityFromRatio", [&](std::size_t i) { return salinityFromRatio(R[i], T[i], P[i]); });
+    arrays::conductivityRatio(S, T, P, out);
+    expectScalarBits("conductivityRatio", [&](std::size_t i) { return conductivityRatio(S[i], T[i], P[i]); });
+    for (const double unit : {1.0, milliSiemensPerCentimetrePerSiemensPerMetre, 1e-3}) {
+        std::vector<float> C(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            C[i] = static_cast<float>(R[i] * 42.914 / unit);
+        }
+        arrays::salinityFromConductivity(C, T, P, unit, out);
+        expectScalarBits("salinityFromConductivity",
+                         [&](std::size_t i) { return salinityFromConductivity(C[i], T[i], P[i], unit); });
+        arrays::conductivityFromSalinity(S, T, P, unit, out);
+        expectScalarBits("conductivityFromSalinity",
+                         [&](std::size_t i) { return conductivityFromSalinity(S[i], T[i], P[i], unit); });
+    }
+    for (const float single : {-1.0f, 0.0f, 30.0f, -90.0f, 91.0f}) {
+        const bool column = single < 0 && single != -90.0f;
+        const std::span<const float> latitudes =
+            column ? std::span<const float>(lat) : std::span<const float>(&single, 1);
+        const auto latitudeOf = [&](std::size_t i) { return column ? lat[i] : single; };
+        arrays::depthFromPressure(P, latitudes, out);
+        expectScalarBits("depthFromPressure",
+                         [&](std::size_t i) { return depthFromPressure(P[i], latitudeOf(i)); });
+        arrays::pressureFromDepth(P, latitudes, out);
+        expectScalarBits("pressureFromDepth",
+                         [&](std::size_t i) { return pressureFromDepth(P[i], latitudeOf(i)); });
+    }
+    EXPECT_THROW(arrays::depthFromPressure(P, std::span<const float>(lat.data(), 2), out),
+                 std::invalid_argument);
+    EXPECT_THROW(arrays::salinityFromRatio(R, std::span<const float>(T.data(), 2), P, out),
+                 std::invalid_argument);
+}
+
 TEST_F(ArrayRoutines, WriteNoGlobalAndNotTheirMethods) {
     methodSettings = MethodSettings{7, 0, 9, -1};
     const MethodSettings unknown{7, 0, 9, -1};
