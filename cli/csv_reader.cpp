@@ -242,9 +242,12 @@ void CsvReader::skipByteOrderMark() {
     }
 }
 
-bool CsvReader::next(CsvRecord& record) {
+bool CsvReader::next(CsvRecord& record, OverLimit overLimit) {
     RecordRun run;
-    if (!nextRecords(run, 1)) {
+    stopAtTheLimit_ = overLimit == OverLimit::StopAtTheLimit;
+    const bool found = nextRecords(run, 1);
+    stopAtTheLimit_ = false;
+    if (!found) {
         record.cells.clear();
         record.cellCount = 0;
         return false;
@@ -422,6 +425,11 @@ CsvReader::Scan CsvReader::scan() {
         state.examined = i;
         // One byte more than the limit may be the CR of a CRLF.
         if (state.skipping || i > recordLimit_ + 1) {
+            if (stopAtTheLimit_) {
+                // Given up here: the reader goes no further.
+                found_ = {line_, line_ + state.newlinesInQuotes, state.inQuotes, true};
+                return Scan::Complete;
+            }
             dropExamined();
         }
         return Scan::NeedMore;

@@ -80,8 +80,12 @@ public:
     // Called before each read that may wait for input (to write out what has been computed so far).
     void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
 
+    // What next() does with a record over the limit: skip it to its end, or give it up at the limit
+    // (a header, which cannot be used then: /dev/zero would be read for ever).
+    enum class OverLimit { SkipToItsEnd, StopAtTheLimit };
+
     // Reads the next record and splits it; false at the end of the input or on failure (see error()).
-    bool next(CsvRecord& record);
+    bool next(CsvRecord& record, OverLimit overLimit = OverLimit::SkipToItsEnd);
 
     // Reads on by whole records, as many as the input read so far holds, up to the first record end at
     // or after maxBytes (at least one record), leaving their cells to takeRecord. Waits for more input
@@ -134,6 +138,7 @@ private:
     std::uint64_t consumedBefore_ = 0;
     std::uint64_t line_ = 1;
     bool atStart_ = true;
+    bool stopAtTheLimit_ = false; // while next() reads a record it would give up at the limit
     bool byteOrderMark_ = false;
     bool endOfInput_ = false;
     int error_ = 0;

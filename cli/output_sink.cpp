@@ -2,6 +2,7 @@
 
 #include "platform_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,32 +29,66 @@ void OutputSink::append(std::string_view text) {
     used_ += text.size();
 }
 
-void OutputSink::appendLines(std::string_view text) {
+void OutputSink::appendLines(std::string_view text, std::span<const LineMark> marks) {
     if (used_ + text.size() < blockSize_) {
+        for (const LineMark& mark : marks) {
+            marks_.push_back({used_ + mark.offset, mark.line});
+        }
         append(text);
         return;
     }
     flush();
-    write(text.data(), text.size());
+    write(text.data(), text.size(), marks);
 }
 
 bool OutputSink::flush() {
-    write(buffer_.data(), used_);
+    write(buffer_.data(), used_, marks_);
     used_ = 0;
+    marks_.clear();
     return !failed();
 }
 
-void OutputSink::write(const char* text, std::size_t size) {
-    std::size_t left = failed() ? 0 : size;
-    while (left > 0) {
-        const std::ptrdiff_t written = platform::writeSome(fd_, text, left);
-        if (written < 0) {
+// The input line whose output starts at offset of text: the last mark at or before it, and the line
+// ends from there on.
+std::uint64_t OutputSink::lineAt(const char* text, std::size_t offset,
+                                 std::span<const LineMark> marks) const {
+    std::uint64_t line = nextLine_;
+    std::size_t from = 0;
+    for (const LineMark& mark : marks) {
+        if (mark.offset > offset) {
+            break;
+        }
+        line = mark.line;
+        from = mark.offset;
+    }
+    return line + static_cast<std::uint64_t>(std::count(text + from, text + offset, '\n'));
+}
+
+void OutputSink::write(const char* text, std::size_t size, std::span<const LineMark> marks) {
+    if (failed()) {
+        return;
+    }
+    std::size_t written = 0;
+    while (written < size) {
+        const std::ptrdiff_t count = platform::writeSome(fd_, text + written, size - written);
+        if (count < 0) {
             error_ = errno;
             break;
         }
-        text += written;
-        left -= static_cast<std::size_t>(written);
+        written += static_cast<std::size_t>(count);
     }
+    if (!failed()) {
+        nextLine_ = lineAt(text, size, marks);
+        return;
+    }
+    // Part of a line written: taken back where the output is a plain file.
+    const auto lastLineEnd =
+        std::find(std::make_reverse_iterator(text + written), std::make_reverse_iterator(text), '\n');
+    const auto whole = static_cast<std::size_t>(lastLineEnd.base() - text);
+    if (whole < written && !platform::takeBackWritten(fd_, written - whole)) {
+        lastLineCut_ = true;
+    }
+    nextLine_ = lineAt(text, whole, marks);
 }
 
 } // namespace nerlo::cli

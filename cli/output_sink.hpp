@@ -2,13 +2,25 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace nerlo::cli {
 
-// Text is appended line by line and written in large blocks; a block always ends at the end of a line,
-// so a failed run never leaves half a line behind. After a write error the sink drops everything.
+// Where the output of an input line starts in a text: at `offset`, the output of line `line`. From one
+// mark to the next, every line end of the output is one of the input (a row's text keeps the line ends
+// of its quoted cells, and each row ends in one).
+struct LineMark {
+    std::size_t offset;
+    std::uint64_t line;
+};
+
+// Text is appended line by line and written in large blocks; a block always ends at the end of a line.
+// A write that fails part way leaves no part of a line behind where the output is a plain file (it is
+// cut back to its last line end); elsewhere the sink says so (lastLineCut). After a write error the
+// sink drops everything.
 class OutputSink {
 public:
     explicit OutputSink(int fd, std::size_t blockSize = std::size_t{1} << 20);
@@ -19,9 +31,11 @@ public:
     char* reserve(std::size_t count);
     void commit(char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
     void append(std::string_view text);
-    // Appends text that ends at the end of a line: a block or more of it is written straight from where
-    // it is, after what is buffered, instead of being copied.
-    void appendLines(std::string_view text);
+    // The text appended next starts the output of input line `line` (see LineMark).
+    void markLine(std::uint64_t line) { marks_.push_back({used_, line}); }
+    // Appends text that ends at the end of a line, with its marks: a block or more of it is written
+    // straight from where it is, after what is buffered, instead of being copied.
+    void appendLines(std::string_view text, std::span<const LineMark> marks = {});
 
     // Call after each complete line: writes the buffer out once it holds a block.
     void lineDone() {
@@ -34,15 +48,23 @@ public:
     bool flush();
     bool failed() const { return error_ != 0; }
     int error() const { return error_; }
+    // After a failure: the first input line whose output is not written whole (as marked), and whether
+    // part of its output stays written because the output cannot be cut back.
+    std::uint64_t firstLineNotWritten() const { return nextLine_; }
+    bool lastLineCut() const { return lastLineCut_; }
 
 private:
-    void write(const char* text, std::size_t size);
+    void write(const char* text, std::size_t size, std::span<const LineMark> marks);
+    std::uint64_t lineAt(const char* text, std::size_t offset, std::span<const LineMark> marks) const;
 
     int fd_;
     std::size_t blockSize_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    std::vector<LineMark> marks_; // of the buffer
+    std::uint64_t nextLine_ = 1;  // the input line whose output comes next
     int error_ = 0;
+    bool lastLineCut_ = false;
 };
 
 } // namespace nerlo::cli

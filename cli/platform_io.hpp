@@ -31,6 +31,34 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 // At most `size` bytes written: their count, or -1 with errno set; retried as readSome.
 std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size);
 
+// False where a read of fd would wait for input that has not come yet (a pipe or a terminal with
+// nothing to read); true where it would not, or cannot tell.
+bool inputReady(int fd);
+
+// From the call on, SIGINT and SIGTERM (on Windows, Ctrl-C, Ctrl-Break and the console closed) no longer
+// end the program: stopSignal() says which came, and a read waiting for input returns -1 with errno
+// EINTR once one has.
+void catchStopSignals();
+// The signal caught, or 0.
+int stopSignal();
+
+// While it lives, the calling thread takes no stop signal, nor do the threads it starts meanwhile: the
+// signals go to the threads that read, whose waiting reads they end.
+class StopSignalsHeldBack {
+public:
+    StopSignalsHeldBack();
+    ~StopSignalsHeldBack();
+    StopSignalsHeldBack(const StopSignalsHeldBack&) = delete;
+    StopSignalsHeldBack& operator=(const StopSignalsHeldBack&) = delete;
+
+private:
+    unsigned saved_ = 0; // a bit per stop signal held back already before
+};
+
+// Takes back the last `count` bytes written to fd, if it is a plain file (cut to that length, the file
+// position with it); false where it cannot.
+bool takeBackWritten(int fd, std::uint64_t count);
+
 // True for a terminal (a console on Windows), where a person reads as the program writes.
 bool isTerminal(int fd);
 

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,7 +33,82 @@ bool retryAfter(int fd, short events) {
     }
 }
 
+volatile std::sig_atomic_t caughtSignal = 0;
+// Written to by the handler, so that a read waiting for input also wakes for a signal that came just
+// before it began to wait.
+int signalPipe[2] = {-1, -1};
+
+extern "C" void catchSignal(int number) {
+    caughtSignal = number;
+    const int savedErrno = errno;
+    [[maybe_unused]] const ssize_t ignored = ::write(signalPipe[1], "", 1);
+    errno = savedErrno;
+}
+
+// Waits until fd has input or a stop signal has come; false (errno EINTR) for the signal.
+bool awaitInputOrSignal(int fd) {
+    if (signalPipe[0] < 0) {
+        return true;
+    }
+    pollfd descriptors[2] = {{fd, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    while (caughtSignal == 0 && ::poll(descriptors, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (caughtSignal != 0) {
+        errno = EINTR;
+        return false;
+    }
+    return true;
+}
+
+sigset_t stopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    return signals;
+}
+
 } // namespace
+
+void catchStopSignals() {
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        signalPipe[0] = signalPipe[1] = -1;
+    }
+    struct sigaction action {};
+    action.sa_handler = catchSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a read waiting for input returns
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int stopSignal() {
+    return caughtSignal;
+}
+
+StopSignalsHeldBack::StopSignalsHeldBack() {
+    const sigset_t signals = stopSignals();
+    sigset_t saved;
+    pthread_sigmask(SIG_BLOCK, &signals, &saved);
+    saved_ = (sigismember(&saved, SIGINT) ? 1u : 0u) | (sigismember(&saved, SIGTERM) ? 2u : 0u);
+}
+
+StopSignalsHeldBack::~StopSignalsHeldBack() {
+    sigset_t unblock;
+    sigemptyset(&unblock);
+    if ((saved_ & 1u) == 0) {
+        sigaddset(&unblock, SIGINT);
+    }
+    if ((saved_ & 2u) == 0) {
+        sigaddset(&unblock, SIGTERM);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+}
+
+bool inputReady(int fd) {
+    pollfd descriptor{fd, POLLIN, 0};
+    return ::poll(&descriptor, 1, 0) != 0; // ready, at its end, or an error the read reports
+}
 
 void prepareStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);
@@ -44,8 +120,11 @@ std::vector<std::string> commandLine(int argc, char** argv) {
 
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
     for (;;) {
+        if (!awaitInputOrSignal(fd)) {
+            return -1;
+        }
         const ssize_t count = ::read(fd, buffer, size);
-        if (count >= 0 || !retryAfter(fd, POLLIN)) {
+        if (count >= 0 || (errno == EINTR && caughtSignal != 0) || !retryAfter(fd, POLLIN)) {
             return count;
         }
     }
@@ -58,6 +137,19 @@ std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size) {
             return count;
         }
     }
+}
+
+bool takeBackWritten(int fd, std::uint64_t count) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    if (end < 0 || static_cast<std::uint64_t>(end) < count) {
+        return false;
+    }
+    const off_t kept = end - static_cast<off_t>(count);
+    return ::ftruncate(fd, kept) == 0 && ::lseek(fd, kept, SEEK_SET) == kept;
 }
 
 bool isTerminal(int fd) {

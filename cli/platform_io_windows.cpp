@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
@@ -66,7 +67,41 @@ unsigned chunk(std::size_t size) {
     return static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX));
 }
 
+volatile LONG caughtSignal = 0;
+
+BOOL WINAPI catchConsoleEvent(DWORD event) {
+    InterlockedExchange(&caughtSignal, event == CTRL_C_EVENT ? SIGINT : SIGTERM);
+    return TRUE; // handled: the program stops by itself, at a line end
+}
+
 } // namespace
+
+void catchStopSignals() {
+    SetConsoleCtrlHandler(catchConsoleEvent, TRUE);
+}
+
+int stopSignal() {
+    return static_cast<int>(InterlockedCompareExchange(&caughtSignal, 0, 0));
+}
+
+// Console events come on a thread of their own: no thread needs to be kept from them.
+StopSignalsHeldBack::StopSignalsHeldBack() = default;
+StopSignalsHeldBack::~StopSignalsHeldBack() = default;
+
+bool inputReady(int fd) {
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    switch (GetFileType(handle)) {
+    case FILE_TYPE_PIPE: {
+        DWORD available = 0;
+        // A pipe whose writer has gone fails here: the read then sees its end.
+        return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0 || available > 0;
+    }
+    case FILE_TYPE_CHAR:
+        return consoleOf(fd) == nullptr; // a console waits for a person; a device such as NUL does not
+    default:
+        return true;
+    }
+}
 
 void prepareStandardStreams() {
     for (const int fd : {standardInput, standardOutput, standardError}) {
@@ -110,7 +145,7 @@ std::vector<std::string> commandLine(int argc, char** argv) {
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
     for (;;) {
         const int count = _read(fd, buffer, chunk(size));
-        if (count >= 0 || errno != EINTR) {
+        if (count >= 0 || errno != EINTR || stopSignal() != 0) {
             return count;
         }
     }
@@ -126,6 +161,19 @@ std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size) {
             return count;
         }
     }
+}
+
+bool takeBackWritten(int fd, std::uint64_t count) {
+    struct _stati64 status {};
+    if (_fstati64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {
+        return false;
+    }
+    const __int64 end = _lseeki64(fd, 0, SEEK_CUR);
+    if (end < 0 || static_cast<std::uint64_t>(end) < count) {
+        return false;
+    }
+    const __int64 kept = end - static_cast<__int64>(count);
+    return _chsize_s(fd, kept) == 0 && _lseeki64(fd, kept, SEEK_SET) == kept;
 }
 
 bool isTerminal(int fd) {

@@ -1,5 +1,6 @@
-// The lines nerlo-calc table writes: the header and each row as they were read, then one cell per
-// requested property, in the table's dialect. Pure text work, apart from the reading and the computing.
+// The lines nerlo-calc table writes: the header and each row as they were read (a short row too: its
+// cells pass through as they are), then one cell per requested property, in the table's dialect. Pure text
+// work, apart from the reading and the computing.
 #pragma once
 
 #include "csv_dialect.hpp"
@@ -18,7 +19,6 @@ namespace nerlo::cli {
 struct RowLine {
     std::string_view text;    // the row as read, without its line end
     std::string_view lineEnd; // the row's own, or the table's for a last row without one
-    std::size_t padding = 0;  // delimiters that widen a short row to the header's width
     unsigned goodInputs = 0;  // a bit per input field read and admitted
     bool blank = false;       // a blank line: no row, kept as it was
 };
@@ -45,8 +45,7 @@ public:
 
     // Room enough for formatRow's line.
     std::size_t maxLength(const RowLine& row) const {
-        return row.text.size() + row.padding + propertyCount() * (1 + shortestTextMaxLength) +
-               row.lineEnd.size();
+        return row.text.size() + propertyCount() * (1 + shortestTextMaxLength) + row.lineEnd.size();
     }
 
     // Writes the row's line at out and returns its end. The i-th property's value is
@@ -56,7 +55,6 @@ public:
             return std::copy(row.lineEnd.begin(), row.lineEnd.end(), out);
         }
         out = std::copy(row.text.begin(), row.text.end(), out);
-        out = std::fill_n(out, row.padding, dialect_.delimiter);
         for (std::size_t i = 0; i < neededInputs_.size(); ++i) {
             *out++ = dialect_.delimiter;
             if ((row.goodInputs & neededInputs_[i]) == neededInputs_[i]) {

@@ -70,13 +70,19 @@ public:
     }
     void commit(char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
     void append(std::string_view text) { commit(std::copy(text.begin(), text.end(), reserve(text.size()))); }
+    void markLine(std::uint64_t line) { marks_.push_back({used_, line}); }
     void lineDone() {}
     std::string_view text() const { return {text_.data(), used_}; }
-    void clear() { used_ = 0; }
+    std::span<const LineMark> marks() const { return marks_; }
+    void clear() {
+        used_ = 0;
+        marks_.clear();
+    }
 
 private:
     std::vector<char> text_; // grown once, reused for block after block
     std::size_t used_ = 0;
+    std::vector<LineMark> marks_;
 };
 
 struct RowCounts {
@@ -103,6 +109,7 @@ struct RowBatch {
     std::vector<std::array<float, capacity>> results;    // by requested property
     std::array<RowLine, capacity> rows;
     std::size_t size = 0;
+    std::uint64_t firstLine = 0; // of the first row
 
     std::span<const float> column(float SeaState::*value) const {
         return std::span<const float>(inputs[fieldStoring(value)]).first(size);
@@ -141,7 +148,7 @@ struct RowBlock {
 class TableRun {
 public:
     TableRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes)
-        : request_(request), inputName_(std::move(streams.inputName)),
+        : request_(request), input_(streams.input), inputName_(std::move(streams.inputName)),
           outputIsTerminal_(platform::isTerminal(streams.output)), out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
           formatter_(request.dialect, neededInputs(request.properties)),
@@ -192,6 +199,7 @@ private:
     int finish(int status);
 
     TableRequest request_;
+    int input_;
     std::string inputName_;
     std::optional<ProgressBar> progress_;
     bool outputIsTerminal_;
@@ -206,8 +214,8 @@ private:
     RowCounts counts_;
     std::unique_ptr<RowWork> work_ = std::make_unique<RowWork>(); // of the reading thread, with one job
     std::size_t jobBytes_;
-    std::uint64_t writtenUpToLine_ = 0; // with several jobs: the line after the last row written out
-    Pipeline* pipeline_ = nullptr;      // with several jobs, while the rows are read
+    Pipeline* pipeline_ = nullptr; // with several jobs, while the rows are read
+    RowBlock* filling_ = nullptr;  // the pipeline's block the rows read go into
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -223,10 +231,20 @@ void TableRun::report(Errors& errors, std::uint64_t line, std::string_view messa
     errors.lineDone();
 }
 
-// Before each read that may wait for input: what has been computed is written out.
+// Before each read that may wait for input: what has been computed is written out. Where the read would
+// wait (a live feed: an instrument, tail -f), the rows read so far are computed and written first, so
+// that each row comes out soon after it came in.
 void TableRun::beforeRead() {
     if (pipeline_ != nullptr) {
-        pipeline_->writeDone(false);
+        if (platform::inputReady(input_)) {
+            pipeline_->writeDone(false);
+        } else {
+            if (filling_ != nullptr) {
+                pipeline_->submit(*filling_);
+                filling_ = nullptr;
+            }
+            pipeline_->drain();
+        }
     }
     writeOut();
 }
@@ -297,7 +315,7 @@ std::optional<char> otherDelimiterIn(const CsvRecord& header, const CsvDialect& 
 
 bool TableRun::readHeader() {
     CsvRecord header;
-    if (!reader_.next(header)) {
+    if (!reader_.next(header, CsvReader::OverLimit::StopAtTheLimit)) {
         return false;
     }
     if (header.tooLong) {
@@ -335,6 +353,7 @@ bool TableRun::readHeader() {
     for (const PropertyId property : request_.properties) {
         names.push_back(shortName(property));
     }
+    out_.markLine(header.firstLine);
     out_.append(formatter_.header(header.text, names, defaultLineEnd_));
     return true;
 }
@@ -400,6 +419,9 @@ template <typename Errors>
 void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, RowWork& work) const {
     RowBatch& batch = work.batch;
     const std::size_t slot = batch.size++;
+    if (slot == 0) {
+        batch.firstLine = row.firstLine;
+    }
     RowLine& entry = batch.rows[slot];
     entry.text = row.text;
     entry.lineEnd = row.lineEnd.empty() ? defaultLineEnd_ : row.lineEnd;
@@ -417,7 +439,8 @@ void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, R
         report(errors, row.firstLine, unclosedQuoteMessage(row));
     } else if (row.cellCount != headerCells) {
         report(errors, row.firstLine,
-               fmt::format("the row has {} cells, the header {}", row.cellCount, headerCells));
+               fmt::format("the row has {} {}, the header {}", row.cellCount,
+                           row.cellCount == 1 ? "cell" : "cells", headerCells));
     } else {
         for (std::size_t field = 0; field < inputFields.size(); ++field) {
             const std::size_t column = columnOf_[field];
@@ -448,8 +471,6 @@ void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, R
         ++counts.badRows;
     }
     entry.goodInputs = goodInputs;
-    // A short row is padded to the header's width, so that the new cells stand in their columns.
-    entry.padding = row.cellCount < headerCells ? static_cast<std::size_t>(headerCells - row.cellCount) : 0;
 }
 
 // Computes each requested property for the whole batch and writes its rows out.
@@ -465,6 +486,7 @@ template <typename Out> void TableRun::writeRows(Out& output, RowBatch& batch) c
                              std::span<float>(batch.results[i]).first(batch.size));
     }
     const float* const results = batch.results.empty() ? nullptr : batch.results.front().data();
+    output.markLine(batch.firstLine);
     for (std::size_t slot = 0; slot < batch.size; ++slot) {
         const RowLine& row = batch.rows[slot];
         output.commit(formatter_.formatRow(output.reserve(formatter_.maxLength(row)), row,
@@ -494,8 +516,9 @@ int TableRun::finish(int status) {
         progress_->clear();
     }
     if (out_.failed()) {
-        report(writtenUpToLine_ != 0 ? writtenUpToLine_ : reader_.nextLine(),
-               fmt::format("stopped: cannot write the output: {}", std::strerror(out_.error())));
+        report(out_.firstLineNotWritten(),
+               fmt::format("stopped: cannot write the output: {}{}", std::strerror(out_.error()),
+                           out_.lastLineCut() ? " (the last line written is cut short)" : ""));
         status = exitInputOutput;
     }
     errors_.flush();
@@ -524,6 +547,12 @@ int TableRun::run() {
     if (out_.failed()) {
         return finish(exitInputOutput);
     }
+    if (const int signal = platform::stopSignal(); signal != 0) {
+        // Every row read has been written: the output ends at a line end. 128 + the signal, as shells say.
+        errors_.append(fmt::format("{}: {}: stopped by a signal after line {}\n", programName, inputName_,
+                                   reader_.nextLine() - 1));
+        return finish(128 + signal);
+    }
     if (reader_.error() != 0) {
         report(reader_.nextLine(),
                fmt::format("stopped: cannot read on: {}", std::strerror(reader_.error())));
@@ -546,9 +575,11 @@ int TableRun::run() {
 
 void TableRun::readRows() {
     RecordRun run;
-    while (!out_.failed() && reader_.nextRecords(run, std::numeric_limits<std::size_t>::max())) {
+    while (!out_.failed() && platform::stopSignal() == 0 &&
+           reader_.nextRecords(run, std::numeric_limits<std::size_t>::max())) {
         if (run.tooLong) {
             leaveOut(run, errors_, counts_);
+            out_.markLine(run.lastLine + 1);
         } else {
             std::uint64_t line = run.firstLine;
             processRecords(run.text, line, out_, errors_, counts_, *work_);
@@ -562,47 +593,50 @@ void TableRun::computeBlock(RowBlock& block, RowWork& work) const {
     if (block.tooLong) {
         leaveOut(*block.tooLong, block.errors, block.counts);
         block.nextLine = block.tooLong->lastLine + 1;
+        block.out.markLine(block.nextLine);
     }
 }
 
 bool TableRun::writeBlock(const RowBlock& block) {
-    out_.appendLines(block.out.text());
+    out_.appendLines(block.out.text(), block.out.marks());
     errors_.appendLines(block.errors.text());
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
-    writtenUpToLine_ = block.nextLine;
     return !out_.failed();
 }
 
 void TableRun::readRowsInParallel(unsigned jobs) {
-    Pipeline pipeline(
-        jobs, [this](RowBlock& block, RowWork& work) { computeBlock(block, work); },
-        [this](RowBlock& block) { return writeBlock(block); });
-    pipeline_ = &pipeline;
+    const auto pipeline = [&] {
+        const platform::StopSignalsHeldBack heldBack; // by the threads started here
+        return std::make_unique<Pipeline>(
+            jobs, [this](RowBlock& block, RowWork& work) { computeBlock(block, work); },
+            [this](RowBlock& block) { return writeBlock(block); });
+    }();
+    pipeline_ = pipeline.get();
     // The reading thread only finds whole records and copies them into blocks: the threads split them.
-    RowBlock* current = nullptr;
     RecordRun run;
-    while (!pipeline.stopped() &&
-           reader_.nextRecords(run, current != nullptr ? jobBytes_ - current->text.size() : jobBytes_)) {
-        if (current == nullptr) {
-            current = &pipeline.freeBlock();
-            current->firstLine = run.firstLine;
+    while (!pipeline->stopped() && platform::stopSignal() == 0 &&
+           reader_.nextRecords(run, filling_ != nullptr ? jobBytes_ - filling_->text.size() : jobBytes_)) {
+        if (filling_ == nullptr) {
+            filling_ = &pipeline->freeBlock();
+            filling_->firstLine = run.firstLine;
         }
         if (run.tooLong) {
-            current->tooLong = run;
+            filling_->tooLong = run;
         } else {
-            current->text.append(run.text);
+            filling_->text.append(run.text);
         }
-        if (current->tooLong || current->text.size() >= jobBytes_) {
-            pipeline.submit(*current);
-            current = nullptr;
+        if (filling_->tooLong || filling_->text.size() >= jobBytes_) {
+            pipeline->submit(*filling_);
+            filling_ = nullptr;
         }
     }
-    if (current != nullptr) {
-        pipeline.submit(*current);
+    if (filling_ != nullptr) {
+        pipeline->submit(*filling_);
+        filling_ = nullptr;
     }
-    pipeline.drain();
+    pipeline->drain();
     pipeline_ = nullptr;
 }
 
@@ -632,8 +666,12 @@ int runTable(TableRequest request) {
             streams.inputSize = *size;
         }
     }
-    const int result = needsCastTable(request) ? runCastTable(request, std::move(streams))
-                                               : runTable(request, std::move(streams));
+    const bool cast = needsCastTable(request);
+    if (!cast) {
+        platform::catchStopSignals(); // the table stops at a line end (the cast's reader does not look)
+    }
+    const int result =
+        cast ? runCastTable(request, std::move(streams)) : runTable(request, std::move(streams));
     if (!fromStandardInput) {
         platform::closeDescriptor(fd);
     }

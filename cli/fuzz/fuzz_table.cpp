@@ -171,12 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         rest.remove_prefix(row.text.size());
-        // Padding delimiters, the delimiter of the new cell, the value, the line end.
+        // The delimiter of the new cell, the value, the line end.
         const std::size_t end = rest.find(lineEnd);
         expect(end != std::string_view::npos);
         const std::string_view added = rest.substr(0, end);
         const std::size_t comma = added.rfind(delimiter);
-        expect(comma != std::string_view::npos && added.find_first_not_of(delimiter) >= comma);
+        expect(comma == 0);
         const bool computed = comma + 1 < added.size();
         expect(computed || isReported);
         rest.remove_prefix(end + lineEnd.size());

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -45,10 +46,14 @@ std::string calcProgram() {
 }
 
 // nerlo-calc and its arguments as posix_spawn takes them: the strings and the NUL-ended pointers to
-// them, kept alive together.
+// them, kept alive together. With a shell prefix, through sh -c 'PREFIX; exec "$0" "$@"' nerlo-calc ...
 class ProgramArguments {
 public:
-    explicit ProgramArguments(const std::vector<std::string>& arguments) : strings_{calcProgram()} {
+    explicit ProgramArguments(const std::vector<std::string>& arguments, std::string_view shellPrefix = {}) {
+        if (!shellPrefix.empty()) {
+            strings_ = {"/bin/sh", "-c", std::string(shellPrefix) + "; exec \"$0\" \"$@\""};
+        }
+        strings_.push_back(calcProgram());
         strings_.insert(strings_.end(), arguments.begin(), arguments.end());
         for (std::string& argument : strings_) {
             pointers_.push_back(argument.data());
@@ -68,12 +73,13 @@ private:
 
 } // namespace
 
-CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input, Output output) {
+CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input, Output output,
+                std::string_view shellPrefix) {
     const std::string inPath = temporaryPath("in"), outPath = temporaryPath("out"),
                       errPath = temporaryPath("err");
     std::ofstream(inPath, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
 
-    ProgramArguments argv(arguments);
+    ProgramArguments argv(arguments, shellPrefix);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -173,6 +179,124 @@ CalcRun runCalcThroughSlowPipes(const std::vector<std::string>& arguments, std::
     }
     run.err = readWhole(errPath);
     std::remove(errPath.c_str());
+    return run;
+}
+
+CalcProcess::CalcProcess(const std::vector<std::string>& arguments, std::string_view shellPrefix)
+    : errPath_(temporaryPath("process-err")) {
+    int inPipe[2], outPipe[2];
+    EXPECT_EQ(::pipe(inPipe), 0);
+    EXPECT_EQ(::pipe(outPipe), 0);
+    ProgramArguments argv(arguments, shellPrefix);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, inPipe[1]);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    const int spawned = posix_spawn(&child_, argv.program(), &actions, nullptr, argv.pointers(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(inPipe[0]);
+    ::close(outPipe[1]);
+    EXPECT_EQ(spawned, 0) << "cannot start " << argv.program();
+    if (spawned != 0) {
+        child_ = -1;
+    }
+    input_ = inPipe[1];
+    output_ = outPipe[0];
+    std::signal(SIGPIPE, SIG_IGN); // a program that has stopped reading fails write() instead
+}
+
+CalcProcess::~CalcProcess() {
+    if (child_ > 0) {
+        ::kill(child_, SIGKILL);
+        ::waitpid(child_, nullptr, 0);
+    }
+    closeInput();
+    if (output_ >= 0) {
+        ::close(output_);
+    }
+    std::remove(errPath_.c_str());
+}
+
+bool CalcProcess::write(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t count = ::write(input_, text.data(), text.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+void CalcProcess::closeInput() {
+    if (input_ >= 0) {
+        ::close(input_);
+        input_ = -1;
+    }
+}
+
+// Reads what the output has until the deadline; false at its end or when the time is up.
+bool CalcProcess::readSome(std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+        return false;
+    }
+    pollfd ready{output_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+        return errno == EINTR;
+    }
+    char piece[65536];
+    const ssize_t count = ::read(output_, piece, sizeof piece);
+    if (count <= 0) {
+        return count < 0 && errno == EINTR;
+    }
+    out_.append(piece, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool CalcProcess::awaitLines(std::size_t count, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (static_cast<std::size_t>(std::count(out_.begin(), out_.end(), '\n')) < count) {
+        if (!readSome(deadline)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CalcProcess::signal(int number) {
+    ::kill(child_, number);
+}
+
+CalcRun CalcProcess::finish(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (readSome(deadline)) {
+    }
+    CalcRun run;
+    int status = 0;
+    // The output has ended (or the time is up): the program is given what is left of the time to exit.
+    while (child_ > 0) {
+        const pid_t done = ::waitpid(child_, &status, WNOHANG);
+        if (done == child_) {
+            run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            child_ = -1;
+        } else if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "nerlo-calc did not end in time: killed";
+            ::kill(child_, SIGKILL);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    run.out = out_;
+    run.err = readWhole(errPath_);
     return run;
 }
 

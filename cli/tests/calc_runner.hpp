@@ -4,8 +4,10 @@
 #include "property_catalogue.hpp"
 #include "seawater.hpp"
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace nerlo::testing {
@@ -18,12 +20,44 @@ struct CalcRun {
 
 enum class Output { Captured, ClosedPipe, FullDisk };
 
+// With shellPrefix, the program is started through sh -c "PREFIX; exec nerlo-calc ..." (to set a
+// ulimit, say).
 CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input = {},
-                Output output = Output::Captured);
+                Output output = Output::Captured, std::string_view shellPrefix = {});
 
 // Runs it with its standard input and output non-blocking pipes (as a program may leave them) that are
 // slow to fill and to drain, so that reads and writes keep meeting "try again".
 CalcRun runCalcThroughSlowPipes(const std::vector<std::string>& arguments, std::string_view input);
+
+// nerlo-calc running, driven step by step as a live feed, a slow reader or a Ctrl-C would: its standard
+// input a pipe the test writes (or a file), its output a pipe the test reads. Every wait is bounded: a
+// program that does not answer in time fails the test instead of hanging it.
+class CalcProcess {
+public:
+    // shellPrefix as for runCalc.
+    explicit CalcProcess(const std::vector<std::string>& arguments, std::string_view shellPrefix = {});
+    CalcProcess(const CalcProcess&) = delete;
+    CalcProcess& operator=(const CalcProcess&) = delete;
+    ~CalcProcess(); // kills the program if it still runs
+
+    bool write(std::string_view text);
+    void closeInput();
+    // Reads the output until it holds `count` line ends; false if they did not come within the time.
+    bool awaitLines(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    const std::string& output() const { return out_; }
+    void signal(int number);
+    // Reads the rest of the output and waits for the program to end (killing it after the time).
+    CalcRun finish(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+private:
+    bool readSome(std::chrono::steady_clock::time_point deadline);
+
+    pid_t child_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string errPath_;
+    std::string out_;
+};
 
 // The library's value as a single value shows it, and as --raw and table cells show it.
 std::string resultText(PropertyId property, const SeaState& state, MethodSettings methods = {});

@@ -33,15 +33,14 @@ struct RowCase {
 // Density (all three inputs) and the freezing point (no temperature), with values 1025.5 and -1.875.
 const RowCase rowCases[] = {
     {"every input good",
-     {"r", "\n", 0, pressure | temperature | salinity},
+     {"r", "\n", pressure | temperature | salinity},
      "r,1025.5,-1.875\n",
      "r\t1025.5\t-1.875\n"},
-    {"a bad temperature", {"r", "\r\n", 0, pressure | salinity}, "r,,-1.875\r\n", "r\t\t-1.875\r\n"},
-    {"no good input", {"a,b", "\n", 0, 0}, "a,b,,\n", "a,b\t\t\n"},
-    {"a short row, padded", {"x", "\n", 2, 0}, "x,,,,\n", "x\t\t\t\t\n"},
-    {"a blank line, kept", {"", "\r\n", 0, 0, true}, "\r\n", "\r\n"},
+    {"a bad temperature", {"r", "\r\n", pressure | salinity}, "r,,-1.875\r\n", "r\t\t-1.875\r\n"},
+    {"no good input", {"a,b", "\n", 0}, "a,b,,\n", "a,b\t\t\n"},
+    {"a blank line, kept", {"", "\r\n", 0, true}, "\r\n", "\r\n"},
     {"no line end given",
-     {"q", "", 0, pressure | temperature | salinity},
+     {"q", "", pressure | temperature | salinity},
      "q,1025.5,-1.875",
      "q\t1025.5\t-1.875"},
 };
@@ -58,7 +57,7 @@ TEST(RowFormatter, WritesTheRowThenACellPerPropertyWhoseInputsAreGood) {
 
 TEST(RowFormatter, FitsTheLongestNumbersInTheRoomItAsksFor) {
     const RowFormatter formatter(CsvDialect{';'}, {0, 0});
-    const RowLine row{"t", "\r\n", 1, 0};
+    const RowLine row{"t;", "\r\n", 0};
     const std::string line = formatted(
         formatter, row, {-std::numeric_limits<float>::min(), std::numeric_limits<float>::quiet_NaN()});
     EXPECT_EQ(line, "t;;-1.1754944e-38;nan\r\n");

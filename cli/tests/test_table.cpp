@@ -141,7 +141,7 @@ TEST(CalcTable, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
                               "b,20000,10,35\n" // line 3: pressure out of range
                               "c,100,10,35\n"
                               "d,100,warm,35\n" // line 5: temperature not a number
-                              "e,100,10\n"      // line 6: a cell short
+                              "e,100,10\n"      // line 6: a cell short, written as it is
                               "f,200,5,35\n"
                               "g,200,5, \n" // line 8: salinity blank
                               "h,x,-9,99\n" // line 9: three bad cells, each reported
@@ -157,7 +157,7 @@ TEST(CalcTable, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
                                  densityAndSoundSpeed({.S = 35, .T = 10, .P = 100}) +
                                  "\n"
                                  "d,100,warm,35,,\n"
-                                 "e,100,10,,,\n"
+                                 "e,100,10,,\n"
                                  "f,200,5,35" +
                                  densityAndSoundSpeed({.S = 35, .T = 5, .P = 200}) +
                                  "\n"
@@ -254,6 +254,20 @@ TEST(CalcTable, ReadsACellOnlyAsOnePlainNumber) {
         EXPECT_TRUE(errors[i].starts_with(messages[i])) << errors[i] << "\nexpected: " << messages[i];
     }
     EXPECT_EQ(errors.size(), messages.size());
+}
+
+// A short row (a comment line, a row cut off) is reported and passed through as it was, then only the
+// empty new cells.
+TEST(CalcTable, PassesAShortRowThroughAsItWas) {
+    const CalcRun run = runCalc({"table", "density", "sound-speed"}, "P,T,S,note\n# comment\n0,10\r\n");
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.out, "P,T,S,note,density,sound-speed\n# comment,,\n0,10,,\r\n");
+    EXPECT_EQ(splitLines(run.err),
+              (std::vector<std::string>{
+                  "nerlo-calc: stdin:2: the row has 1 cell, the header 4",
+                  "nerlo-calc: stdin:3: the row has 2 cells, the header 4",
+                  "nerlo-calc: stdin: rows with bad values: 2 of 2; their new cells are empty",
+              }));
 }
 
 TEST(CalcTable, APropertyIsComputedWhenTheInputsItTakesAreGood) {

@@ -1,0 +1,99 @@
+// nerlo-calc table as a running process: a live feed, signals, a full disk, an endless header. Every wait is
+// bounded (CalcProcess); POSIX only (the tests under Wine leave this suite out).
+#include "calc_runner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fmt/format.h>
+#include <string>
+
+namespace nerlo::testing {
+namespace {
+
+constexpr PropertyId density = 10;
+
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// An instrument's feed (tail -f, a serial port) stays open: each row must come out soon after it came
+// in, with any number of jobs, not once a block of rows has filled or the input has ended.
+TEST(TableStreams, WritesEachRowOfALiveFeedAsItComesIn) {
+    const std::string row = "10,5,35", cells = "," + shortestText(density, {.S = 35, .T = 5, .P = 10});
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        CalcProcess calc({"table", "--jobs", jobs, "density"});
+        ASSERT_TRUE(calc.write("P,T,S\n"));
+        for (std::size_t rows = 1; rows <= 3; ++rows) {
+            ASSERT_TRUE(calc.write(row + "\n"));
+            ASSERT_TRUE(calc.awaitLines(1 + rows, std::chrono::seconds(10)))
+                << "row " << rows << " held back; written so far: " << calc.output();
+        }
+        calc.closeInput();
+        const CalcRun run = calc.finish();
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        EXPECT_EQ(run.out, "P,T,S,density\n" + row + cells + "\n" + row + cells + "\n" + row + cells + "\n");
+    }
+}
+
+// Ctrl-C or a kill mid-run: the rows read so far are written, whole, then one line says where it stopped,
+// and the status is the one shells give for the signal.
+TEST(TableStreams, StopsAtALineEndOnSigintAndSigterm) {
+    std::string rows;
+    for (int i = 0; i < 20; ++i) {
+        rows += "100," + std::to_string(i) + ",35\n";
+    }
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        for (const char* jobs : {"1", "4"}) {
+            SCOPED_TRACE(std::string(jobs) + " jobs, signal " + std::to_string(signal));
+            CalcProcess calc({"table", "--jobs", jobs, "density"});
+            ASSERT_TRUE(calc.write("P,T,S\n" + rows + "100,20,3")); // and the start of a row
+            ASSERT_TRUE(calc.awaitLines(21));
+            calc.signal(signal);
+            const CalcRun run = calc.finish();
+            EXPECT_EQ(run.exitStatus, status);
+            EXPECT_EQ(lineCount(run.out), 21u);
+            EXPECT_TRUE(run.out.ends_with("\n"));
+            EXPECT_EQ(run.err, "nerlo-calc: stdin: stopped by a signal after line 21\n");
+        }
+    }
+}
+
+// A disk that fills up (here a file size limit, which stops a write part way as a full disk does): the
+// output ends at a line end and the message names the first line not written, for any number of jobs.
+TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
+    std::string input = "n,P,T,S,note\n";
+    for (int i = 0; i < 3000; ++i) {
+        input += fmt::format("{},100,{},35,{}\n", i, i % 30, i % 50 == 0 ? "\"two\nlines\"" : "x");
+    }
+    const CalcRun whole = runCalc({"table", "density"}, input);
+    ASSERT_EQ(whole.exitStatus, 0);
+    constexpr std::size_t limit = 40 * 512; // ulimit -f counts blocks of 512 bytes
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const CalcRun run = runCalc({"table", "--jobs", jobs, "density"}, input, Output::Captured,
+                                    "trap '' XFSZ; ulimit -f 40");
+        EXPECT_EQ(run.exitStatus, 3);
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_LE(run.out.size(), limit);
+        EXPECT_TRUE(run.out.ends_with("\n")) << run.out.substr(run.out.size() - 40);
+        EXPECT_TRUE(whole.out.starts_with(run.out));
+        const auto linesWritten = static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+        EXPECT_EQ(run.err,
+                  fmt::format("nerlo-calc: stdin:{}: stopped: cannot write the output: File too large\n",
+                              linesWritten + 1));
+    }
+}
+
+// A header that can never be used is refused once it passes the record limit, not read to its end.
+TEST(TableStreams, GivesUpAHeaderAtTheRecordLimit) {
+    CalcProcess calc({"table", "density", "/dev/zero"});
+    const CalcRun run = calc.finish();
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.err, "nerlo-calc: /dev/zero:1: the header row is longer than 64 MiB\n");
+}
+
+} // namespace
+} // namespace nerlo::testing
