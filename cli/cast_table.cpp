@@ -362,7 +362,9 @@ bool CastRun::nextRow(SourceRow& row) {
                                                   headerNames_.size()));
             row.passOnly = true;
         }
-        row.padding = record_.cellCount < headerNames_.size() ? headerNames_.size() - record_.cellCount : 0;
+        row.padding = record_.cellCount < headerNames_.size()
+                          ? headerNames_.size() - static_cast<std::size_t>(record_.cellCount)
+                          : 0;
         return true;
     }
     TextLine line;

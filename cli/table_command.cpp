@@ -40,7 +40,7 @@ std::string_view trimBlanks(std::string_view text) {
 
 // The input field (an index into inputFields) a header cell names, or noColumn.
 std::size_t fieldNamedBy(std::string_view header) {
-    for (std::size_t field = 0; field < inputNames.size(); ++field) {
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
         if (equalIgnoringAsciiCase(header, inputNames[field].letter) ||
             equalIgnoringAsciiCase(header, inputNames[field].name)) {
             return field;
@@ -643,6 +643,9 @@ void TableRun::readRowsInParallel(unsigned jobs) {
 } // namespace
 
 int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes) {
+    if (needsCastTable(request)) {
+        return runCastTable(request, std::move(streams));
+    }
     return TableRun(request, std::move(streams), sizes).run();
 }
 
@@ -666,12 +669,10 @@ int runTable(TableRequest request) {
             streams.inputSize = *size;
         }
     }
-    const bool cast = needsCastTable(request);
-    if (!cast) {
+    if (!needsCastTable(request)) {
         platform::catchStopSignals(); // the table stops at a line end (the cast's reader does not look)
     }
-    const int result =
-        cast ? runCastTable(request, std::move(streams)) : runTable(request, std::move(streams));
+    const int result = runTable(request, std::move(streams));
     if (!fromStandardInput) {
         platform::closeDescriptor(fd);
     }

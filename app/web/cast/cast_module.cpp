@@ -1,15 +1,21 @@
 // The cast page's way into nerlo-calc's table command. The page writes the opened file into the module's
 // memory file system, names the columns and options as nerlo-calc's command line would, and reads back
 // the table and the messages byte for byte as nerlo-calc writes them: the same code makes both.
+#include "ascii_text.hpp"
+#include "cast_columns.hpp"
+#include "cast_options.hpp"
 #include "commands.hpp"
+#include "csv_dialect.hpp"
 #include "method_choices.hpp"
 #include "message_text.hpp"
 #include "property_catalogue.hpp"
 #include "property_names.hpp"
 
 #include <emscripten/emscripten.h>
+#include <fast_float/fast_float.h>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -35,6 +41,16 @@ void appendJsonString(std::string& out, std::string_view text) {
         }
     }
     out += '"';
+}
+
+// A number option's value, read as nerlo-calc reads its table cells, within inclusive limits.
+std::optional<float> numberIn(std::string_view text, float lower, float upper) {
+    float value = 0;
+    const auto [end, error] = fast_float::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || end != text.data() + text.size() || !(value >= lower && value <= upper)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace
@@ -76,7 +92,27 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
         }
         out += "]}";
     }
-    out += "],\"columns\":[],\"options\":[]}";
+    out += "],\"columns\":[";
+    bool firstColumn = true;
+    for (const cli::CastQuantityName& quantity : cli::castQuantityNames) {
+        out += firstColumn ? "{\"name\":" : ",{\"name\":";
+        firstColumn = false;
+        appendJsonString(out, quantity.name);
+        out += ",\"label\":";
+        appendJsonString(out, quantity.name);
+        out += ",\"description\":";
+        appendJsonString(out, quantity.description);
+        out += '}';
+    }
+    // The table options besides the methods, as nerlo-calc names them: words to choose from, or a number.
+    out += "],\"options\":["
+           "{\"name\":\"temperature-scale\",\"label\":\"temperature scale\",\"words\":[\"ipts68\",\"its90\"],"
+           "\"defaultText\":\"ipts68 (default)\"},"
+           "{\"name\":\"conductivity-unit\",\"label\":\"conductivity unit\",\"words\":[\"mS/cm\",\"S/m\","
+           "\"uS/cm\"],\"defaultText\":\"from the header\"},"
+           "{\"name\":\"reference-pressure\",\"label\":\"reference pressure, dbar\"},"
+           "{\"name\":\"delimiter\",\"label\":\"delimiter\",\"words\":[\";\",\"tab\"],\"defaultText\":\", (default)\"}"
+           "]}";
     return out.c_str();
 }
 
@@ -86,21 +122,50 @@ EMSCRIPTEN_KEEPALIVE void castReset() {
     request.jobs = 1;
 }
 
-// Adds a property column by its nerlo-calc name; false for a name nerlo-calc does not know.
+// Adds a column by its nerlo-calc name, a property or a quantity of the cast; false for a name
+// nerlo-calc does not know.
 EMSCRIPTEN_KEEPALIVE int castAddColumn(const char* name) {
+    if (const auto quantity = cli::findCastQuantity(name)) {
+        request.cast.columns.emplace_back(*quantity);
+        return 1;
+    }
     const auto property = cli::findProperty(name);
     if (!property) {
         return 0;
     }
+    request.cast.columns.emplace_back(*property);
     request.properties.push_back(*property);
     return 1;
 }
+
 
 // Sets an option by its nerlo-calc name (without the dashes) to a word; false for an unknown option or
 // word.
 EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
     const std::string_view optionName = name;
     const std::string_view word = value;
+    if (optionName == "temperature-scale") {
+        const bool its90 = equalIgnoringAsciiCase(word, "its90");
+        if (!its90 && !equalIgnoringAsciiCase(word, "ipts68")) {
+            return 0;
+        }
+        request.cast.temperatureScale = its90 ? cli::TemperatureScale::Its90 : cli::TemperatureScale::Ipts68;
+        request.cast.temperatureScaleGiven = its90;
+        return 1;
+    }
+    if (optionName == "conductivity-unit") {
+        request.cast.conductivityUnit = cli::conductivityUnitNamed(word);
+        return request.cast.conductivityUnit.has_value();
+    }
+    if (optionName == "reference-pressure") {
+        request.cast.referencePressure = numberIn(word, 0.0f, 11000.0f);
+        return request.cast.referencePressure.has_value();
+    }
+    if (optionName == "delimiter") {
+        const auto delimiter = cli::delimiterNamed(word);
+        request.dialect.delimiter = delimiter.value_or(',');
+        return delimiter.has_value();
+    }
     for (const MethodChoice& choice : methodChoices) {
         if (!choice.offered() || choice.name != optionName) {
             continue;
@@ -124,6 +189,7 @@ EMSCRIPTEN_KEEPALIVE int castRun(const char* inputPath, const char* shownName, c
     const int output = open(outputPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int errors = open(errorsPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int status = 3;
+    request.inputPath = inputPath; // its extension tells a .cnv file
     if (input >= 0 && output >= 0 && errors >= 0) {
         status = cli::runTable(request, {input, cli::shownText(shownName, cli::shownNameLength), output, errors});
     }

@@ -221,6 +221,10 @@ function openBytes(name, bytes) {
 }
 
 async function openFile(file) {
+    // Nothing to compute or download until the new file is read.
+    $('[data-command="compute"]').disabled = true;
+    $('[data-command="download-csv"]').disabled = true;
+    setStatus(`Reading ${file.name}…`);
     openBytes(file.name, new Uint8Array(await file.arrayBuffer()));
 }
 

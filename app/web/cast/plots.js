@@ -19,7 +19,7 @@ function palette() {
 }
 
 function plotSize(container) {
-    const width = Math.max(320, Math.min(720, Math.floor(container.clientWidth || 480)));
+    const width = Math.max(300, Math.min(720, Math.floor(container.clientWidth || 480)));
     return { width, height: Math.round(width * 1.1) };
 }
 
@@ -64,10 +64,10 @@ function styleAxis(group, colours) {
 
 function gridLines(svg, x, y, colours, { width, height }) {
     const g = svg.append('g').attr('stroke', colours.grid).attr('stroke-width', 1);
-    for (const tick of x.ticks()) {
+    for (const tick of x.ticks(width / 70)) {
         g.append('line').attr('x1', x(tick)).attr('x2', x(tick)).attr('y1', margin.top).attr('y2', height - margin.bottom);
     }
-    for (const tick of y.ticks()) {
+    for (const tick of y.ticks(height / 40)) {
         g.append('line').attr('y1', y(tick)).attr('y2', y(tick)).attr('x1', margin.left).attr('x2', width - margin.right);
     }
 }
@@ -121,8 +121,8 @@ export function drawProfile(container, { x: xValues, y: yValues, xLabel, yLabel,
     const { svg, clip } = frame(container, colours, size);
     svg.append('title').text(`${xLabel} against ${yLabel}`);
     gridLines(svg, x, y, colours, size);
-    styleAxis(svg.append('g').attr('transform', `translate(0,${margin.top})`).call(axisTop(x).ticks(6)), colours);
-    styleAxis(svg.append('g').attr('transform', `translate(${margin.left},0)`).call(axisLeft(y)), colours);
+    styleAxis(svg.append('g').attr('transform', `translate(0,${margin.top})`).call(axisTop(x).ticks(width / 70, '~f')), colours);
+    styleAxis(svg.append('g').attr('transform', `translate(${margin.left},0)`).call(axisLeft(y).ticks(height / 40, '~f')), colours);
     axisTitle(svg, colours, xLabel, (margin.left + width - margin.right) / 2, 16);
     axisTitle(svg, colours, yLabel, 16, (margin.top + height - margin.bottom) / 2, true);
     const lines = svg.append('g').attr('clip-path', clip).attr('fill', 'none').attr('stroke-width', 1.5);
@@ -155,8 +155,8 @@ export function drawTsDiagram(container, { salinity, temperature, temperatureLab
     const { svg, clip } = frame(container, colours, size);
     svg.append('title').text(`${temperatureLabel} against salinity, with σθ isopycnals`);
     gridLines(svg, x, y, colours, size);
-    styleAxis(svg.append('g').attr('transform', `translate(0,${height - margin.bottom})`).call(axisBottom(x).ticks(6)), colours);
-    styleAxis(svg.append('g').attr('transform', `translate(${margin.left},0)`).call(axisLeft(y)), colours);
+    styleAxis(svg.append('g').attr('transform', `translate(0,${height - margin.bottom})`).call(axisBottom(x).ticks(width / 70, '~f')), colours);
+    styleAxis(svg.append('g').attr('transform', `translate(${margin.left},0)`).call(axisLeft(y).ticks(height / 40, '~f')), colours);
     axisTitle(svg, colours, 'salinity (PSS-78)', (margin.left + width - margin.right) / 2, height - 8);
     axisTitle(svg, colours, temperatureLabel, 16, (margin.top + height - margin.bottom) / 2, true);
 
@@ -191,7 +191,8 @@ export function drawTsDiagram(container, { salinity, temperature, temperatureLab
     const freezingPoints = freezing
         .map((tf, i) => [x(gs(i + 0.5)), y(tf)])
         .filter(([, py]) => Number.isFinite(py));
-    if (freezingPoints.length > 1) {
+    const freezingShown = freezingPoints.some(([, py]) => py >= margin.top && py <= height - margin.bottom);
+    if (freezingShown) {
         svg.append('path')
             .attr('clip-path', clip)
             .attr('fill', 'none')
@@ -213,7 +214,7 @@ export function drawTsDiagram(container, { salinity, temperature, temperatureLab
         .attr('y', margin.top - 8)
         .attr('fill', colours.isopycnal)
         .attr('font-size', 11)
-        .text('σθ, kg/m³ (EOS-80)  ‒ ‒ freezing point at the surface');
+        .text(freezingShown ? 'σθ, kg/m³   ‒ ‒ freezing point (surface)' : 'σθ, kg/m³ (EOS-80)');
     container.replaceChildren(svg.node());
 }
 

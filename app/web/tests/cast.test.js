@@ -132,6 +132,31 @@ describe('the cast page computes as nerlo-calc does', () => {
         });
     }
 
+    it('a Sea-Bird .cnv cast with bad flags, and the cast options', async () => {
+        const cnv = fs.readFileSync(path.join(__dirname, '../../../cli/tests/cnv/its90_with_bad_flags.cnv'));
+        fs.writeFileSync(path.join(scratch, 'st12.cnv'), cnv);
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', path.join(scratch, 'st12.cnv'));
+        // The file gives its latitude: the page asks for none.
+        assert.equal(await page.locator('[data-role="latitude"]').isVisible(), false);
+        const columns = ['salinity', 'density', 'potential-density'];
+        await tick(page, columns);
+        await page.fill('input[data-option="reference-pressure"]', '1000');
+        await page.locator('input[data-option="reference-pressure"]').dispatchEvent('change');
+        await page.click('[data-command="compute"]');
+        const expected = runNerloCalc(['table', ...columns, '--reference-pressure', '1000', 'st12.cnv'], scratch);
+        assert.ok(expected.stdout.equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
+        assert.equal(await page.textContent('[data-role="messages"]'), expected.stderr.trimEnd());
+        assert.match(await page.textContent('[data-role="status"]'), /^4 rows; /);
+
+        const plain = writeScratch('its90.csv', castTable(40, { badCells: false }));
+        await page.setInputFiles('input[type="file"]', plain);
+        await page.selectOption('select[data-option="temperature-scale"]', 'its90');
+        await page.click('[data-command="compute"]');
+        const its90 = runNerloCalc(['table', ...columns, '--reference-pressure', '1000', '--temperature-scale', 'its90', 'its90.csv'], scratch);
+        assert.ok(its90.stdout.equals(await downloadTable(page)));
+    });
+
     it('a table that nerlo-calc cannot read gets its message and no download', async () => {
         const file = writeScratch('wrong.csv', 'depth;temp;sal\n1;2;3\n');
         const page = await openCastPage();
