@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -47,23 +48,40 @@ struct PropertyLimits {
 // Most elements evaluateBlock takes at once.
 inline constexpr std::size_t evaluationBlockSize = 512;
 
+// How many of the values lie within [lower, upper] (NaN does not): a count, which the compiler
+// vectorises.
+inline std::uint32_t countWithin(const float* values, std::size_t count, float lower, float upper) {
+    std::uint32_t within = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        within += static_cast<std::uint32_t>((values[i] >= lower) & (values[i] <= upper));
+    }
+    return within;
+}
+
 // The values of one block of count <= evaluationBlockSize elements: compute(columns, out) computes the
 // states of columns into out (a span of count), and is never given a state outside the limits (a state
-// inside them stands in); the elements outside them, or with an extra input (such as a reference
-// pressure) that extraAdmits(i) refuses, are NaN.
-template <typename Compute, typename ExtraAdmits>
+// inside them stands in); the elements outside them, or with a reference pressure (if extraPressure is
+// not null) outside the pressure's limits, are NaN.
+template <typename Compute>
 void evaluateBlock(const PropertyLimits& limits, const float* S, const float* T, const float* P,
-                   std::size_t count, float* out, Compute&& compute, ExtraAdmits&& extraAdmits) {
-    std::array<bool, evaluationBlockSize> admitted;
-    bool allAdmitted = true;
-    for (std::size_t i = 0; i < count; ++i) {
-        admitted[i] = limits.admits(S[i], T[i], P[i]) & extraAdmits(i);
-        allAdmitted &= admitted[i];
+                   const float* extraPressure, std::size_t count, float* out, Compute&& compute) {
+    const std::array<const float*, 3> columns{S, T, P};
+    bool allAdmitted = extraPressure == nullptr ||
+                       countWithin(extraPressure, count, limits.lower[2], limits.upper[2]) == count;
+    for (std::size_t k = 0; k < 3 && allAdmitted; ++k) {
+        allAdmitted =
+            !limits.used[k] || countWithin(columns[k], count, limits.lower[k], limits.upper[k]) == count;
     }
     const std::span<float> results(out, count);
     if (allAdmitted) {
         compute(arrays::Columns{{S, count}, {T, count}, {P, count}}, results);
         return;
+    }
+    std::array<bool, evaluationBlockSize> admitted;
+    for (std::size_t i = 0; i < count; ++i) {
+        admitted[i] = limits.admits(S[i], T[i], P[i]) &
+                      (extraPressure == nullptr ||
+                       ((extraPressure[i] >= limits.lower[2]) & (extraPressure[i] <= limits.upper[2])));
     }
     std::array<std::array<float, evaluationBlockSize>, 3> admittedStates;
     for (std::size_t i = 0; i < count; ++i) {

@@ -34,11 +34,6 @@ struct PropertyUfunc {
 
 std::array<float, ufuncBlockSize> zeros{}; // the column of an input a property does not take
 
-bool pressureAdmitted(float pressure) {
-    const PropertyLimits& limits = pressureLimits();
-    return limits.admits(2, pressure);
-}
-
 void propertyKernel(const void* context, const float* const* inputs, const long* options, std::size_t count,
                     float* out) {
     const PropertyUfunc& ufunc = *static_cast<const PropertyUfunc*>(context);
@@ -70,29 +65,26 @@ void propertyKernel(const void* context, const float* const* inputs, const long*
     };
     const PropertyId property = ufunc.property;
     if (!ufunc.referencePressure) {
-        evaluateBlock(
-            ufunc.limits, state[0], state[1], state[2], count, out,
-            [&](const arrays::Columns& given, std::span<float> results) {
-                computePropertyArray(property, methods, onScale(given), results);
-            },
-            [](std::size_t) { return true; });
+        evaluateBlock(ufunc.limits, state[0], state[1], state[2], nullptr, count, out,
+                      [&](const arrays::Columns& given, std::span<float> results) {
+                          computePropertyArray(property, methods, onScale(given), results);
+                      });
         return;
     }
     const float* reference = inputs[3];
     const bool atSurface = std::all_of(reference, reference + count, [](float p) { return p == 0.0f; });
-    evaluateBlock(
-        ufunc.limits, state[0], state[1], state[2], count, out,
-        [&](const arrays::Columns& given, std::span<float> results) {
-            const arrays::Columns columns = onScale(given);
-            if (ufunc.potentialDensity) {
-                arrays::potentialDensity(columns, {reference, count}, methods, results);
-            } else if (atSurface) {
-                computePropertyArray(property, methods, columns, results); // the catalogue's own routine
-            } else {
-                arrays::potentialTemperatureAt(columns, {reference, count}, methods, results);
-            }
-        },
-        [&](std::size_t i) { return pressureAdmitted(reference[i]); });
+    evaluateBlock(ufunc.limits, state[0], state[1], state[2], reference, count, out,
+                  [&](const arrays::Columns& given, std::span<float> results) {
+                      const arrays::Columns columns = onScale(given);
+                      if (ufunc.potentialDensity) {
+                          arrays::potentialDensity(columns, {reference, count}, methods, results);
+                      } else if (atSurface) {
+                          computePropertyArray(property, methods, columns,
+                                               results); // the catalogue's own routine
+                      } else {
+                          arrays::potentialTemperatureAt(columns, {reference, count}, methods, results);
+                      }
+                  });
 }
 
 std::string functionName(std::string_view catalogueName) {
@@ -111,11 +103,6 @@ const MethodChoice* methodChoiceOf(PropertyId property) {
 }
 
 } // namespace
-
-const PropertyLimits& pressureLimits() {
-    static const PropertyLimits limits(property::density);
-    return limits;
-}
 
 std::vector<FunctionUfunc> propertyUfuncs() {
     static std::deque<PropertyUfunc> contexts; // the kernels' contexts, for as long as the module lives

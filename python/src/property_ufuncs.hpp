@@ -25,7 +25,4 @@ struct FunctionUfunc {
 // Made once, when the module is imported.
 std::vector<FunctionUfunc> propertyUfuncs();
 
-// The limits of the pressure field, for a reference pressure.
-const PropertyLimits& pressureLimits();
-
 } // namespace nerlo::python
