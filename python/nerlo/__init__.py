@@ -441,7 +441,20 @@ for _function in _FUNCTIONS.values():
     _function.__doc__ = _docs.docstring(_function, _FUNCTIONS, _PROPERTIES, _METHOD_CHOICES)
 del _function
 
-__all__ = ["Property", "compute", "in_limits", "properties", "result_text", "ufuncs"] + list(_FUNCTIONS)
+from . import _cast  # noqa: E402  (the functions of a CTD cast)
+from ._cast import (  # noqa: E402
+    conductivity_from_salinity,
+    conductivity_ratio,
+    depth,
+    geopotential_anomaly,
+    mean_sound_speed,
+    n2,
+    pressure_from_depth,
+    salinity_from_conductivity,
+    salinity_from_ratio,
+)
+
+__all__ = ["Property", "compute", "in_limits", "properties", "result_text", "ufuncs"] + list(_FUNCTIONS) + _cast.NAMES
 
 
 def __dir__():

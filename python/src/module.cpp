@@ -1,6 +1,7 @@
 // nerlo._nerlo: the catalogue and the ufuncs of the Python package; __init__.py turns the keywords
 // of its functions into the ufuncs' operands.
 #include "array_evaluation.hpp"
+#include "cast_functions.hpp"
 #include "property_ufuncs.hpp"
 #include "ufunc_machinery.hpp"
 
@@ -189,6 +190,7 @@ PYBIND11_MODULE(_nerlo, module) {
     }
     // (property id or None, name, float operands, integer operands, ufunc) of every function
     module.attr("functions") = py::tuple(functions);
+    defineCastFunctions(module);
     module.attr("temperature_scales") = py::dict(py::arg("ipts68") = 0, py::arg("its90") = 1);
     module.doc() = "The compiled part of nerlo: use the functions of the nerlo package.";
     module.attr("version") = NERLO_VERSION;
