@@ -25,7 +25,10 @@ constexpr std::array<CodePointRange, 24> invisibleCharacters = {{
 }};
 
 bool isInvisible(char32_t character) {
-    const auto range = std::ranges::lower_bound(invisibleCharacters, character, {}, &CodePointRange::last);
+    // std::lower_bound: Emscripten's libc++, which the cast page builds this with, has no std::ranges one.
+    const auto range = std::lower_bound(
+        invisibleCharacters.begin(), invisibleCharacters.end(), character,
+        [](const CodePointRange& candidate, char32_t point) { return candidate.last < point; });
     return range != invisibleCharacters.end() && range->first <= character;
 }
 
