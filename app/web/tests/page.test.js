@@ -5,13 +5,17 @@
 
 const { describe, it, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
+const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 const { pageFileUrl, servePage, launchBrowser } = require('./harness');
 
 const errorText = 'Ошибка ввода или превышение пределов';
-// The one version source of the project, which the page's texts come from.
-const version = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'VERSION'), 'utf8').trim();
+// The version the build says it is (VERSION and the tag, as cmake/NerloVersion.cmake works it out), which
+// the page's texts come from.
+const root = path.join(__dirname, '..', '..', '..');
+const version = execFileSync('cmake', [`-DNERLO_SOURCE_DIR=${root}`, '-P', path.join(root, 'cmake', 'NerloVersion.cmake')], {
+    encoding: 'utf8',
+}).trim();
 const soundSpeed = 13;
 const density = 10;
 
