@@ -212,6 +212,7 @@ public:
         }
         reader_.setBeforeRead([this] { beforeRead(); });
         castStreams_ = {streams.input, inputName_, streams.output, streams.errors};
+        sizes_ = sizes;
     }
 
     int run();
@@ -276,6 +277,7 @@ private:
     // from a conductivity): the table goes on as a cast's, from the reader where it stands.
     std::optional<CsvRecord> castHeader_;
     TableStreams castStreams_{};
+    TableSizes sizes_;
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -685,7 +687,7 @@ int TableRun::stopOutOfMemory() {
 int TableRun::readTable() {
     if (!readHeader()) {
         if (castHeader_) {
-            return runCastTable(request_, castStreams_, reader_, *castHeader_);
+            return runCastTable(request_, castStreams_, sizes_, reader_, *castHeader_);
         }
         if (reader_.error() != 0) {
             errors_.append(fmt::format("{}: cannot read {}: {}\n", programName, inputName_,
@@ -830,7 +832,7 @@ void TableRun::readRowsInParallel(unsigned jobs) {
 
 int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes) {
     if (needsCastTable(request)) {
-        return runCastTable(request, std::move(streams));
+        return runCastTable(request, std::move(streams), sizes);
     }
     return TableRun(request, std::move(streams), sizes).run();
 }
