@@ -25,10 +25,9 @@ constexpr std::array<CodePointRange, 24> invisibleCharacters = {{
 }};
 
 bool isInvisible(char32_t character) {
-    // std::lower_bound: Emscripten's libc++, which the cast page builds this with, has no std::ranges one.
-    const auto range = std::lower_bound(
-        invisibleCharacters.begin(), invisibleCharacters.end(), character,
-        [](const CodePointRange& candidate, char32_t point) { return candidate.last < point; });
+    const auto range =
+        std::lower_bound(invisibleCharacters.begin(), invisibleCharacters.end(), character,
+                         [](const CodePointRange& candidate, char32_t value) { return candidate.last < value; });
     return range != invisibleCharacters.end() && range->first <= character;
 }
 
