@@ -25,7 +25,8 @@ namespace {
 constexpr long its90Scale = 1;
 
 // The conductivity units by their operand number: mS/cm, S/m.
-constexpr std::array<double, 2> milliSiemensPerCentimetrePer = {1.0, milliSiemensPerCentimetrePerSiemensPerMetre};
+constexpr std::array<double, 2> milliSiemensPerCentimetrePer = {1.0,
+                                                                milliSiemensPerCentimetrePerSiemensPerMetre};
 
 enum class CastQuantity {
     salinityFromConductivity,
@@ -98,8 +99,8 @@ struct ProfileStack {
 };
 
 ProfileStack stackOf(const Profiles& S, const Profiles& T, const Profiles& P) {
-    if (S.ndim() != 2 || T.ndim() != 2 || P.ndim() != 2 || S.shape(0) != T.shape(0) || S.shape(0) != P.shape(0) ||
-        S.shape(1) != T.shape(1) || S.shape(1) != P.shape(1)) {
+    if (S.ndim() != 2 || T.ndim() != 2 || P.ndim() != 2 || S.shape(0) != T.shape(0) ||
+        S.shape(0) != P.shape(0) || S.shape(1) != T.shape(1) || S.shape(1) != P.shape(1)) {
         throw py::value_error("S, T and P must be stacks of profiles of one shape");
     }
     return {static_cast<std::size_t>(S.shape(0)), static_cast<std::size_t>(S.shape(1))};
@@ -113,7 +114,8 @@ void requireShape(const Profiles& array, const ProfileStack& stack, const char* 
 }
 
 // Temperatures of one profile on IPTS-68.
-std::span<const float> onScale(const float* T, std::size_t levels, long scale, std::vector<float>& converted) {
+std::span<const float> onScale(const float* T, std::size_t levels, long scale,
+                               std::vector<float>& converted) {
     if (scale != its90Scale) {
         return {T, levels};
     }
@@ -129,8 +131,8 @@ MethodSettings methodsOf(long lapseRate, long soundSpeed) {
     return methods;
 }
 
-py::tuple castN2(const Profiles& S, const Profiles& T, const Profiles& P, const Profiles& latitude, long lapseRate,
-                 long scale) {
+py::tuple castN2(const Profiles& S, const Profiles& T, const Profiles& P, const Profiles& latitude,
+                 long lapseRate, long scale) {
     const ProfileStack stack = stackOf(S, T, P);
     requireShape(latitude, stack, "latitude");
     const std::size_t pairs = stack.levels == 0 ? 0 : stack.levels - 1;
@@ -144,7 +146,8 @@ py::tuple castN2(const Profiles& S, const Profiles& T, const Profiles& P, const 
         std::vector<float> converted;
         for (std::size_t k = 0; k < stack.profiles; ++k) {
             const std::size_t at = k * stack.levels;
-            const arrays::Columns cast{{S.data() + at, stack.levels}, onScale(T.data() + at, stack.levels, scale, converted),
+            const arrays::Columns cast{{S.data() + at, stack.levels},
+                                       onScale(T.data() + at, stack.levels, scale, converted),
                                        {P.data() + at, stack.levels}};
             cast::bruntVaisalaFrequencySquared(cast, {latitude.data() + at, stack.levels}, methods,
                                                {n2Out + k * pairs, pairs}, {midOut + k * pairs, pairs});
@@ -163,7 +166,8 @@ py::array_t<float> castGeopotentialAnomaly(const Profiles& S, const Profiles& T,
         std::vector<float> converted;
         for (std::size_t k = 0; k < stack.profiles; ++k) {
             const std::size_t at = k * stack.levels;
-            const arrays::Columns cast{{S.data() + at, stack.levels}, onScale(T.data() + at, stack.levels, scale, converted),
+            const arrays::Columns cast{{S.data() + at, stack.levels},
+                                       onScale(T.data() + at, stack.levels, scale, converted),
                                        {P.data() + at, stack.levels}};
             cast::geopotentialAnomaly(cast, referencePressure, {out + at, stack.levels});
         }
@@ -183,9 +187,11 @@ py::array_t<float> castMeanSoundSpeed(const Profiles& S, const Profiles& T, cons
         std::vector<float> converted;
         for (std::size_t k = 0; k < stack.profiles; ++k) {
             const std::size_t at = k * stack.levels;
-            const arrays::Columns cast{{S.data() + at, stack.levels}, onScale(T.data() + at, stack.levels, scale, converted),
+            const arrays::Columns cast{{S.data() + at, stack.levels},
+                                       onScale(T.data() + at, stack.levels, scale, converted),
                                        {P.data() + at, stack.levels}};
-            cast::meanSoundSpeed(cast, {latitude.data() + at, stack.levels}, methods, {out + at, stack.levels});
+            cast::meanSoundSpeed(cast, {latitude.data() + at, stack.levels}, methods,
+                                 {out + at, stack.levels});
         }
     }
     return result;
@@ -196,8 +202,8 @@ py::array_t<float> castMeanSoundSpeed(const Profiles& S, const Profiles& T, cons
 std::vector<FunctionUfunc> castUfuncs() {
     static std::deque<CastUfunc> contexts;
     std::vector<FunctionUfunc> functions;
-    const auto add = [&](CastQuantity quantity, std::string name, std::vector<std::string> inputs, bool takesUnit,
-                         std::string doc) {
+    const auto add = [&](CastQuantity quantity, std::string name, std::vector<std::string> inputs,
+                         bool takesUnit, std::string doc) {
         const CastUfunc& context = contexts.emplace_back(CastUfunc{quantity, takesUnit});
         UfuncDefinition definition;
         definition.name = std::move(name);
@@ -211,7 +217,8 @@ std::vector<FunctionUfunc> castUfuncs() {
         definition.kernel = &castKernel;
         definition.context = &context;
         definition.doc = std::move(doc);
-        functions.push_back({-1, definition.name, definition.inputs, definition.options, makeUfunc(definition)});
+        functions.push_back(
+            {-1, definition.name, definition.inputs, definition.options, makeUfunc(definition)});
     };
     const std::string scale = " (conductivity unit 0 mS/cm, 1 S/m; temperature scale 0 IPTS-68, 1 ITS-90)";
     add(CastQuantity::salinityFromConductivity, "salinity_from_conductivity", {"C", "T", "P"}, true,
@@ -222,7 +229,8 @@ std::vector<FunctionUfunc> castUfuncs() {
         "PSS-78 practical salinity of a conductivity ratio: operands R, T, P, scale (0 IPTS-68, 1 ITS-90).");
     add(CastQuantity::conductivityRatio, "conductivity_ratio", {"S", "T", "P"}, false,
         "The conductivity ratio of a practical salinity: operands S, T, P, scale (0 IPTS-68, 1 ITS-90).");
-    add(CastQuantity::depth, "depth", {"P", "latitude"}, false, "Depth, m, of a pressure: operands P, latitude.");
+    add(CastQuantity::depth, "depth", {"P", "latitude"}, false,
+        "Depth, m, of a pressure: operands P, latitude.");
     add(CastQuantity::pressureFromDepth, "pressure_from_depth", {"z", "latitude"}, false,
         "Pressure, dbar, at a depth: operands z, latitude.");
     return functions;
@@ -238,8 +246,8 @@ void defineCastFunctions(py::module_& module) {
     module.attr("cast_functions") = py::tuple(functions);
     module.def("cast_n2", &castN2, py::arg("S"), py::arg("T"), py::arg("P"), py::arg("latitude"),
                py::arg("lapse_rate"), py::arg("temperature_scale"));
-    module.def("cast_geopotential_anomaly", &castGeopotentialAnomaly, py::arg("S"), py::arg("T"), py::arg("P"),
-               py::arg("reference_pressure"), py::arg("temperature_scale"));
+    module.def("cast_geopotential_anomaly", &castGeopotentialAnomaly, py::arg("S"), py::arg("T"),
+               py::arg("P"), py::arg("reference_pressure"), py::arg("temperature_scale"));
     module.def("cast_mean_sound_speed", &castMeanSoundSpeed, py::arg("S"), py::arg("T"), py::arg("P"),
                py::arg("latitude"), py::arg("sound_speed"), py::arg("temperature_scale"));
 }
