@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cast_options.hpp"
+#include "input_fields.hpp"
 
 #include <array>
 #include <cstddef>
@@ -20,9 +21,11 @@ struct CastInputInfo {
     std::string_view unit;    // in messages about the limits
 };
 inline constexpr std::array<CastInputInfo, castInputCount> castInputs = {{
-    {"pressure", "P or pressure", 0.0f, 11000.0f, " dbar"},
-    {"temperature", "T or temperature", -3.0f, 40.0f, " \u00B0C"},
-    {"salinity", "S or salinity", 0.0f, 42.0f, ""},
+    {"pressure", "P or pressure", inputEntry(input::pressure).lower, inputEntry(input::pressure).upper,
+     " dbar"},
+    {"temperature", "T or temperature", inputEntry(input::temperature).lower,
+     inputEntry(input::temperature).upper, " \u00B0C"},
+    {"salinity", "S or salinity", inputEntry(input::salinity).lower, inputEntry(input::salinity).upper, ""},
     {"conductivity", "C, cond or conductivity", 0.0f, 100.0f, " mS/cm"},
     {"depth", "depth or z", 0.0f, 11000.0f, " m"},
     {"latitude", "lat or latitude", -90.0f, 90.0f, "\u00B0"},

@@ -15,10 +15,15 @@ namespace nerlo::cli {
 // The columns a table may get besides the properties: inputs derived from others, and the quantities
 // of a cast's profile.
 enum class CastQuantity {
-    Salinity,         // the salinity read
-    Conductivity,     // the conductivity read, in the conductivity unit
-    Pressure,         // the pressure read, dbar
+    Salinity,         // the salinity read, or PSS-78 from the conductivity
+    Conductivity,     // the conductivity read, or from the salinity, in the conductivity unit
+    Depth,            // from the pressure and the latitude, m
+    Pressure,         // the pressure read, or from the depth and the latitude, dbar
     PotentialDensity, // at the reference pressure, kg m^-3
+    // Along the cast, from its levels in increasing pressure:
+    N2,                  // Brunt-Vaisala frequency squared between a level and the one above it, s^-2
+    GeopotentialAnomaly, // from the sea surface, or relative to the reference pressure, m^2 s^-2
+    MeanSoundSpeed,      // the harmonic mean over depth from the cast's first level, m/s
 };
 
 struct CastQuantityName {
@@ -28,11 +33,16 @@ struct CastQuantityName {
 };
 
 inline constexpr CastQuantityName castQuantityNames[] = {
-    {CastQuantity::Salinity, "salinity", "the practical salinity read"},
-    {CastQuantity::Conductivity, "conductivity", "the conductivity read, in the conductivity unit"},
-    {CastQuantity::Pressure, "pressure", "the pressure read, dbar"},
+    {CastQuantity::Salinity, "salinity", "practical salinity (PSS-78 from the conductivity if not given)"},
+    {CastQuantity::Conductivity, "conductivity", "conductivity, in the conductivity unit"},
+    {CastQuantity::Depth, "depth", "depth from the pressure and the latitude, m"},
+    {CastQuantity::Pressure, "pressure", "pressure (from the depth and the latitude if not given), dbar"},
     {CastQuantity::PotentialDensity, "potential-density",
      "potential density at the reference pressure, kg/m3"},
+    {CastQuantity::N2, "n2", "Brunt-Vaisala frequency squared from the level above in the cast, s^-2"},
+    {CastQuantity::GeopotentialAnomaly, "geopotential-anomaly",
+     "geopotential anomaly from the surface (or the reference pressure), m2/s2"},
+    {CastQuantity::MeanSoundSpeed, "mean-sound-speed", "mean sound speed from the cast's first level, m/s"},
 };
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name);
@@ -49,7 +59,9 @@ struct CastOptions {
     TemperatureScale temperatureScale = TemperatureScale::Ipts68;
     bool temperatureScaleGiven = false;
     std::optional<ConductivityUnit> conductivityUnit;
+    std::optional<float> latitude;          // degrees north, for every row
     std::optional<float> referencePressure; // dbar
+    std::optional<std::string> castColumn;  // the column whose changes start a new cast
 };
 
 } // namespace nerlo::cli

@@ -1,6 +1,7 @@
 #include "cast_table.hpp"
 
 #include "ascii_text.hpp"
+#include "cast.hpp"
 #include "cast_columns.hpp"
 #include "cnv_reader.hpp"
 #include "csv_reader.hpp"
@@ -8,23 +9,30 @@
 #include "input_check.hpp"
 #include "message_text.hpp"
 #include "number_text.hpp"
+#include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
-#include "platform_io.hpp"
 #include "property_dispatch.hpp"
 #include "property_names.hpp"
+#include "row_format.hpp"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <fmt/format.h>
-#include <map>
 #include <memory>
+#include <thread>
 
 namespace nerlo::cli {
 
 namespace {
 
 constexpr std::size_t noColumn = static_cast<std::size_t>(-1);
+
+// Bits of what a row has, beyond one per input (read or derived): whether it is a level of its cast's
+// profile (deeper than the level above it), and whether it has a level above it in its cast.
+constexpr unsigned profileLevelBit = 1u << castInputCount;
+constexpr unsigned levelAboveBit = 1u << (castInputCount + 1);
 
 std::string_view trimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -34,31 +42,154 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-unsigned bit(CastInput input) {
+constexpr unsigned bit(CastInput input) {
     return 1u << index(input);
 }
 
-// A row's inputs, read or derived, in the units and the temperature scale of the library.
+constexpr unsigned pressureTemperatureSalinity =
+    bit(CastInput::Pressure) | bit(CastInput::Temperature) | bit(CastInput::Salinity);
+
+// A row's inputs, read or derived: the temperature on the formulas' scale (IPTS-68), the conductivity in
+// its column's unit.
 struct Level {
     std::array<float, castInputCount> value{};
-    unsigned known = 0; // bits of CastInput
+    unsigned known = 0; // bits of CastInput, and the profile's bits
+
+    float operator[](CastInput input) const { return value[index(input)]; }
 };
 
-// One row of the input, from a CSV table or a .cnv file: what is written out of it, and its cells.
-struct SourceRow {
-    std::string_view text;    // passed through to the output (a .cnv line as CSV)
-    std::string_view lineEnd; // the input's, or the header's for a last line without one
+// The text a block of rows gives, built by a worker: the calls an OutputSink takes.
+class BlockText {
+public:
+    char* reserve(std::size_t count) {
+        if (text_.size() - used_ < count) {
+            text_.resize(std::max(2 * text_.size(), used_ + count));
+        }
+        return text_.data() + used_;
+    }
+    void commit(char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    void append(std::string_view text) { commit(std::copy(text.begin(), text.end(), reserve(text.size()))); }
+    void lineDone() {}
+    std::string_view text() const { return {text_.data(), used_}; }
+    void clear() { used_ = 0; }
+
+private:
+    std::vector<char> text_;
+    std::size_t used_ = 0;
+};
+
+// Rows of one cast (or of the part of one that a block holds), kept until the cast is known to be
+// whole: its profile is computed over all its levels at once. Their texts are kept here, one after
+// another, as the rows' own texts do not outlive their block.
+struct CastGroup {
+    struct Row {
+        std::size_t textBegin = 0, textSize = 0;
+        std::string_view lineEnd;
+        std::uint64_t line = 0;
+        Level level;
+        std::size_t messagesBegin = 0, messagesEnd = 0; // of its inputs, in messages
+        std::string orderingMessage;                    // a pressure that does not increase
+        bool blank = false;
+        bool passOnly = false;
+    };
+    std::string text;
+    std::vector<Row> rows;
+    std::vector<float> results; // columns_.size() per row
+    std::string messages;
+    std::string key; // of the cast
+    bool keyed = false;
+
+    void clear() {
+        text.clear();
+        rows.clear();
+        results.clear();
+        messages.clear();
+        key.clear();
+        keyed = false;
+    }
+    void append(const CastGroup& other) {
+        const std::size_t textShift = text.size(), messageShift = messages.size();
+        text += other.text;
+        messages += other.messages;
+        results.insert(results.end(), other.results.begin(), other.results.end());
+        for (Row row : other.rows) {
+            row.textBegin += textShift;
+            row.messagesBegin += messageShift;
+            row.messagesEnd += messageShift;
+            rows.push_back(std::move(row));
+        }
+        if (!keyed && other.keyed) {
+            key = other.key;
+            keyed = true;
+        }
+    }
+};
+
+// Consecutive rows of the input, computed together by one worker and written out in input order. With
+// profile columns, the block's first cast and its last (which may go on in the blocks around it) are
+// left to the writing of the blocks, in order; the casts between them are the worker's.
+struct CastBlock {
+    std::string text; // whole records (lines of a .cnv) with their line ends
+    std::uint64_t firstLine = 0;
+    std::optional<std::uint64_t> tooLongLine; // a record or line too long, after them
+    std::uint64_t tooLongLastLine = 0;
+    BlockText out;
+    BlockText errors;
+    std::uint64_t rows = 0;
+    std::uint64_t badRows = 0;
+    std::vector<std::uint64_t> badFlags; // by column
+    CastGroup first;                     // with profile columns
+    CastGroup last;                      // after the first, when the cast changes in the block
+    bool castChanges = false;
+
+    void clear() {
+        text.clear();
+        tooLongLine.reset();
+        out.clear();
+        errors.clear();
+        rows = badRows = 0;
+        std::fill(badFlags.begin(), badFlags.end(), 0);
+        first.clear();
+        last.clear();
+        castChanges = false;
+    }
+};
+
+// What a computing thread keeps from one row to the next.
+struct CastWork {
+    CsvRecord record;
+    std::string scratch;
+    std::vector<std::string_view> values; // of a .cnv line
+    std::string cnvLine;                  // a .cnv line as written
+    std::vector<float> results;
+    std::string key;
+    CastGroup group; // a cast between the block's first and last
+    // A cast's levels, and its profile.
+    std::vector<float> S, T, P, latitude, n2, midPressure, geopotential, meanSoundSpeed;
+    std::vector<std::size_t> levelRows;
+};
+
+// A row split: its text as written, and its cells.
+struct SplitRow {
+    std::string_view text;
+    std::string_view lineEnd;
     std::uint64_t line = 0;
-    std::size_t padding = 0; // commas that widen a short row to the header's
-    bool blank = false;      // a blank line, kept as it was
-    bool passOnly = false;   // a row left as it is (its problem reported): new cells empty
+    bool blank = false;
+    bool passOnly = false;
 };
 
 class CastRun {
 public:
     CastRun(const TableRequest& request, TableStreams streams, bool cnv)
-        : request_(request), options_(request.cast), inputName_(std::move(streams.inputName)), cnv_(cnv),
-          out_(streams.output), errors_(streams.errors, std::size_t{64} << 10), input_(streams.input) {}
+        : request_(request), options_(request.cast), dialect_(request.dialect),
+          inputName_(std::move(streams.inputName)), cnv_(cnv), out_(streams.output),
+          errors_(streams.errors, std::size_t{64} << 10), input_(streams.input) {}
+    // Of a table whose header has been read.
+    CastRun(const TableRequest& request, TableStreams streams, CsvReader& reader, const CsvRecord& header)
+        : CastRun(request, std::move(streams), false) {
+        csv_ = &reader;
+        givenHeader_ = &header;
+    }
 
     int run();
 
@@ -66,91 +197,115 @@ private:
     bool readCsvHeader();
     bool readCnvHeader();
     bool resolveColumns(std::uint64_t headerLine);
-    void writeHeader(const std::vector<std::string>& names, std::string_view lineEnd);
-    bool nextRow(SourceRow& row);
-    void computeRow(const SourceRow& row);
-    void readLevel(const SourceRow& row, Level& level);
-    float columnValue(const TableColumn& column, const Level& level) const;
-    std::string_view cell(std::size_t column);
-    void report(std::uint64_t line, std::string_view message);
+    void writeHeader(std::string_view text);
+    void readBlocks();
+    void computeBlock(CastBlock& block, CastWork& work) const;
+    bool writeBlock(CastBlock& block);
+    SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work) const;
+    std::string_view cell(std::size_t column, CastWork& work) const;
+    template <typename Errors>
+    void readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const;
+    void computeColumns(const Level& level, std::vector<float>& results) const;
+    template <typename Out>
+    void writeRow(Out& out, std::string_view text, std::string_view lineEnd, bool blank, const Level& level,
+                  const std::vector<float>& results) const;
+    bool rowIsBad(const Level& level) const;
+    void addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
+                    const std::vector<float>& results, bool keyed, std::string_view key) const;
+    template <typename Out, typename Errors>
+    void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
+                     std::uint64_t& badRows) const;
+    template <typename Errors>
+    void report(Errors& errors, std::uint64_t line, std::string_view message) const;
+    void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
     int finish(int status);
 
     const TableRequest& request_;
     const CastOptions& options_;
+    CsvDialect dialect_;
     std::string inputName_;
     bool cnv_;
     OutputSink out_;
     OutputSink errors_;
     int input_;
 
-    std::unique_ptr<CsvReader> csv_;
+    std::unique_ptr<CsvReader> ownReader_;
+    CsvReader* csv_ = nullptr;
+    const CsvRecord* givenHeader_ = nullptr;
     std::unique_ptr<LineReader> lines_;
-    CsvRecord record_;
     CnvHeader cnvHeader_;
-    std::vector<std::string_view> values_; // of a .cnv line
-    std::string cnvLine_;                  // a .cnv line as CSV
-    std::string scratch_;
-    bool pendingFirstDataLine_ = false;
 
     std::vector<std::string> headerNames_; // as messages show them
     std::string defaultLineEnd_ = "\n";
-    std::array<std::size_t, castInputCount> columnOf_;
+    std::array<std::size_t, castInputCount> columnOf_{};
     std::array<std::optional<ColumnMeaning>, castInputCount> meaningOf_;
+    std::size_t castColumn_ = noColumn;
     ConductivityUnit inputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
     ConductivityUnit outputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
     TemperatureScale temperatureScale_ = TemperatureScale::Ipts68;
-    unsigned tableInputs_ = 0; // bits of the inputs the table has a column (or an option) for
-    unsigned readInputs_ = 0;  // bits of the inputs to be read from each row
+    std::optional<float> latitude_; // of every row, from the option or the .cnv header
+    unsigned tableInputs_ = 0;      // bits of the inputs the table has a column for
+    unsigned readInputs_ = 0;       // bits of the inputs read from each row
     std::vector<TableColumn> columns_;
-    std::vector<unsigned> columnNeeds_; // per output column: bits of the inputs it needs
+    std::vector<unsigned> columnNeeds_; // per output column: the bits it needs
+    std::unique_ptr<RowFormatter> formatter_;
+    bool profile_ = false;      // a profile column asked for
+    unsigned profileNeeds_ = 0; // of a level of the profile
+    std::size_t n2Column_ = noColumn, geopotentialColumn_ = noColumn, meanSoundSpeedColumn_ = noColumn;
 
-    // Bad-flag values by column (of a .cnv), counted and reported at the end.
-    std::map<std::size_t, std::uint64_t> badFlags_;
+    // The output stage's own: the cast the rows written last belong to, and its profile.
+    CastGroup openCast_; // the rows of the cast that may go on in the next block
+    std::unique_ptr<CastWork> ownWork_ = std::make_unique<CastWork>();
     std::uint64_t rows_ = 0;
     std::uint64_t badRows_ = 0;
+    std::vector<std::uint64_t> badFlags_;
 };
 
-void CastRun::report(std::uint64_t line, std::string_view message) {
-    errors_.append(fmt::format("{}: {}:{}: {}\n", programName, inputName_, line, message));
-    errors_.lineDone();
-}
-
-std::string_view CastRun::cell(std::size_t column) {
-    if (cnv_) {
-        return values_[column];
-    }
-    return cellContent(record_.rawCell(column), scratch_);
+template <typename Errors>
+void CastRun::report(Errors& errors, std::uint64_t line, std::string_view message) const {
+    errors.append(fmt::format("{}: {}:{}: {}\n", programName, inputName_, line, message));
+    errors.lineDone();
 }
 
 bool CastRun::readCsvHeader() {
-    csv_ = std::make_unique<CsvReader>(input_);
-    if (!csv_->next(record_)) {
+    CsvRecord header;
+    if (givenHeader_ != nullptr) {
+        header = *givenHeader_;
+    } else {
+        ownReader_ = std::make_unique<CsvReader>(input_, std::size_t{1} << 20, CsvReader::maxRecordSize,
+                                                 CsvReader::maxCells, dialect_);
+        csv_ = ownReader_.get();
+        if (!csv_->next(header)) {
+            return false;
+        }
+    }
+    if (header.tooLong || header.unclosedQuote || header.cellCount > header.cells.size()) {
+        report(header.firstLine, "the header row cannot be read: see nerlo-calc table --help for its form");
         return false;
     }
-    if (record_.tooLong || record_.unclosedQuote || record_.cellCount > record_.cells.size()) {
-        report(record_.firstLine, "the header row cannot be read: see nerlo-calc table --help for its form");
-        return false;
-    }
+    std::string scratch;
     std::vector<std::string> names;
-    for (std::size_t i = 0; i < record_.cells.size(); ++i) {
-        names.emplace_back(trimBlanks(cell(i)));
+    for (std::size_t i = 0; i < header.cells.size(); ++i) {
+        names.emplace_back(trimBlanks(cellContent(header.rawCell(i), scratch, dialect_.quote)));
+        headerNames_.push_back(shownText(names.back(), shownCellLength));
     }
-    for (const std::string& name : names) {
-        headerNames_.push_back(shownText(name, shownCellLength));
-    }
-    if (!record_.lineEnd.empty()) {
-        defaultLineEnd_ = std::string(record_.lineEnd);
+    if (!header.lineEnd.empty()) {
+        defaultLineEnd_ = std::string(header.lineEnd);
     }
     columnOf_.fill(noColumn);
     bool usable = true;
     for (std::size_t i = 0; i < names.size(); ++i) {
+        if (options_.castColumn && castColumn_ == noColumn &&
+            equalIgnoringAsciiCase(names[i], *options_.castColumn)) {
+            castColumn_ = i;
+        }
         const std::optional<ColumnMeaning> meaning = tableColumnMeaning(names[i]);
         if (!meaning) {
             continue;
         }
         const std::size_t input = index(meaning->input);
         if (columnOf_[input] != noColumn) {
-            report(record_.firstLine,
+            report(header.firstLine,
                    fmt::format("two {} columns: {} ({}) and {} ({})", castInputs[input].name,
                                columnOf_[input] + 1, headerNames_[columnOf_[input]], i + 1, headerNames_[i]));
             usable = false;
@@ -159,14 +314,13 @@ bool CastRun::readCsvHeader() {
         columnOf_[input] = i;
         meaningOf_[input] = meaning;
     }
-    if (!usable || !resolveColumns(record_.firstLine)) {
+    if (!usable || !resolveColumns(header.firstLine)) {
         return false;
     }
     if (csv_->byteOrderMark()) {
         out_.append("\xEF\xBB\xBF");
     }
-    out_.append(record_.text);
-    writeHeader({}, defaultLineEnd_);
+    writeHeader(header.text);
     return true;
 }
 
@@ -195,17 +349,23 @@ bool CastRun::readCnvHeader() {
         report(lastHeaderLine, "the .cnv file ends before its header does (at *END*): no data");
         return false;
     }
-    pendingFirstDataLine_ = cnvHeader_.firstDataLine.has_value();
     columnOf_.fill(noColumn);
-    std::vector<std::string> codes;
+    std::string header;
     for (std::size_t i = 0; i < cnvHeader_.columns.size(); ++i) {
         const CnvColumn& column = cnvHeader_.columns[i];
         if (column.code.empty()) {
             report(lastHeaderLine, fmt::format("the header names no column {} (# name {} = ...)", i, i));
             return false;
         }
-        codes.push_back(column.code);
+        if (i > 0) {
+            header += dialect_.delimiter;
+        }
+        header += column.code;
         headerNames_.push_back(shownText(column.code, shownCellLength));
+        if (options_.castColumn && castColumn_ == noColumn &&
+            equalIgnoringAsciiCase(column.code, *options_.castColumn)) {
+            castColumn_ = i;
+        }
         const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.code);
         if (!meaning) {
             continue;
@@ -220,40 +380,69 @@ bool CastRun::readCnvHeader() {
     if (!resolveColumns(lastHeaderLine)) {
         return false;
     }
-    std::string header;
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        header += i == 0 ? "" : ",";
-        header += codes[i];
-    }
-    out_.append(header);
-    writeHeader(codes, defaultLineEnd_);
+    writeHeader(header);
     return true;
 }
 
-void CastRun::writeHeader(const std::vector<std::string>&, std::string_view lineEnd) {
+void CastRun::writeHeader(std::string_view text) {
+    std::vector<std::string_view> names;
     for (const TableColumn& column : columns_) {
-        out_.append(",");
-        if (const auto* property = std::get_if<PropertyId>(&column)) {
-            out_.append(shortName(*property));
-        } else {
-            out_.append(castQuantityName(std::get<CastQuantity>(column)));
-        }
+        const auto* property = std::get_if<PropertyId>(&column);
+        names.push_back(property != nullptr ? shortName(*property)
+                                            : castQuantityName(std::get<CastQuantity>(column)));
     }
-    out_.append(lineEnd);
+    out_.append(formatter_->header(text, names, defaultLineEnd_));
 }
 
-// Works out which inputs come from which columns and what each output column needs; false, with the
-// reasons reported, when the table cannot give the columns asked for.
+// Works out which inputs come from which columns (or options), which are derived from others, and what
+// each output column needs; false, with the reasons reported, when the table cannot give the columns
+// asked for.
 bool CastRun::resolveColumns(std::uint64_t headerLine) {
     for (std::size_t input = 0; input < castInputCount; ++input) {
         if (columnOf_[input] != noColumn) {
             tableInputs_ |= 1u << input;
         }
     }
-    const bool hasConductivity = (tableInputs_ & bit(CastInput::Conductivity)) != 0;
-    const unsigned pressureTemperatureSalinity =
-        bit(CastInput::Pressure) | bit(CastInput::Temperature) | bit(CastInput::Salinity);
+    const auto has = [&](CastInput input) { return (tableInputs_ & bit(input)) != 0; };
+    // The command line's latitude over the file's; a lat column where neither is given.
+    std::optional<double> headerLatitude = cnvHeader_.latitude;
+    if (options_.latitude) {
+        latitude_ = options_.latitude;
+        tableInputs_ &= ~bit(CastInput::Latitude);
+        columnOf_[index(CastInput::Latitude)] = noColumn;
+        headerLatitude.reset();
+    } else if (headerLatitude && !has(CastInput::Latitude) && std::abs(*headerLatitude) <= 90) {
+        latitude_ = static_cast<float>(*headerLatitude);
+    }
+    const bool latitudeKnown = latitude_ || has(CastInput::Latitude);
+
+    // A derived input needs what it comes from: the pressure from the depth and the latitude, the salinity
+    // from the conductivity, the temperature and the pressure.
+    const bool pressureFromDepth = !has(CastInput::Pressure) && has(CastInput::Depth);
+    const bool salinityFromConductivity = !has(CastInput::Salinity) && has(CastInput::Conductivity);
+    const unsigned pressureSources =
+        pressureFromDepth ? bit(CastInput::Depth) | bit(CastInput::Latitude) : bit(CastInput::Pressure);
+    const unsigned salinitySources =
+        salinityFromConductivity
+            ? bit(CastInput::Conductivity) | bit(CastInput::Temperature) | pressureSources
+            : bit(CastInput::Salinity);
+    const auto sources = [&](unsigned needs) {
+        unsigned read =
+            needs & (bit(CastInput::Temperature) | bit(CastInput::Latitude) | bit(CastInput::Conductivity));
+        if (needs & bit(CastInput::Pressure)) {
+            read |= pressureSources;
+        }
+        if (needs & bit(CastInput::Salinity)) {
+            read |= salinitySources;
+        }
+        return read;
+    };
+
     columns_ = options_.columns;
+    if (columns_.empty()) { // a caller that names the properties alone
+        columns_.assign(request_.properties.begin(), request_.properties.end());
+    }
+    bool salinityUsed = false;
     for (const TableColumn& column : columns_) {
         unsigned needs = 0;
         if (const auto* property = std::get_if<PropertyId>(&column)) {
@@ -267,209 +456,229 @@ bool CastRun::resolveColumns(std::uint64_t headerLine) {
                 needs = bit(CastInput::Salinity);
                 break;
             case CastQuantity::Conductivity:
-                needs = bit(CastInput::Conductivity);
+                needs =
+                    has(CastInput::Conductivity) ? bit(CastInput::Conductivity) : pressureTemperatureSalinity;
                 break;
             case CastQuantity::Pressure:
                 needs = bit(CastInput::Pressure);
                 break;
+            case CastQuantity::Depth:
+                needs = bit(CastInput::Pressure) | bit(CastInput::Latitude);
+                break;
             case CastQuantity::PotentialDensity:
                 needs = pressureTemperatureSalinity;
                 break;
+            case CastQuantity::N2:
+                needs =
+                    pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit | levelAboveBit;
+                break;
+            case CastQuantity::GeopotentialAnomaly:
+                needs = pressureTemperatureSalinity | profileLevelBit;
+                break;
+            case CastQuantity::MeanSoundSpeed:
+                needs = pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit;
+                break;
             }
         }
+        salinityUsed |= (needs & bit(CastInput::Salinity)) != 0;
         columnNeeds_.push_back(needs);
-        readInputs_ |= needs;
+        readInputs_ |= sources(needs);
+    }
+    // A salinity found from the conductivity is written too, first.
+    if (salinityFromConductivity && salinityUsed &&
+        std::find(columns_.begin(), columns_.end(), TableColumn{CastQuantity::Salinity}) == columns_.end()) {
+        columns_.insert(columns_.begin(), TableColumn{CastQuantity::Salinity});
+        columnNeeds_.insert(columnNeeds_.begin(), bit(CastInput::Salinity));
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const auto* quantity = std::get_if<CastQuantity>(&columns_[i]);
+        if (quantity == nullptr) {
+            continue;
+        }
+        std::size_t* column = *quantity == CastQuantity::N2                    ? &n2Column_
+                              : *quantity == CastQuantity::GeopotentialAnomaly ? &geopotentialColumn_
+                              : *quantity == CastQuantity::MeanSoundSpeed      ? &meanSoundSpeedColumn_
+                                                                               : nullptr;
+        if (column != nullptr) {
+            *column = i;
+            profile_ = true;
+            profileNeeds_ |= columnNeeds_[i] & ~(profileLevelBit | levelAboveBit);
+        }
     }
 
     bool usable = true;
-    const auto missing = [&](CastInput input, std::string_view codes) {
-        const CastInputInfo& info = castInputs[index(input)];
-        report(headerLine, cnv_ ? fmt::format("the .cnv file has no {} column ({})", info.name, codes)
-                                : fmt::format("no {} column: the header must name one {} column", info.name,
-                                              info.headers));
+    const auto fail = [&](std::uint64_t line, std::string message) {
+        report(line, message);
         usable = false;
     };
-    if ((readInputs_ & bit(CastInput::Pressure)) && !(tableInputs_ & bit(CastInput::Pressure))) {
-        missing(CastInput::Pressure, "prDM, prdM or prSM");
+    const auto reads = [&](CastInput input) { return (readInputs_ & bit(input)) != 0; };
+    if (reads(CastInput::Pressure) && !has(CastInput::Pressure)) {
+        fail(headerLine,
+             cnv_ ? "the .cnv file has no pressure column (prDM, prdM or prSM) nor a depth column (depSM)"
+                  : "no pressure column: the header must name one P or pressure column (or a depth "
+                    "or z column, with the latitude)");
     }
-    if ((readInputs_ & bit(CastInput::Temperature)) && !(tableInputs_ & bit(CastInput::Temperature))) {
-        missing(CastInput::Temperature, "t090C, t190C or t068C");
+    if (reads(CastInput::Temperature) && !has(CastInput::Temperature)) {
+        fail(headerLine, cnv_ ? "the .cnv file has no temperature column (t090C, t190C or t068C)"
+                              : "no temperature column: the header must name one T or temperature column");
     }
-    if ((readInputs_ & bit(CastInput::Salinity)) && !(tableInputs_ & bit(CastInput::Salinity))) {
-        missing(CastInput::Salinity, "sal00");
+    if (reads(CastInput::Salinity) && !has(CastInput::Salinity)) {
+        fail(headerLine,
+             cnv_ ? "the .cnv file has no salinity column (sal00) nor a conductivity column (c0S/m, "
+                    "c0mS/cm, ...)"
+                  : "no salinity column: the header must name one S or salinity column (or a "
+                    "conductivity column: C, cond or conductivity)");
     }
-    if ((readInputs_ & bit(CastInput::Conductivity)) && !hasConductivity) {
-        missing(CastInput::Conductivity, "c0S/m, c0mS/cm, c1S/m or c1mS/cm");
+    if (reads(CastInput::Conductivity) && !has(CastInput::Conductivity)) {
+        fail(headerLine, "no conductivity column: the header must name one C, cond or conductivity column");
     }
-    if (hasConductivity && (readInputs_ & bit(CastInput::Conductivity))) {
+    if (reads(CastInput::Latitude) && !latitudeKnown) {
+        if (headerLatitude) {
+            fail(cnvHeader_.latitudeLine,
+                 fmt::format(
+                     "the latitude {} is outside -90 to 90 degrees: give the cast's own with --latitude DEG",
+                     quotedForMessage(cnvHeader_.latitudeText)));
+        } else {
+            fail(headerLine, fmt::format("{} needs the latitude: give --latitude DEG{}",
+                                         pressureFromDepth && reads(CastInput::Depth)
+                                             ? "no pressure column: the pressure from the depth"
+                                             : "the depth",
+                                         cnv_ ? "" : " or a lat column"));
+        }
+    }
+    if (reads(CastInput::Conductivity) && has(CastInput::Conductivity)) {
         const ColumnMeaning& meaning = *meaningOf_[index(CastInput::Conductivity)];
         const std::size_t column = columnOf_[index(CastInput::Conductivity)];
         if (meaning.unknownUnit) {
-            report(headerLine, fmt::format("column {} ({}): the unit in brackets is no conductivity unit: "
-                                           "write [mS/cm] or [S/m]",
-                                           column + 1, headerNames_[column]));
-            usable = false;
+            fail(headerLine, fmt::format("column {} ({}): the unit in brackets is no conductivity unit: "
+                                         "write [mS/cm] or [S/m]",
+                                         column + 1, headerNames_[column]));
         } else if (meaning.unit) {
             inputConductivityUnit_ = *meaning.unit;
         } else if (options_.conductivityUnit) {
             inputConductivityUnit_ = *options_.conductivityUnit;
         } else {
-            report(headerLine,
-                   fmt::format("column {} ({}): the conductivity's unit is not given: head the column "
-                               "{} [mS/cm] or {} [S/m], or give --conductivity-unit mS/cm or S/m",
-                               column + 1, headerNames_[column], headerNames_[column], headerNames_[column]));
-            usable = false;
+            fail(headerLine,
+                 fmt::format(
+                     "column {} ({}): the conductivity's unit is not given: head the column {} [mS/cm] "
+                     "or {} [S/m], or give --conductivity-unit mS/cm or S/m",
+                     column + 1, headerNames_[column], headerNames_[column], headerNames_[column]));
         }
     }
     outputConductivityUnit_ = options_.conductivityUnit.value_or(inputConductivityUnit_);
-    if (readInputs_ & bit(CastInput::Temperature)) {
+    if (options_.castColumn && castColumn_ == noColumn) {
+        fail(headerLine, fmt::format("no column {} to tell the casts apart (--cast)",
+                                     quotedForMessage(*options_.castColumn)));
+    }
+    if (reads(CastInput::Temperature)) {
         const auto& meaning = meaningOf_[index(CastInput::Temperature)];
         temperatureScale_ = meaning && meaning->scale ? *meaning->scale : options_.temperatureScale;
     }
     readInputs_ &= tableInputs_;
+    formatter_ = std::make_unique<RowFormatter>(dialect_, columnNeeds_);
+    badFlags_.assign(headerNames_.size(), 0);
     return usable;
 }
-bool CastRun::nextRow(SourceRow& row) {
-    row = {};
+
+std::string_view CastRun::cell(std::size_t column, CastWork& work) const {
+    if (cnv_) {
+        return work.values[column];
+    }
+    return cellContent(work.record.rawCell(column), work.scratch, dialect_.quote);
+}
+
+// Takes the next row off the block's text and splits it into its cells (a problem with the row as a
+// whole reported); a .cnv line is rewritten as a CSV row, its bad-flag values left empty.
+SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block,
+                           CastWork& work) const {
+    SplitRow row;
+    row.line = line;
     if (!cnv_) {
-        if (!csv_->next(record_)) {
-            return false;
-        }
-        row.line = record_.firstLine;
-        row.text = record_.text;
-        row.lineEnd = record_.lineEnd.empty() ? std::string_view(defaultLineEnd_) : record_.lineEnd;
-        row.blank = record_.cellCount == 1 && record_.text.empty();
+        takeRecord(text, line, work.record, CsvReader::maxCells, dialect_);
+        const CsvRecord& record = work.record;
+        row.text = record.text;
+        row.lineEnd = record.lineEnd.empty() ? std::string_view(defaultLineEnd_) : record.lineEnd;
+        row.blank = record.cellCount == 1 && record.text.empty();
         if (row.blank) {
-            return true;
+            return row;
         }
-        if (record_.tooLong) {
-            report(record_.firstLine,
-                   fmt::format("a record longer than 64 MiB (lines {} to {}) is left out of "
-                               "the output",
-                               record_.firstLine, record_.lastLine));
+        if (record.unclosedQuote) {
+            report(
+                block.errors, record.firstLine,
+                fmt::format("quoted cell not closed: lines {} to {}, to the end of the input, are inside it",
+                            record.firstLine, record.lastLine));
             row.passOnly = true;
-            row.blank = true;
-            row.lineEnd = {};
-            return true;
-        }
-        if (record_.unclosedQuote) {
-            report(record_.firstLine, fmt::format("quoted cell not closed: lines {} to {}, to the end of the "
-                                                  "input, are inside it",
-                                                  record_.firstLine, record_.lastLine));
-            row.passOnly = true;
-        } else if (record_.cellCount != headerNames_.size()) {
-            report(record_.firstLine, fmt::format("the row has {} cells, the header {}", record_.cellCount,
-                                                  headerNames_.size()));
+        } else if (record.cellCount != headerNames_.size()) {
+            report(block.errors, record.firstLine,
+                   fmt::format("the row has {} cells, the header {}", record.cellCount, headerNames_.size()));
             row.passOnly = true;
         }
-        row.padding = record_.cellCount < headerNames_.size()
-                          ? headerNames_.size() - static_cast<std::size_t>(record_.cellCount)
-                          : 0;
-        return true;
+        return row;
     }
-    TextLine line;
-    if (pendingFirstDataLine_) {
-        pendingFirstDataLine_ = false;
-        line.text = *cnvHeader_.firstDataLine;
-        line.lineEnd = cnvHeader_.firstDataLineEnd;
-        line.number = cnvHeader_.firstDataLineNumber;
-        splitBlankSeparated(line.text, values_);
-    } else {
-        if (!lines_->next(line)) {
-            return false;
-        }
-        if (line.tooLong) {
-            report(line.number, "a line longer than 1 MiB is left out of the output");
-            row.blank = true;
-            row.passOnly = true;
-            return true;
-        }
-        splitBlankSeparated(line.text, values_);
+    const std::size_t newline = text.find('\n');
+    std::string_view lineText = text.substr(0, newline);
+    row.lineEnd = newline == std::string_view::npos ? std::string_view(defaultLineEnd_) : "\n";
+    if (!lineText.empty() && lineText.back() == '\r' && newline != std::string_view::npos) {
+        lineText.remove_suffix(1);
+        row.lineEnd = "\r\n";
     }
-    row.line = line.number;
-    row.lineEnd = line.lineEnd.empty() ? std::string_view(defaultLineEnd_) : line.lineEnd;
-    if (values_.empty()) {
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    ++line;
+    splitBlankSeparated(lineText, work.values);
+    if (work.values.empty()) {
         row.blank = true;
-        return true;
+        return row;
     }
-    // The line as CSV: bad-flag values left empty.
-    cnvLine_.clear();
-    for (std::size_t i = 0; i < values_.size(); ++i) {
-        cnvLine_ += i == 0 ? "" : ",";
-        if (cnvHeader_.badFlag && plainNumber(values_[i]) == cnvHeader_.badFlag) {
-            ++badFlags_[i];
-            values_[i] = {};
+    std::string& written = work.cnvLine;
+    written.clear();
+    for (std::size_t i = 0; i < work.values.size(); ++i) {
+        if (i > 0) {
+            written += dialect_.delimiter;
+        }
+        const std::string_view value = work.values[i];
+        if (cnvHeader_.badFlag && plainNumber(value) == cnvHeader_.badFlag) {
+            if (i < block.badFlags.size()) {
+                ++block.badFlags[i];
+            }
+            work.values[i] = {};
             continue;
         }
-        if (values_[i].find_first_of(",\"") != std::string_view::npos) {
-            cnvLine_ += '"';
-            for (const char c : values_[i]) {
-                cnvLine_ += c;
-                if (c == '"') {
-                    cnvLine_ += '"';
+        if (value.find(dialect_.delimiter) != std::string_view::npos ||
+            value.find(dialect_.quote) != std::string_view::npos) {
+            written += dialect_.quote;
+            for (const char c : value) {
+                written += c;
+                if (c == dialect_.quote) {
+                    written += c;
                 }
             }
-            cnvLine_ += '"';
+            written += dialect_.quote;
         } else {
-            cnvLine_ += values_[i];
+            written += value;
         }
     }
-    if (values_.size() != headerNames_.size()) {
-        report(line.number, fmt::format("the line has {} values, the header names {} columns", values_.size(),
-                                        headerNames_.size()));
+    if (work.values.size() != headerNames_.size()) {
+        report(block.errors, row.line,
+               fmt::format("the line has {} values, the header names {} columns", work.values.size(),
+                           headerNames_.size()));
         row.passOnly = true;
-        for (std::size_t i = values_.size(); i < headerNames_.size(); ++i) {
-            cnvLine_ += ',';
-        }
     }
-    row.text = cnvLine_;
-    return true;
+    row.text = written;
+    return row;
 }
 
-// Reads the row's inputs, computes its columns and writes it out.
-void CastRun::computeRow(const SourceRow& row) {
-    if (row.blank) {
-        out_.append(row.lineEnd);
-        out_.lineDone();
-        return;
-    }
-    ++rows_;
-    Level level;
-    if (!row.passOnly) {
-        readLevel(row, level);
-    }
-    bool allWritten = true;
-    char* out = out_.reserve(row.text.size() + row.padding + columns_.size() * (1 + shortestTextMaxLength) +
-                             row.lineEnd.size());
-    out = std::copy(row.text.begin(), row.text.end(), out);
-    out = std::fill_n(out, row.padding, ',');
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        *out++ = ',';
-        if ((level.known & columnNeeds_[i]) != columnNeeds_[i]) {
-            allWritten = false;
-            continue;
-        }
-        out = writeShortest(columnValue(columns_[i], level), out);
-    }
-    out = std::copy(row.lineEnd.begin(), row.lineEnd.end(), out);
-    out_.commit(out);
-    out_.lineDone();
-    if (!allWritten) {
-        ++badRows_;
-    }
-}
-
-// The inputs the columns need, each reported where it cannot be read; the temperature on the library's
-// scale (IPTS-68), the conductivity in its column's unit.
-void CastRun::readLevel(const SourceRow& row, Level& level) {
+// The inputs the columns need, each reported where it cannot be read, and those derived from them.
+template <typename Errors>
+void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const {
+    level = {};
     for (std::size_t input = 0; input < castInputCount; ++input) {
         if (!(readInputs_ & (1u << input))) {
             continue;
         }
         const std::size_t column = columnOf_[input];
-        const std::string_view text = cell(column);
+        const std::string_view text = cell(column, work);
         if (cnv_ && text.empty()) {
-            continue; // a bad flag, counted for the column
+            continue; // a bad flag, counted for its column
         }
         const CastInputInfo& info = castInputs[input];
         const bool conductivity = input == index(CastInput::Conductivity);
@@ -494,37 +703,373 @@ void CastRun::readLevel(const SourceRow& row, Level& level) {
         } else {
             why = describeProblem(problem, 0, text, "cell");
         }
-        report(cnv_ ? row.line : record_.lineOfCell(column),
+        report(errors, cnv_ ? row.line : work.record.lineOfCell(column),
                fmt::format("column {} ({}): {}", column + 1, headerNames_[column], why));
+    }
+    const auto known = [&](unsigned bits) { return (level.known & bits) == bits; };
+    if (latitude_) {
+        level.value[index(CastInput::Latitude)] = *latitude_;
+        level.known |= bit(CastInput::Latitude);
+    }
+    if (!(tableInputs_ & bit(CastInput::Pressure)) &&
+        known(bit(CastInput::Depth) | bit(CastInput::Latitude))) {
+        const float P =
+            static_cast<float>(pressureFromDepth(level[CastInput::Depth], level[CastInput::Latitude]));
+        const CastInputInfo& limits = castInputs[index(CastInput::Pressure)];
+        if (P >= limits.lower && P <= limits.upper) {
+            level.value[index(CastInput::Pressure)] = P;
+            level.known |= bit(CastInput::Pressure);
+        } else {
+            report(errors, row.line,
+                   fmt::format("the pressure at the depth {} m is {} dbar, beyond 11000 dbar",
+                               level[CastInput::Depth], P));
+        }
+    }
+    if (!(tableInputs_ & bit(CastInput::Salinity)) &&
+        known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
+        // PSS-78: NaN outside 2 to 42 and -2 to 35 degC, written "nan" with what is computed from it.
+        level.value[index(CastInput::Salinity)] = static_cast<float>(salinityFromConductivity(
+            level[CastInput::Conductivity], level[CastInput::Temperature], level[CastInput::Pressure],
+            milliSiemensPerCentimetrePer(inputConductivityUnit_)));
+        level.known |= bit(CastInput::Salinity);
     }
 }
 
-float CastRun::columnValue(const TableColumn& column, const Level& level) const {
-    const float S = level.value[index(CastInput::Salinity)];
-    const float T = level.value[index(CastInput::Temperature)];
-    const float P = level.value[index(CastInput::Pressure)];
-    if (const auto* property = std::get_if<PropertyId>(&column)) {
-        MethodSettings methods = request_.methods;
-        return computeProperty(*property, SeaState{S, T, P}, methods);
+// The columns of the row but those of the profile, whose inputs it has.
+void CastRun::computeColumns(const Level& level, std::vector<float>& results) const {
+    results.resize(columns_.size());
+    const float S = level[CastInput::Salinity], T = level[CastInput::Temperature],
+                P = level[CastInput::Pressure];
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if ((level.known & columnNeeds_[i]) != columnNeeds_[i] || (columnNeeds_[i] & profileLevelBit)) {
+            continue;
+        }
+        float& result = results[i];
+        if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
+            MethodSettings methods = request_.methods;
+            result = computeProperty(*property, SeaState{S, T, P}, methods);
+            continue;
+        }
+        switch (std::get<CastQuantity>(columns_[i])) {
+        case CastQuantity::Salinity:
+            result = S;
+            break;
+        case CastQuantity::Conductivity:
+            if (tableInputs_ & bit(CastInput::Conductivity)) {
+                // One rounding from the column's unit to the one written (none when they are the same).
+                result = static_cast<float>(level[CastInput::Conductivity] *
+                                            (milliSiemensPerCentimetrePer(inputConductivityUnit_) /
+                                             milliSiemensPerCentimetrePer(outputConductivityUnit_)));
+            } else {
+                result = static_cast<float>(
+                    conductivityFromSalinity(S, T, P, milliSiemensPerCentimetrePer(outputConductivityUnit_)));
+            }
+            break;
+        case CastQuantity::Pressure:
+            result = P;
+            break;
+        case CastQuantity::Depth:
+            result = static_cast<float>(depthFromPressure(P, level[CastInput::Latitude]));
+            break;
+        case CastQuantity::PotentialDensity: {
+            std::int32_t lapseRateMethod = request_.methods.lapseRateMethod;
+            result = static_cast<float>(
+                potentialDensity(S, T, P, options_.referencePressure.value_or(0.0f), lapseRateMethod));
+            break;
+        }
+        case CastQuantity::N2:
+        case CastQuantity::GeopotentialAnomaly:
+        case CastQuantity::MeanSoundSpeed:
+            break; // the cast's, once it is whole
+        }
     }
-    switch (std::get<CastQuantity>(column)) {
-    case CastQuantity::Salinity:
-        return S;
-    case CastQuantity::Conductivity:
-        // One rounding from the column's unit to the one written (none when they are the same).
-        return static_cast<float>(level.value[index(CastInput::Conductivity)] *
-                                  (milliSiemensPerCentimetrePer(inputConductivityUnit_) /
-                                   milliSiemensPerCentimetrePer(outputConductivityUnit_)));
-    case CastQuantity::Pressure:
-        return P;
-    case CastQuantity::PotentialDensity: {
-        std::int32_t lapseRateMethod = request_.methods.lapseRateMethod;
-        return static_cast<float>(
-            potentialDensity(S, T, P, options_.referencePressure.value_or(0.0f), lapseRateMethod));
-    }
-    }
-    return 0;
 }
+
+// A row lacks a value of its own when a column it needs an input for has none; a cast's first level
+// has no level above it, which is no fault of the row.
+bool CastRun::rowIsBad(const Level& level) const {
+    return std::any_of(columnNeeds_.begin(), columnNeeds_.end(), [&](unsigned needs) {
+        needs &= ~levelAboveBit;
+        return (level.known & needs) != needs;
+    });
+}
+
+// Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.
+void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
+                         const std::vector<float>& results, bool keyed, std::string_view key) const {
+    CastGroup::Row& kept = group.rows.emplace_back();
+    kept.textBegin = group.text.size();
+    kept.textSize = row.text.size();
+    group.text += row.text;
+    kept.lineEnd = row.lineEnd == "\r\n" ? std::string_view("\r\n")
+                   : row.lineEnd == "\n" ? std::string_view("\n")
+                                         : std::string_view(defaultLineEnd_);
+    kept.line = row.line;
+    kept.level = level;
+    kept.blank = row.blank;
+    kept.passOnly = row.passOnly;
+    kept.messagesBegin = group.messages.size();
+    group.messages += messages;
+    kept.messagesEnd = group.messages.size();
+    group.results.insert(group.results.end(), results.begin(), results.end());
+    group.results.resize(group.rows.size() * columns_.size());
+    if (keyed && !group.keyed) {
+        group.key.assign(key);
+        group.keyed = true;
+    }
+}
+
+// The group's profile, over the levels that go down the cast (a pressure that does not increase is
+// reported and left out of it), then its rows written out in order with their messages.
+template <typename Out, typename Errors>
+void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
+                          std::uint64_t& badRows) const {
+    work.S.clear();
+    work.T.clear();
+    work.P.clear();
+    work.latitude.clear();
+    work.levelRows.clear();
+    std::optional<std::size_t> above;
+    for (std::size_t i = 0; i < group.rows.size(); ++i) {
+        CastGroup::Row& row = group.rows[i];
+        if (row.blank || row.passOnly || (row.level.known & profileNeeds_) != profileNeeds_) {
+            continue;
+        }
+        const float P = row.level[CastInput::Pressure];
+        if (above && !(P > group.rows[*above].level[CastInput::Pressure])) {
+            row.orderingMessage = fmt::format(
+                "{}: {}:{}: the pressure {} dbar does not increase down the cast (the level above it: "
+                "{} dbar, line {}): its profile cells are left empty\n",
+                programName, inputName_, row.line, P, group.rows[*above].level[CastInput::Pressure],
+                group.rows[*above].line);
+            continue;
+        }
+        above = i;
+        work.levelRows.push_back(i);
+        work.S.push_back(row.level[CastInput::Salinity]);
+        work.T.push_back(row.level[CastInput::Temperature]);
+        work.P.push_back(P);
+        work.latitude.push_back(row.level[CastInput::Latitude]);
+    }
+    const std::size_t levels = work.levelRows.size();
+    if (levels > 0) {
+        const arrays::Columns cast{work.S, work.T, work.P};
+        work.n2.resize(levels - 1);
+        work.midPressure.resize(levels - 1);
+        work.geopotential.resize(levels);
+        work.meanSoundSpeed.resize(levels);
+        if (n2Column_ != noColumn) {
+            cast::bruntVaisalaFrequencySquared(cast, work.latitude, request_.methods, work.n2,
+                                               work.midPressure);
+        }
+        if (geopotentialColumn_ != noColumn) {
+            cast::geopotentialAnomaly(cast, options_.referencePressure, work.geopotential);
+        }
+        if (meanSoundSpeedColumn_ != noColumn) {
+            cast::meanSoundSpeed(cast, work.latitude, request_.methods, work.meanSoundSpeed);
+        }
+        const std::size_t width = columns_.size();
+        for (std::size_t k = 0; k < levels; ++k) {
+            CastGroup::Row& row = group.rows[work.levelRows[k]];
+            float* results = group.results.data() + work.levelRows[k] * width;
+            row.level.known |= profileLevelBit | (k > 0 ? levelAboveBit : 0u);
+            if (n2Column_ != noColumn && k > 0) {
+                results[n2Column_] = work.n2[k - 1];
+            }
+            if (geopotentialColumn_ != noColumn) {
+                results[geopotentialColumn_] = work.geopotential[k];
+            }
+            if (meanSoundSpeedColumn_ != noColumn) {
+                results[meanSoundSpeedColumn_] = work.meanSoundSpeed[k];
+            }
+        }
+    }
+    for (std::size_t i = 0; i < group.rows.size(); ++i) {
+        const CastGroup::Row& row = group.rows[i];
+        if (row.messagesEnd > row.messagesBegin) {
+            errors.append(std::string_view(group.messages)
+                              .substr(row.messagesBegin, row.messagesEnd - row.messagesBegin));
+        }
+        if (!row.orderingMessage.empty()) {
+            errors.append(row.orderingMessage);
+        }
+        errors.lineDone();
+        if (!row.blank) {
+            ++rows;
+            badRows += row.passOnly || rowIsBad(row.level) ? 1 : 0;
+        }
+        const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
+                           row.level.known, row.blank};
+        out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,
+                                         group.results.data() + i * columns_.size(), 1));
+        out.lineDone();
+    }
+    group.clear();
+}
+
+template <typename Out>
+void CastRun::writeRow(Out& out, std::string_view text, std::string_view lineEnd, bool blank,
+                       const Level& level, const std::vector<float>& results) const {
+    const RowLine row{text, lineEnd, level.known, blank};
+    char* end = formatter_->formatRow(out.reserve(formatter_->maxLength(row)), row, results.data(), 1);
+    out.commit(end);
+    out.lineDone();
+}
+
+void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
+    block.badFlags.resize(headerNames_.size());
+    std::string_view text = block.text;
+    std::uint64_t line = block.firstLine;
+    // With profile columns, rows are kept by cast: the block's first, those between, its last.
+    CastGroup* group = &block.first;
+    BlockText messages;
+    Level level;
+    while (!text.empty()) {
+        const SplitRow row = splitRow(text, line, block, work);
+        const bool keyed = !row.blank && !row.passOnly && castColumn_ != noColumn;
+        if (keyed) {
+            work.key.assign(cell(castColumn_, work));
+        }
+        level = {};
+        work.results.assign(columns_.size(), 0.0f);
+        if (!profile_) {
+            if (row.blank) {
+                block.out.append(row.lineEnd);
+                continue;
+            }
+            ++block.rows;
+            if (!row.passOnly) {
+                readLevel(row, level, work, block.errors);
+                computeColumns(level, work.results);
+            }
+            writeRow(block.out, row.text, row.lineEnd, false, level, work.results);
+            block.badRows += row.passOnly || rowIsBad(level) ? 1 : 0;
+            continue;
+        }
+        if (keyed && group->keyed && work.key != group->key) {
+            // A new cast: the one before it is whole, unless it is the block's first.
+            if (group == &work.group) {
+                finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows);
+            }
+            block.castChanges = true;
+            group = &work.group;
+        }
+        messages.clear();
+        if (!row.blank && !row.passOnly) {
+            readLevel(row, level, work, messages);
+            computeColumns(level, work.results);
+        }
+        addToGroup(*group, row, level, messages.text(), work.results, keyed, work.key);
+    }
+    if (block.castChanges) {
+        std::swap(block.last, work.group);
+    }
+    if (block.tooLongLine) {
+        ++block.rows;
+        ++block.badRows;
+        report(block.errors, *block.tooLongLine,
+               fmt::format("a record longer than 64 MiB (lines {} to {}) is left out of the output",
+                           *block.tooLongLine, block.tooLongLastLine));
+    }
+}
+
+bool CastRun::writeBlock(CastBlock& block) {
+    if (profile_) {
+        // The block's first rows go on the cast open since the blocks before, or start one.
+        if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
+            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+        }
+        openCast_.append(block.first);
+        if (block.castChanges) {
+            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+            std::swap(openCast_, block.last);
+        }
+    }
+    out_.appendLines(block.out.text());
+    errors_.appendLines(block.errors.text());
+    rows_ += block.rows;
+    badRows_ += block.badRows;
+    for (std::size_t i = 0; i < block.badFlags.size() && i < badFlags_.size(); ++i) {
+        badFlags_[i] += block.badFlags[i];
+    }
+    out_.flush();
+    errors_.flush();
+    return !out_.failed();
+}
+
+void CastRun::readBlocks() {
+    const unsigned jobs =
+        request_.jobs != 0 ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    OrderedPipeline<CastBlock, CastWork> pipeline(
+        jobs > 1 ? jobs : 0, [this](CastBlock& block, CastWork& work) { computeBlock(block, work); },
+        [this](CastBlock& block) { return writeBlock(block); });
+    constexpr std::size_t blockBytes = std::size_t{256} << 10;
+    CastBlock* current = nullptr;
+    const auto handOver = [&] {
+        pipeline.submit(*current);
+        current = nullptr;
+    };
+    if (!cnv_) {
+        csv_->setBeforeRead([&] { pipeline.writeDone(false); });
+        RecordRun run;
+        while (!pipeline.stopped() &&
+               csv_->nextRecords(run, current != nullptr
+                                          ? blockBytes - std::min(blockBytes, current->text.size())
+                                          : blockBytes)) {
+            if (current == nullptr) {
+                current = &pipeline.freeBlock();
+                current->firstLine = run.firstLine;
+            }
+            if (run.tooLong) {
+                current->tooLongLine = run.firstLine;
+                current->tooLongLastLine = run.lastLine;
+                handOver();
+                continue;
+            }
+            current->text.append(run.text);
+            if (current->text.size() >= blockBytes) {
+                handOver();
+            }
+        }
+    } else {
+        TextLine line;
+        const auto append = [&](std::string_view text, std::string_view lineEnd, std::uint64_t number) {
+            if (current == nullptr) {
+                current = &pipeline.freeBlock();
+                current->firstLine = number;
+            }
+            current->text.append(text);
+            current->text.append(lineEnd.empty() ? std::string_view("\n") : lineEnd);
+            if (current->text.size() >= blockBytes) {
+                handOver();
+            }
+        };
+        if (cnvHeader_.firstDataLine) {
+            append(*cnvHeader_.firstDataLine, cnvHeader_.firstDataLineEnd, cnvHeader_.firstDataLineNumber);
+        }
+        while (!pipeline.stopped() && lines_->next(line)) {
+            if (line.tooLong) {
+                if (current == nullptr) {
+                    current = &pipeline.freeBlock();
+                    current->firstLine = line.number;
+                }
+                current->tooLongLine = line.number;
+                current->tooLongLastLine = line.number;
+                handOver();
+                continue;
+            }
+            append(line.text, line.lineEnd, line.number);
+        }
+    }
+    if (current != nullptr) {
+        handOver();
+    }
+    pipeline.drain();
+    if (profile_ && !out_.failed()) {
+        finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+    }
+}
+
 int CastRun::finish(int status) {
     out_.flush();
     if (out_.failed()) {
@@ -538,8 +1083,8 @@ int CastRun::finish(int status) {
 
 int CastRun::run() {
     const bool headerRead = cnv_ ? readCnvHeader() : readCsvHeader();
-    const int readError = cnv_ ? (lines_ ? lines_->error() : 0) : (csv_ ? csv_->error() : 0);
     if (!headerRead) {
+        const int readError = cnv_ ? lines_->error() : csv_->error();
         if (readError != 0) {
             errors_.append(
                 fmt::format("{}: cannot read {}: {}\n", programName, inputName_, std::strerror(readError)));
@@ -550,10 +1095,7 @@ int CastRun::run() {
         }
         return finish(exitBadUsage);
     }
-    SourceRow row;
-    while (!out_.failed() && nextRow(row)) {
-        computeRow(row);
-    }
+    readBlocks();
     if (out_.failed()) {
         return finish(exitInputOutput);
     }
@@ -563,7 +1105,11 @@ int CastRun::run() {
                                    std::strerror(error)));
         return finish(exitInputOutput);
     }
-    for (const auto& [column, count] : badFlags_) {
+    for (std::size_t column = 0; column < badFlags_.size(); ++column) {
+        const std::uint64_t count = badFlags_[column];
+        if (count == 0) {
+            continue;
+        }
         errors_.append(fmt::format("{}: {}: column {} ({}): {} {} the bad flag {}, left empty (the new cells "
                                    "that need {} too)\n",
                                    programName, inputName_, column + 1, headerNames_[column], count,
@@ -589,13 +1135,22 @@ bool needsCastTable(const TableRequest& request) {
     return std::any_of(
                cast.columns.begin(), cast.columns.end(),
                [](const TableColumn& column) { return std::holds_alternative<CastQuantity>(column); }) ||
-           cast.temperatureScaleGiven || cast.conductivityUnit || cast.referencePressure ||
-           isCnvPath(request.inputPath);
+           cast.temperatureScaleGiven || cast.conductivityUnit || cast.latitude || cast.referencePressure ||
+           cast.castColumn || isCnvPath(request.inputPath);
 }
 
 int runCastTable(const TableRequest& request, TableStreams streams) {
-    const bool cnv = isCnvPath(request.inputPath);
-    return CastRun(request, std::move(streams), cnv).run();
+    return CastRun(request, std::move(streams), isCnvPath(request.inputPath)).run();
+}
+
+bool namesDerivingColumn(std::string_view header) {
+    const std::optional<ColumnMeaning> meaning = tableColumnMeaning(header);
+    return meaning && (meaning->input == CastInput::Depth || meaning->input == CastInput::Conductivity);
+}
+
+int runCastTable(const TableRequest& request, TableStreams streams, CsvReader& reader,
+                 const CsvRecord& header) {
+    return CastRun(request, std::move(streams), reader, header).run();
 }
 
 } // namespace nerlo::cli

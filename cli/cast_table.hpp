@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands.hpp"
+#include "csv_reader.hpp"
 
 #include <string_view>
 
@@ -17,5 +18,13 @@ bool needsCastTable(const TableRequest& request);
 bool isCnvPath(std::string_view path);
 
 int runCastTable(const TableRequest& request, TableStreams streams);
+
+// A table header's name of a column the cast's table derives an input from: a depth or a conductivity.
+bool namesDerivingColumn(std::string_view header);
+
+// The cast's table of a CSV table whose header the reader has read (and found an input missing that
+// such a column gives).
+int runCastTable(const TableRequest& request, TableStreams streams, CsvReader& reader,
+                 const CsvRecord& header);
 
 } // namespace nerlo::cli

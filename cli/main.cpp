@@ -74,23 +74,33 @@ messages and the exit status are the same for every number of jobs.
 If the last argument names a property, the table is read from the standard input; to read a file
 named like a property, write ./NAME.
 
-A CTD cast. Besides the properties, these columns may be asked for: salinity, pressure, conductivity
-(the input's, in --conductivity-unit if given) and potential-density (at --reference-pressure,
-default 0 dbar: sigma-theta + 1000). A conductivity column is headed C, cond or conductivity with its
-unit, C [mS/cm] or C [S/m] (or the unit given by --conductivity-unit). Temperatures are taken on the
-IPTS-68 scale of the formulas unless --temperature-scale its90 says they are ITS-90, as CTD data are.
+A CTD cast. Besides the properties, these columns may be asked for: salinity, conductivity (in
+--conductivity-unit if given), depth (m, from the pressure and the latitude), pressure,
+potential-density (at --reference-pressure, default 0 dbar: sigma-theta + 1000), and along the cast
+n2 (the Brunt-Vaisala frequency squared between a row and the level above it in its cast, s^-2;
+empty on a cast's first level), geopotential-anomaly (m2/s2, from the sea surface, or relative to
+--reference-pressure) and mean-sound-speed (m/s, from the cast's first level down). A cast's rows
+come in increasing pressure: a pressure that does not increase is reported and left out of its
+cast's profile (its other cells are computed). The table is one cast, or with --cast COLUMN a new
+cast starts wherever that column's value changes. A table may give, instead of S, a conductivity
+column: C, cond or conductivity with its unit, C [mS/cm] or C [S/m] (or the unit of
+--conductivity-unit); the salinity is then PSS-78's ("nan" outside 2 to 42 and -2 to 35 degC) and is
+written as a salinity column. Instead of P it may give a depth column (depth or z, m) with the
+latitude: --latitude DEG, or a lat column. Temperatures are taken on the IPTS-68 scale of the
+formulas unless --temperature-scale its90 says they are ITS-90, as CTD data are.
 A FILE ending in .cnv is read as a Sea-Bird .cnv file: its columns are found by their codes (pressure
-prDM, prdM or prSM; temperature t090C or t190C, ITS-90, t068C, IPTS-68, the scale taken from the
-code; conductivity c0S/m, c0mS/cm, c1S/m, ...; salinity sal00), the primary sensor's first; the output
-is CSV with the file's columns under their codes, then the new ones. Values equal to the file's
-bad_flag are left empty and counted once per column. Such a table (cast columns or options, or a
-.cnv file) is computed by one thread, whatever --jobs says.
+prDM, prdM or prSM; depth depSM; temperature t090C or t190C, ITS-90, t068C, IPTS-68, the scale taken
+from the code; conductivity c0S/m, c0mS/cm, c1S/m, ...; salinity sal00), the primary sensor's first,
+and the latitude by its "* NMEA Latitude" or "lat" header line; the output is CSV with the file's
+columns under their codes, then the new ones. Values equal to the file's bad_flag are left empty
+and counted once per column.
 
 Examples:
   nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
   nerlo-calc table --sound-speed wilson sound-speed - < profile.csv
-  nerlo-calc table salinity potential-density sound-speed cast.cnv > cast.csv
-      a Sea-Bird cast to CSV: S, sigma-theta + 1000 and the sound speed at each scan
+  nerlo-calc table salinity depth potential-density n2 sound-speed cast.cnv > cast.csv
+      a Sea-Bird cast to CSV: S, depth, sigma-theta + 1000, N2 and the sound speed at each scan
+  nerlo-calc table --cast station n2 geopotential-anomaly casts.csv
 )";
 
 // The examples with the limits of the inputs they name.
@@ -256,6 +266,17 @@ int run(int argc, char** argv) {
                      "column written:\nmS/cm, S/m or uS/cm")
         ->transform(CLI::CheckedTransformer(conductivityUnits, CLI::ignore_case))
         ->option_text("UNIT");
+    table
+        ->add_option("--latitude", request.cast.latitude,
+                     "Latitude of the cast, degrees north (-90 to 90),\nfor "
+                     "the depth; over a lat column or a .cnv\nfile's own")
+        ->check(CLI::Range(-90.0f, 90.0f))
+        ->option_text("DEG");
+    table
+        ->add_option(
+            "--cast", request.cast.castColumn,
+            "Column whose changes start a new cast (for n2,\ngeopotential-anomaly, mean-sound-speed)")
+        ->option_text("COLUMN");
     table
         ->add_option("--reference-pressure", request.cast.referencePressure,
                      "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")

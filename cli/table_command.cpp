@@ -162,6 +162,7 @@ public:
             allNeeded_ |= inputMask(property);
         }
         reader_.setBeforeRead([this] { beforeRead(); });
+        castStreams_ = {streams.input, inputName_, streams.output, streams.errors};
     }
 
     int run();
@@ -216,6 +217,10 @@ private:
     std::size_t jobBytes_;
     Pipeline* pipeline_ = nullptr; // with several jobs, while the rows are read
     RowBlock* filling_ = nullptr;  // the pipeline's block the rows read go into
+    // A header that lacks an input the cast's table derives (the pressure from a depth, the salinity
+    // from a conductivity): the table goes on as a cast's, from the reader where it stands.
+    std::optional<CsvRecord> castHeader_;
+    TableStreams castStreams_{};
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -362,10 +367,12 @@ bool TableRun::readHeader() {
 // missing or named twice.
 bool TableRun::checkHeaderColumns(const CsvRecord& header) {
     bool usable = true;
+    bool derivesInputs = false;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         const std::string_view name =
             trimBlanks(cellContent(header.rawCell(i), scratch_, request_.dialect.quote));
         headerNames_.push_back(shownText(name, shownCellLength)); // only ever shown in messages
+        derivesInputs |= namesDerivingColumn(name);
         const std::size_t field = fieldNamedBy(name);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
             continue;
@@ -385,6 +392,10 @@ bool TableRun::checkHeaderColumns(const CsvRecord& header) {
     }
     if (!columnMissing) {
         return usable;
+    }
+    if (usable && derivesInputs) {
+        castHeader_ = header;
+        return false;
     }
     if (const std::optional<char> other = otherDelimiterIn(header, request_.dialect)) {
         report(header.firstLine, fmt::format("the file seems to be separated by {}: use --delimiter {}",
@@ -527,6 +538,9 @@ int TableRun::finish(int status) {
 
 int TableRun::run() {
     if (!readHeader()) {
+        if (castHeader_) {
+            return runCastTable(request_, castStreams_, reader_, *castHeader_);
+        }
         if (reader_.error() != 0) {
             errors_.append(fmt::format("{}: cannot read {}: {}\n", programName, inputName_,
                                        std::strerror(reader_.error())));

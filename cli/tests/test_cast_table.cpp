@@ -1,11 +1,13 @@
 // Tables of a CTD cast: Sea-Bird .cnv files as they come, conductivity columns and their units, the
 // temperature scales and potential density.
 #include "calc_runner.hpp"
+#include "cast.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <tuple>
 
 namespace nerlo::testing {
 namespace {
@@ -87,7 +89,8 @@ struct BadCastCase {
 const BadCastCase badCastCases[] = {
     {{"table", "density", cnvDirectory + "/no_pressure.cnv"},
      "",
-     "no_pressure.cnv:9: the .cnv file has no pressure column (prDM, prdM or prSM)\n",
+     "no_pressure.cnv:4: the .cnv file has no pressure column (prDM, prdM or prSM) nor a depth column "
+     "(depSM)\n",
      2},
     {{"table", "conductivity", "-"},
      "P,T,C\n10,12,38\n",
@@ -99,9 +102,34 @@ const BadCastCase badCastCases[] = {
      "P,T,C [mho]\n10,12,38\n",
      "stdin:1: column 3 (C [mho]): the unit in brackets is no conductivity unit: write [mS/cm] or [S/m]\n",
      2},
-    {{"table", "conductivity", "-"},
-     "P,T,S\n10,12,35\n",
-     "stdin:1: no conductivity column: the header must name one C, cond or conductivity column\n",
+    {{"table", "salinity", "-"},
+     "P,T\n10,12\n",
+     "stdin:1: no salinity column: the header must name one S or salinity column (or a conductivity column: "
+     "C, "
+     "cond or conductivity)\n",
+     2},
+    {{"table", "depth", "-"},
+     "P\n10\n",
+     "stdin:1: the depth needs the latitude: give --latitude DEG or a lat column\n",
+     2},
+    {{"table", "density", "-"},
+     "z,T,S\n10,12,35\n",
+     "stdin:1: no pressure column: the pressure from the depth needs the latitude: give --latitude DEG or a "
+     "lat column\n",
+     2},
+    {{"table", "depth", "-"},
+     "P,lat\n10,45\n20,95\n30,-45\n",
+     "stdin:3: column 2 (lat): \"95\" is out of range -90 to 90\u00B0\n",
+     1},
+    {{"table", "depth", cnvDirectory + "/latitude_out_of_range.cnv"},
+     "",
+     "latitude_out_of_range.cnv:2: the latitude \"95 00.00 N\" is outside -90 to 90 degrees: give the cast's "
+     "own "
+     "with --latitude DEG\n",
+     2},
+    {{"table", "--latitude", "95", "depth", "-"},
+     "P\n10\n",
+     "--latitude: Value 95 not in range -90.000000 to 90.000000\n",
      2},
     {{"table", "conductivity", "-"},
      "cond [S/m]\n3.5\n12\n",
@@ -192,6 +220,197 @@ TEST(CalcCast, GivesPotentialDensityAtTheReferencePressure) {
     EXPECT_EQ(
         runCalc({"table", "--reference-pressure", "12000", "potential-density", "-"}, "S,T,P\n").exitStatus,
         2);
+}
+
+} // namespace
+} // namespace nerlo::testing
+
+namespace nerlo::testing {
+namespace {
+
+std::string salinityText(float C, float T, float P, double milliSiemensPerUnit) {
+    return shortestText(static_cast<float>(salinityFromConductivity(C, T, P, milliSiemensPerUnit)));
+}
+
+std::string depthText(float P, float latitude) {
+    return shortestText(static_cast<float>(depthFromPressure(P, latitude)));
+}
+
+TEST(CalcCast, FindsTheSalinityFromTheConductivityAndWritesIt) {
+    // The table has no salinity: PSS-78 gives it, and its column comes first.
+    const CalcRun run = runCalc({"table", "density", "-"}, "P,T,C [S/m]\n0,15,4.2914\n1000,10,3.9\n");
+    std::string expected = "P,T,C [S/m],salinity,density\n";
+    for (const auto& [C, T, P] : {std::tuple{4.2914f, 15.0f, 0.0f}, std::tuple{3.9f, 10.0f, 1000.0f}}) {
+        const float S = static_cast<float>(salinityFromConductivity(C, T, P, 10));
+        expected += fmt::format("{},{},{},", P, T, C) + shortestText(S) + "," +
+                    shortestText(density, {.S = S, .T = T, .P = P}) + "\n";
+    }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    // ITS-90 temperatures go to IPTS-68 before PSS-78 takes them; and back to a conductivity.
+    const CalcRun its90 = runCalc({"table", "--temperature-scale", "its90", "salinity", "conductivity", "-"},
+                                  "P,T,cond [mS/cm]\n500,12.5,40.1\n");
+    EXPECT_EQ(its90.out, "P,T,cond [mS/cm],salinity,conductivity\n500,12.5,40.1," +
+                             salinityText(40.1f, ipts68(12.5f), 500, 1) + ",40.1\n");
+    const CalcRun fromSalinity =
+        runCalc({"table", "--conductivity-unit", "S/m", "conductivity", "-"}, "P,T,S\n0,15,35\n");
+    EXPECT_EQ(fromSalinity.out,
+              "P,T,S,conductivity\n0,15,35," +
+                  shortestText(static_cast<float>(conductivityFromSalinity(35, 15, 0, 10))) + "\n");
+}
+
+TEST(CalcCast, FindsThePressureFromTheDepthAndTheDepthFromThePressure) {
+    // UNESCO 1983's check value: 9712.653 m at 10000 dbar and 30 degrees.
+    EXPECT_EQ(runCalc({"table", "--latitude", "30", "depth", "-"}, "P\n10000\n").out,
+              "P,depth\n10000,9712.653\n");
+    const float P = static_cast<float>(pressureFromDepth(2500, -12.5f));
+    EXPECT_EQ(runCalc({"table", "pressure", "density", "-"}, "z,T,S,lat\n2500,2,34.7,-12.5\n").out,
+              "z,T,S,lat,pressure,density\n2500,2,34.7,-12.5," + shortestText(P) + "," +
+                  shortestText(density, {.S = 34.7f, .T = 2, .P = P}) + "\n");
+    // The .cnv's latitude ("** Latitude: 12 30.00 S") and its CRLF line ends.
+    const CalcRun cnv = runCalc({"table", "depth", "pressure", cnvDirectory + "/depth_latitude_crlf.cnv"});
+    const std::string P10 = shortestText(static_cast<float>(pressureFromDepth(10, -12.5f)));
+    const std::string P20 = shortestText(static_cast<float>(pressureFromDepth(20, -12.5f)));
+    EXPECT_EQ(cnv.out, "depSM,t068C,sal00,depth,pressure\r\n10.000,20.0000,35.0000," +
+                           depthText(std::stof(P10), -12.5f) + "," + P10 + "\r\n20.000,19.5000,35.0100," +
+                           depthText(std::stof(P20), -12.5f) + "," + P20 + "\r\n");
+    // The command line's latitude over the file's.
+    const CalcRun given =
+        runCalc({"table", "--latitude", "60", "pressure", cnvDirectory + "/depth_latitude_crlf.cnv"});
+    EXPECT_NE(given.out.find("," + shortestText(static_cast<float>(pressureFromDepth(10, 60))) + "\r\n"),
+              std::string::npos);
+}
+
+TEST(CalcCast, ComputesTheSameWithAnyNumberOfJobs) {
+    std::string table = "station,P,T,C [mS/cm],lat\n";
+    for (int row = 0; row < 40000; ++row) {
+        const int station = row / 700;
+        table += fmt::format("st{},{},{},{},{}\n", station, (row % 700) * 2 + (row % 97 == 5 ? -3 : 0),
+                             20 - (row % 700) * 0.02, 45 - (row % 700) * 0.01, 40 + station * 0.1);
+        if (row % 1000 == 3) {
+            table += "st,x,1,2,3\n\n";
+        }
+    }
+    const CalcRun one =
+        runCalc({"table", "--jobs", "1", "salinity", "depth", "potential-density", "-"}, table);
+    EXPECT_EQ(one.exitStatus, 1);
+    for (const char* jobs : {"2", "5"}) {
+        const CalcRun several =
+            runCalc({"table", "--jobs", jobs, "salinity", "depth", "potential-density", "-"}, table);
+        EXPECT_EQ(several.out, one.out);
+        EXPECT_EQ(several.err, one.err);
+        EXPECT_EQ(several.exitStatus, one.exitStatus);
+    }
+}
+
+} // namespace
+} // namespace nerlo::testing
+
+namespace nerlo::testing {
+namespace {
+
+// The profile of a cast's levels, as the library gives it.
+struct Profile {
+    std::vector<float> n2, geopotential, meanSoundSpeed;
+};
+
+Profile profileOf(const std::vector<SeaState>& levels, float latitude, std::optional<float> reference = {}) {
+    std::vector<float> S, T, P;
+    for (const SeaState& level : levels) {
+        S.push_back(level.S);
+        T.push_back(level.T);
+        P.push_back(level.P);
+    }
+    const arrays::Columns cast{S, T, P};
+    const std::vector<float> latitudes(levels.size(), latitude);
+    Profile profile;
+    profile.n2.resize(levels.size() - 1);
+    std::vector<float> mid(levels.size() - 1);
+    profile.geopotential.resize(levels.size());
+    profile.meanSoundSpeed.resize(levels.size());
+    cast::bruntVaisalaFrequencySquared(cast, latitudes, MethodSettings{}, profile.n2, mid);
+    cast::geopotentialAnomaly(cast, reference, profile.geopotential);
+    cast::meanSoundSpeed(cast, latitudes, MethodSettings{}, profile.meanSoundSpeed);
+    return profile;
+}
+
+TEST(CalcCast, GivesEachCastsProfileLevelByLevel) {
+    // Two casts; in the first, a level whose pressure does not increase is left out of its profile.
+    const std::string input = "station,P,T,S\nA,0,20,35\nA,10,19,35.1\nA,10,18.5,35.1\nA,30,18,35.2\n"
+                              "B,5,25,34\nB,50,20,35\n";
+    for (const std::optional<float> reference : {std::optional<float>{}, std::optional<float>{10.0f}}) {
+        std::vector<std::string> arguments{"table",
+                                           "--latitude",
+                                           "45",
+                                           "--cast",
+                                           "station",
+                                           "n2",
+                                           "geopotential-anomaly",
+                                           "mean-sound-speed",
+                                           "-"};
+        if (reference) {
+            arguments.insert(arguments.begin() + 1, {std::string("--reference-pressure"), "10"});
+        }
+        const CalcRun run = runCalc(arguments, input);
+        const Profile a = profileOf({{35, 20, 0}, {35.1f, 19, 10}, {35.2f, 18, 30}}, 45, reference);
+        const Profile b = profileOf({{34, 25, 5}, {35, 20, 50}}, 45, reference);
+        const auto cells = [](const Profile& profile, std::size_t k) {
+            return (k == 0 ? std::string() : shortestText(profile.n2[k - 1])) + "," +
+                   shortestText(profile.geopotential[k]) + "," + shortestText(profile.meanSoundSpeed[k]);
+        };
+        EXPECT_EQ(run.out, "station,P,T,S,n2,geopotential-anomaly,mean-sound-speed\nA,0,20,35," +
+                               cells(a, 0) + "\nA,10,19,35.1," + cells(a, 1) +
+                               "\nA,10,18.5,35.1,,,\nA,30,18,35.2," + cells(a, 2) + "\nB,5,25,34," +
+                               cells(b, 0) + "\nB,50,20,35," + cells(b, 1) + "\n");
+        EXPECT_EQ(run.err,
+                  "nerlo-calc: stdin:4: the pressure 10 dbar does not increase down the cast (the level "
+                  "above it: 10 dbar, line 3): its profile cells are left empty\n"
+                  "nerlo-calc: stdin: rows with bad values: 1 of 6; their new cells are empty\n");
+        EXPECT_EQ(run.exitStatus, 1);
+    }
+    // Without --cast the table is one cast.
+    const CalcRun one = runCalc({"table", "--latitude", "45", "n2", "-"}, "P,T,S\n0,20,35\n10,19,35.1\n");
+    EXPECT_EQ(one.out, "P,T,S,n2\n0,20,35,\n10,19,35.1," +
+                           shortestText(profileOf({{35, 20, 0}, {35.1f, 19, 10}}, 45).n2[0]) + "\n");
+    EXPECT_EQ(one.exitStatus, 0) << one.err;
+    const CalcRun noColumn =
+        runCalc({"table", "--cast", "station", "--latitude", "45", "n2", "-"}, "P,T,S\n0,20,35\n");
+    EXPECT_EQ(noColumn.err, "nerlo-calc: stdin:1: no column \"station\" to tell the casts apart (--cast)\n");
+    EXPECT_EQ(noColumn.exitStatus, 2);
+}
+
+TEST(CalcCast, GivesTheSameProfilesWithAnyNumberOfJobs) {
+    // Casts of every length, from one row to longer than a block, some with bad rows and levels out of order.
+    std::string table = "station,P,T,C [mS/cm],lat\n";
+    int station = 0, level = 0;
+    for (int row = 0; row < 60000; ++row) {
+        if (row % 7919 == 0 || row % 1237 == 11 || (row % 3 == 0 && row % 1000 == 999)) {
+            ++station;
+            level = 0;
+        }
+        table += fmt::format("st{},{},{},{},{}\n", station, level * 2 + (row % 97 == 5 ? -3 : 0),
+                             20 - level * 0.002, 45 - level * 0.001, 40 + station * 0.1);
+        ++level;
+        if (row % 1000 == 3) {
+            table += "st,x,1,2,3\n\n";
+        }
+    }
+    const std::vector<std::string> columns{"salinity", "depth", "n2", "geopotential-anomaly",
+                                           "mean-sound-speed"};
+    const auto run = [&](const char* jobs) {
+        std::vector<std::string> arguments{"table", "--jobs", jobs, "--cast", "station"};
+        arguments.insert(arguments.end(), columns.begin(), columns.end());
+        arguments.push_back("-");
+        return runCalc(arguments, table);
+    };
+    const CalcRun one = run("1");
+    EXPECT_EQ(one.exitStatus, 1);
+    for (const char* jobs : {"2", "7"}) {
+        const CalcRun several = run(jobs);
+        EXPECT_EQ(several.out, one.out);
+        EXPECT_EQ(several.err, one.err);
+        EXPECT_EQ(several.exitStatus, one.exitStatus);
+    }
 }
 
 } // namespace

@@ -218,6 +218,7 @@ class _Function(_typing.NamedTuple):
 
     name: str
     ufunc: _np.ufunc
+    masked_ufunc: _np.ufunc  # with a mask operand after the options
     inputs: _typing.Tuple[str, ...]  # the ufunc's float operands
     positional: _typing.Tuple[str, ...]  # what positional arguments stand for
     ignored: _typing.Tuple[str, ...]  # S, T or P where the function does not take it
@@ -308,11 +309,13 @@ def _call_masked(function, operands, options, out, where):
     for operand in operands:
         mask |= _np.ma.getmaskarray(operand)
     data = [_np.ma.getdata(operand) for operand in operands]
-    result = _np.empty(shape, dtype=_np.float32) if out is None else _np.ma.getdata(out)
-    computed = ~mask if where is True else ~mask & _np.asarray(where, dtype=bool)
-    function.ufunc(*data, *options, out=result, where=computed)
-    if out is None:
-        _np.copyto(result, _np.nan, where=mask)
+    result = _np.ma.getdata(out) if out is not None else None
+    if where is True:
+        result = function.masked_ufunc(*data, *options, mask, out=result)
+    else:
+        if result is None:
+            result = _np.full(shape, _np.nan, dtype=_np.float32)
+        function.ufunc(*data, *options, out=result, where=~mask & _np.asarray(where, dtype=bool))
     if isinstance(out, _np.ma.MaskedArray):
         out.mask = mask
         return out
@@ -337,11 +340,12 @@ def _signature(function):
     return _inspect.Signature(parameters)
 
 
-def _make_function(property_id, name, inputs, options, ufunc):
+def _make_function(name, inputs, options, ufunc, masked_ufunc):
     described = _docs.DESCRIBED[name]
     spec = _Function(
         name=name,
         ufunc=ufunc,
+        masked_ufunc=masked_ufunc,
         inputs=tuple(inputs),
         positional=tuple(inputs),
         ignored=tuple(n for n in _INPUT_NAMES if n not in inputs),
@@ -362,9 +366,9 @@ def _make_function(property_id, name, inputs, options, ufunc):
 
 
 _FUNCTIONS = {}
-for _property_id, _name, _inputs, _options, _ufunc in _nerlo.functions:
-    _FUNCTIONS[_name] = globals()[_name] = _make_function(_property_id, _name, _inputs, _options, _ufunc)
-del _property_id, _name, _inputs, _options, _ufunc
+for _property_id, _name, _inputs, _options, _ufunc, _masked_ufunc in _nerlo.functions:
+    _FUNCTIONS[_name] = globals()[_name] = _make_function(_name, _inputs, _options, _ufunc, _masked_ufunc)
+del _property_id, _name, _inputs, _options, _ufunc, _masked_ufunc
 
 
 def compute(prop, *args, **kwargs):

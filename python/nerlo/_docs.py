@@ -154,43 +154,50 @@ DESCRIBED = {
     ),
 }
 
-# The formula behind each method word, and its reference.
+# The methods' English names and references are the catalogue's (_nerlo.method_table); what a user of
+# other libraries needs to know about some of them besides:
+METHOD_REMARKS = {
+    ("lapse_rate", "eos80"): "the calculator's default; potential temperatures up to 11 mK from Bryden's",
+    ("sound_speed", "eos80"): "the calculator's default, from the EOS-80 adiabatic compressibility; up to "
+    "0.91 m/s from Chen–Millero",
+    ("sound_speed", "chen-millero"): "the UNESCO 1983 standard, as python-seawater computes it",
+    ("sound_speed", "chen-millero-li"): "Chen–Millero less Millero and Li's correction for cold, deep water",
+}
 METHOD_NAMES = {
-    "lapse_rate": {
-        "bryden": "Bryden's 1973 polynomial of the adiabatic gradient, as UNESCO 1983 gives it",
-        "eos80": "the thermodynamic gradient of the EOS-80 equation of state (the calculator's default)",
-    },
-    "sound_speed": {
-        "wilson": "Wilson's 1960 formula",
-        "eos80": "the thermodynamic speed of the EOS-80 equation of state, from its adiabatic "
-        "compressibility (the calculator's default; up to 0.9 m/s from Chen–Millero)",
-        "chen-millero": "Chen and Millero 1977, the UNESCO 1983 standard (as python-seawater computes it)",
-        "chen-millero-li": "Chen and Millero 1977 less Millero and Li's 1994 correction for cold, deep water",
-    },
-    "max_density": {
-        "caldwell": "Caldwell's 1978 closed formula",
-        "eos80": "a fixed-point iteration of the EOS-80 equation of state from Caldwell's value",
-    },
+    keyword: {word: (english_name, reference) for word, _, english_name, reference in words}
+    for keyword, words, _, _ in _nerlo.method_table()
 }
 
+
+def _method_text(keyword, word):
+    english_name, reference = METHOD_NAMES[keyword][word]
+    notes = [note for note in (reference, METHOD_REMARKS.get((keyword, word))) if note and note not in english_name]
+    return f'"{word}": {english_name}' + (f" ({'; '.join(notes)})." if notes else ".")
+
+
+_INPUT_UNITS = {letter: unit for letter, _, unit, _, _ in _nerlo.input_table()}  # the catalogue's
 _INPUT_TEXTS = {
     "S": "Practical salinity, {0:g} to {1:g}.",
-    "T": "Temperature, °C, {0:g} to {1:g}. IPTS-68 as UNESCO 1983 takes it, or ITS-90 with "
-    'temperature_scale="its90".',
-    "P": "Pressure, dbar (0 at the sea surface), {0:g} to {1:g}.",
-    "reference_pressure": "The pressure the water is brought to, dbar, {0:g} to {1:g}; 0 (the sea surface) "
-    "unless given.",
+    "T": "Temperature, " + _INPUT_UNITS["T"] + ", {0:g} to {1:g}. IPTS-68 as UNESCO 1983 takes it, or "
+    'ITS-90 with temperature_scale="its90".',
+    "P": "Pressure, " + _INPUT_UNITS["P"] + " (0 at the sea surface), {0:g} to {1:g}.",
+    "reference_pressure": "The pressure the water is brought to, " + _INPUT_UNITS["P"] + ", {0:g} to {1:g}; "
+    "0 (the sea surface) unless given.",
 }
 _LIMIT_OF = {"S": "S", "T": "T", "P": "P", "reference_pressure": "P"}
 _EXAMPLE_STATE = {"S": 35, "T": 10, "P": 1000}
 
 
 def _wrap(text):
-    return textwrap.fill(text, width=100, initial_indent="    ", subsequent_indent="    ")
+    return textwrap.fill(
+        text, width=100, initial_indent="    ", subsequent_indent="    ", break_on_hyphens=False
+    )
 
 
 def _bullet(text):
-    return textwrap.fill(text, width=100, initial_indent="    - ", subsequent_indent="      ")
+    return textwrap.fill(
+        text, width=100, initial_indent="    - ", subsequent_indent="      ", break_on_hyphens=False
+    )
 
 
 def docstring(function, functions, properties, method_choices):
@@ -217,7 +224,7 @@ def docstring(function, functions, properties, method_choices):
     if method:
         choice = method_choices[method]
         lines.append(f'{method}, method : str, default "{choice.default}"')
-        lines += [_bullet(f'"{word}": {METHOD_NAMES[method][word]}.') for word in choice.words]
+        lines += [_bullet(_method_text(method, word)) for word in choice.words]
     if "temperature_scale" in parameters:
         lines += [
             'temperature_scale : {"ipts68", "its90"}, default "ipts68"',
@@ -248,7 +255,7 @@ def docstring(function, functions, properties, method_choices):
         unit = f'unit "{entry.unit}"' if entry.unit else "no unit text"
         notes.append(f'The calculator\'s catalogue entry {entry.id}: "{entry.russian_name}", {unit}.')
     if notes:
-        lines += ["", "Notes", "-----"] + [textwrap.fill(note, width=100) for note in notes]
+        lines += ["", "Notes", "-----", "\n\n".join(textwrap.fill(note, width=100) for note in notes)]
     arguments = [_EXAMPLE_STATE[n] for n in parameters if n in _EXAMPLE_STATE and parameters[n].kind.name == "POSITIONAL_OR_KEYWORD"]
     value = functions[name](*arguments)
     call = f"nerlo.{name}({', '.join(map(str, arguments))})"

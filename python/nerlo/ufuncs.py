@@ -7,6 +7,6 @@ the same object. Use them where a ufunc itself is wanted (``xarray.apply_ufunc``
 
 from . import _nerlo
 
-for _property_id, _name, _inputs, _options, _ufunc in _nerlo.functions:
+for _property_id, _name, _inputs, _options, _ufunc, _masked_ufunc in _nerlo.functions:
     globals()[_name] = _ufunc
-del _property_id, _name, _inputs, _options, _ufunc
+del _property_id, _name, _inputs, _options, _ufunc, _masked_ufunc

@@ -186,9 +186,10 @@ PYBIND11_MODULE(_nerlo, module) {
         const py::object property =
             function.property < 0 ? py::object(py::none()) : py::int_(function.property);
         functions.append(py::make_tuple(property, function.name, py::tuple(py::cast(function.inputs)),
-                                        py::tuple(py::cast(function.options)), function.ufunc));
+                                        py::tuple(py::cast(function.options)), function.ufunc,
+                                        function.maskedUfunc));
     }
-    // (property id or None, name, float operands, integer operands, ufunc) of every function
+    // (property id or None, name, float operands, integer operands, ufunc, masked ufunc) of every function
     module.attr("functions") = py::tuple(functions);
     defineCastFunctions(module);
     module.attr("temperature_scales") = py::dict(py::arg("ipts68") = 0, py::arg("its90") = 1);

@@ -146,7 +146,7 @@ std::vector<FunctionUfunc> propertyUfuncs() {
             return operands;
         }() + " (method and scale numbers as nerlo's keywords give them).";
         functions.push_back({potentialDensity ? -1 : property, definition.name, definition.inputs,
-                             definition.options, makeUfunc(definition)});
+                             definition.options, makeUfunc(definition), makeUfunc(definition, true)});
     };
     for (PropertyId id = 0; id < propertyCount; ++id) {
         add(id, functionName(propertyEntry(id).shortName), id == property::potentialTemperature,

@@ -20,6 +20,7 @@ struct FunctionUfunc {
     std::vector<std::string> inputs;
     std::vector<std::string> options;
     pybind11::object ufunc;
+    pybind11::object maskedUfunc; // with a mask operand after the options (masked arrays)
 };
 
 // Made once, when the module is imported.

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <stdexcept>
 
 namespace py = pybind11;
@@ -97,16 +98,17 @@ long optionAt(const char* address) {
     return value;
 }
 
-// numpy's inner loop: dimensions[0] elements; args and steps hold the float operands, the options and
-// the output, in that order.
-template <typename Input>
+// numpy's inner loop: dimensions[0] elements; args and steps hold the float operands, the options,
+// the mask if Masked (true where an element is masked: not computed, NaN) and the output, in that order.
+template <typename Input, bool Masked>
 void innerLoop(char** args, const npy_intp* dimensions, const npy_intp* steps, void* data) {
     const UfuncDefinition& definition = *static_cast<const UfuncDefinition*>(data);
     const std::size_t inputCount = definition.inputs.size();
     const std::size_t optionCount = definition.options.size();
     const npy_intp length = dimensions[0];
-    char* const out = args[inputCount + optionCount];
-    const npy_intp outStep = steps[inputCount + optionCount];
+    const std::size_t maskOperand = inputCount + optionCount;
+    char* const out = args[maskOperand + (Masked ? 1 : 0)];
+    const npy_intp outStep = steps[maskOperand + (Masked ? 1 : 0)];
 
     std::array<std::array<float, ufuncBlockSize>, maxUfuncInputs> buffers;
     std::array<float, ufuncBlockSize> results;
@@ -129,6 +131,24 @@ void innerLoop(char** args, const npy_intp* dimensions, const npy_intp* steps, v
                 }
             }
         }
+        // Masked elements are computed from zeros in their place, not from what they hold, and are NaN.
+        std::array<npy_bool, ufuncBlockSize> isMasked{};
+        bool anyMasked = false;
+        if constexpr (Masked) {
+            const char* mask = args[maskOperand] + start * steps[maskOperand];
+            if (steps[maskOperand] == sizeof(npy_bool)) {
+                std::memcpy(isMasked.data(), mask, static_cast<std::size_t>(count));
+            } else {
+                for (npy_intp i = 0; i < count; ++i) {
+                    isMasked[i] = *reinterpret_cast<const npy_bool*>(mask + i * steps[maskOperand]);
+                }
+            }
+            npy_bool masks = 0; // a reduction the compiler vectorises
+            for (npy_intp i = 0; i < count; ++i) {
+                masks |= isMasked[i];
+            }
+            anyMasked = masks != 0;
+        }
         for (std::size_t k = 0; k < inputCount; ++k) {
             const char* element = args[k] + start * steps[k];
             if (std::is_same_v<Input, float> && steps[k] == sizeof(float)) {
@@ -147,10 +167,26 @@ void innerLoop(char** args, const npy_intp* dimensions, const npy_intp* steps, v
             }
             inputs[k] = buffers[k].data();
         }
+        if (anyMasked) {
+            for (std::size_t k = 0; k < inputCount; ++k) {
+                if (inputs[k] != buffers[k].data()) {
+                    std::copy_n(inputs[k], count, buffers[k].data());
+                    inputs[k] = buffers[k].data();
+                }
+                for (npy_intp i = 0; i < count; ++i) {
+                    buffers[k][i] = isMasked[i] ? 0.0f : buffers[k][i];
+                }
+            }
+        }
         char* const outBlock = out + start * outStep;
         float* const target = outStep == sizeof(float) ? reinterpret_cast<float*>(outBlock) : results.data();
         definition.kernel(definition.context, inputs.data(), options.data(), static_cast<std::size_t>(count),
                           target);
+        if (anyMasked) {
+            for (npy_intp i = 0; i < count; ++i) {
+                target[i] = isMasked[i] ? std::numeric_limits<float>::quiet_NaN() : target[i];
+            }
+        }
         if (target == results.data()) {
             for (npy_intp i = 0; i < count; ++i) {
                 std::memcpy(outBlock + i * outStep, &results[i], sizeof(float));
@@ -173,21 +209,30 @@ void importNumpy() {
         py::module_::import("threading").attr("main_thread")().attr("ident").cast<unsigned long>();
 }
 
-py::object makeUfunc(const UfuncDefinition& definition) {
+py::object makeUfunc(const UfuncDefinition& definition, bool masked) {
     if (definition.inputs.size() > maxUfuncInputs || definition.options.size() > maxUfuncOptions ||
         definition.kernel == nullptr) {
         throw std::logic_error("ufunc " + definition.name + " has too many operands or no kernel");
     }
     UfuncStorage& storage = ufuncStorage().emplace_back();
     storage.definition = definition;
-    storage.loops = {&innerLoop<float>, &innerLoop<double>};
+    if (masked) {
+        storage.definition.name += "_masked";
+        storage.loops = {&innerLoop<float, true>, &innerLoop<double, true>};
+    } else {
+        storage.loops = {&innerLoop<float, false>, &innerLoop<double, false>};
+    }
     storage.loopData = {&storage.definition, &storage.definition};
     for (const char input : {NPY_FLOAT, NPY_DOUBLE}) {
         storage.types.insert(storage.types.end(), definition.inputs.size(), input);
         storage.types.insert(storage.types.end(), definition.options.size(), static_cast<char>(NPY_LONG));
+        if (masked) {
+            storage.types.push_back(NPY_BOOL);
+        }
         storage.types.push_back(NPY_FLOAT);
     }
-    const int operandCount = static_cast<int>(definition.inputs.size() + definition.options.size());
+    const int operandCount =
+        static_cast<int>(definition.inputs.size() + definition.options.size() + (masked ? 1 : 0));
     PyObject* ufunc = PyUFunc_FromFuncAndData(
         storage.loops.data(), storage.loopData.data(), storage.types.data(), 2, operandCount, 1, PyUFunc_None,
         storage.definition.name.c_str(), storage.definition.doc.c_str(), 0);

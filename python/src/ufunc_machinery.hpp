@@ -39,7 +39,8 @@ inline constexpr std::size_t maxUfuncOptions = 4;
 void importNumpy();
 
 // A new ufunc of the definition: float32 result. Float operands take float32 or float64 (anything
-// numpy casts safely to one of them), options take integers.
-pybind11::object makeUfunc(const UfuncDefinition& definition);
+// numpy casts safely to one of them), options take integers. The masked form (named NAME_masked) takes
+// a boolean operand after the options, true where an element is masked: it is not computed, and NaN.
+pybind11::object makeUfunc(const UfuncDefinition& definition, bool masked = false);
 
 } // namespace nerlo::python

@@ -37,3 +37,21 @@ def test_help_of_a_property_says_units_inputs_limits_and_methods():
     ):
         assert part in text
     assert "T : array_like, optional\n    Not used" in nerlo.freezing_temperature.__doc__
+
+
+def test_every_docstring_names_the_methods_references_the_scale_and_narrower_validity():
+    for name in nerlo.__all__:
+        function = getattr(nerlo, name)
+        if not hasattr(function, "ufunc"):
+            continue
+        text = function.__doc__
+        parameters = function.__signature__.parameters
+        for keyword, words, _, _ in nerlo._nerlo.method_table():
+            if keyword in parameters:
+                for word, _, english_name, reference in words:
+                    assert f'"{word}": {english_name}' in text and reference in text, (name, word)
+        if "temperature_scale" in parameters:
+            assert "IPTS-68" in text and "ITS-90" in text and "1.00024" in text, name
+        assert "float32" in text and "Examples" in text, name
+    assert "to 500 dbar" in nerlo.freezing_temperature.__doc__
+    assert "UNESCO 1983 standard" in nerlo.sound_speed.__doc__

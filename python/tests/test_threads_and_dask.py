@@ -142,3 +142,37 @@ def test_functions_pickle_by_name_for_the_workers():
     for entry in nerlo.properties():
         function = getattr(nerlo, entry.function)
         assert pickle.loads(pickle.dumps(function)) is function
+
+
+def test_functions_on_dask_chunked_along_both_axes_stay_lazy_and_give_the_eager_bits(cluster_client):
+    ds = argo_like_dataset(profiles=1200, levels=900, profiles_per_chunk=300).chunk({"level": 300})
+    assert len(ds.S.chunks[0]) == 4 and len(ds.S.chunks[1]) == 3
+    calls = [
+        (nerlo.density, {"temperature_scale": "its90"}),
+        (nerlo.sound_speed, {"method": "chen-millero"}),
+        (nerlo.potential_density, {"reference_pressure": 2000, "lapse_rate": "bryden"}),
+        (nerlo.freezing_temperature, {}),
+    ]
+    lazy = [
+        function(ds.S, ds.P, **keywords)
+        if function is nerlo.freezing_temperature
+        else function(ds.S, ds.T, ds.P, **keywords)
+        for function, keywords in calls
+    ]
+    for result in lazy:
+        assert result.chunks is not None and result.dims == ("profile", "level")  # nothing computed yet
+    S, T, P, *computed = cluster_client.compute([ds.S, ds.T, ds.P, *lazy], sync=True)
+    assert len(cluster_client.scheduler_info()["workers"]) == 2
+    for (function, keywords), value in zip(calls, computed):
+        inputs = (S.values, P.values) if function is nerlo.freezing_temperature else (S.values, T.values, P.values)
+        assert value.dtype == np.float32 and value.attrs["units"]
+        assert_same_floats(value.values, function(*inputs, **keywords))
+
+
+def test_the_ufuncs_pickle_by_name_for_the_workers():
+    import pickle
+
+    for name in nerlo.__all__:
+        ufunc = getattr(getattr(nerlo, name), "ufunc", None)
+        if ufunc is not None:
+            assert pickle.loads(pickle.dumps(ufunc)) is ufunc

@@ -235,7 +235,8 @@ def test_its90_temperatures_are_converted_to_ipts68_before_the_formulas(name):
 
 def test_the_temperature_scale_is_only_where_temperature_enters():
     assert "temperature_scale" not in nerlo.freezing_temperature.__signature__.parameters
-    assert len(TAKING_T) == len(nerlo.properties()) - 2 + 1  # all but two properties, and potential_density
+    for entry in nerlo.properties():
+        assert (entry.function in TAKING_T) == ("T" in entry.inputs), entry.name
     with pytest.raises(ValueError, match="ipts68, its90"):
         nerlo.density(35, 10, 0, temperature_scale="t90")
     with pytest.raises(TypeError, match="unexpected keyword argument 'temperature_scale'"):

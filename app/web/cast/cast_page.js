@@ -128,6 +128,30 @@ function settingField(container, name, label, attributes) {
     return field;
 }
 
+// The column that tells the casts apart: a new cast wherever its value changes. The plots draw each cast
+// in a colour of its own; nerlo-calc takes it as --cast for the profile columns.
+function castSelect(container) {
+    const field = document.createElement('label');
+    field.className = 'cast-setting';
+    const select = document.createElement('select');
+    select.dataset.option = 'cast';
+    field.append('casts by column', ' ', select);
+    container.append(field);
+    fillCastSelect([]);
+    select.addEventListener('change', () => {
+        setSetting('cast', select.value);
+        drawPlots();
+    });
+}
+
+function fillCastSelect(header) {
+    const select = $('select[data-option="cast"]');
+    const wanted = state.settings.get('cast') ?? '';
+    const names = header.includes(wanted) || wanted === '' ? header : [wanted, ...header];
+    select.replaceChildren(new Option('one cast', ''), ...names.map((name) => new Option(name, name)));
+    select.value = wanted;
+}
+
 function setSetting(name, value) {
     if (value === '') {
         state.settings.delete(name);
@@ -152,6 +176,7 @@ function buildChoices() {
     for (const method of methods) {
         settingSelect(settings, method.name, method.name, method.words, 'default');
     }
+    castSelect(settings);
     for (const option of options) {
         if (option.words) {
             settingSelect(settings, option.name, option.label, option.words, option.defaultText ?? 'default');
@@ -187,7 +212,7 @@ function loadState() {
     const parameters = new URLSearchParams(location.hash.slice(1));
     const known = new Set([...state.catalogue.properties, ...state.catalogue.columns].map((entry) => entry.name));
     state.chosen = (parameters.get('columns') ?? '').split(',').filter((name) => known.has(name));
-    const settingNames = new Set([...state.catalogue.methods, ...state.catalogue.options].map((entry) => entry.name));
+    const settingNames = new Set(['cast', ...state.catalogue.methods, ...state.catalogue.options].map((entry) => entry.name ?? entry));
     for (const [name, value] of parameters) {
         if (settingNames.has(name)) {
             state.settings.set(name, value);
@@ -217,7 +242,19 @@ function openBytes(name, bytes) {
             /(^|[,;\t])\s*"?lat(itude)?"?\s*([,;\t]|$)/im.test(head.split(/\r?\n/, 1)[0]);
         latitude.closest('label').hidden = fileHasLatitude;
     }
+    fillCastSelect(headerCells(bytes));
     setStatus(`${name} opened: choose the columns and press Compute.`);
+}
+
+// The header's cells of a CSV file, or the variable codes of a .cnv's "# name" lines.
+function headerCells(bytes) {
+    const head = new TextDecoder().decode(bytes.subarray(0, 65536));
+    const codes = [...head.matchAll(/^#\s*name\s+\d+\s*=\s*([^:\s]+)/gm)].map((match) => match[1]);
+    if (codes.length > 0) {
+        return codes;
+    }
+    const delimiter = { ';': ';', tab: '\t' }[state.settings.get('delimiter')] ?? ',';
+    return parseTable(head.split(/\r?\n/, 1)[0] + '\n', delimiter).header.map((cell) => cell.trim());
 }
 
 async function openFile(file) {
@@ -235,9 +272,10 @@ function compute() {
         return;
     }
     const started = performance.now();
+    const taken = new Set([...state.catalogue.methods, ...state.catalogue.options].map((entry) => entry.name));
     const settings = [...state.settings].filter(([name]) => {
         // The latitude field is hidden where the file gives its own.
-        return name !== 'latitude' || !$('[data-role="latitude"]')?.closest('label').hidden;
+        return taken.has(name) && (name !== 'latitude' || !$('[data-role="latitude"]')?.closest('label').hidden);
     });
     let run;
     try {
@@ -295,21 +333,23 @@ function columnByRole(table, role) {
     return index < 0 ? null : numericColumn(table, index);
 }
 
-// Rows split into casts where the --cast column's value changes.
+// Rows split into casts where the cast column's value changes, and each cast's name: that value.
 function castIndex(table) {
     const castColumn = state.settings.get('cast');
     const index = castColumn ? table.header.indexOf(castColumn) : -1;
     const casts = new Int32Array(table.rows.length);
+    const names = [index >= 0 && table.rows.length > 0 ? table.rows[0][index] : ''];
     if (index >= 0) {
         let cast = 0;
         for (let row = 1; row < table.rows.length; ++row) {
             if (table.rows[row][index] !== table.rows[row - 1][index]) {
                 ++cast;
+                names.push(table.rows[row][index]);
             }
             casts[row] = cast;
         }
     }
-    return casts;
+    return { casts, names };
 }
 
 // σθ and the freezing temperature over the diagram's salinity and temperature range, from the same
@@ -345,7 +385,7 @@ function drawPlots() {
         ts.replaceChildren();
         return;
     }
-    const casts = castIndex(table);
+    const { casts, names: castNames } = castIndex(table);
     const xName = $('[data-role="profile-x"]').value;
     const yName = $('[data-role="profile-y"]').value;
     if (xName && yName) {
@@ -355,6 +395,7 @@ function drawPlots() {
             xLabel: xName,
             yLabel: yName,
             casts,
+            castNames,
         });
     } else {
         profile.replaceChildren(Object.assign(document.createElement('p'), {
@@ -370,6 +411,7 @@ function drawPlots() {
             temperature,
             temperatureLabel: thetaIndex >= 0 ? 'potential temperature θ, °C' : `${table.header.find((name) => columnRole(name) === 'temperature')}, °C`,
             casts,
+            castNames,
             grid: isopycnalGrid,
         });
     } else {

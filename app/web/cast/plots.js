@@ -95,20 +95,23 @@ function castRanges(casts) {
     return ranges;
 }
 
-function castLegend(svg, colours, count, { width }) {
-    if (count < 2) {
+// The casts' names and colours along the top right, as many as fit (a colour serves every tenth cast).
+function castLegend(svg, colours, names, { width }) {
+    if (names.length < 2) {
         return;
     }
-    const shown = Math.min(count, 10);
-    const g = svg.append('g').attr('font-size', 11).attr('fill', colours.text);
-    for (let cast = 0; cast < shown; ++cast) {
-        const x = width - margin.right - 10 - (shown - cast - 1) * 34;
-        g.append('rect').attr('x', x - 22).attr('y', 8).attr('width', 10).attr('height', 10).attr('fill', schemeTableau10[cast % 10]);
-        g.append('text').attr('x', x - 8).attr('y', 17).text(String(cast + 1));
+    const g = svg.append('g').attr('font-size', 11).attr('fill', colours.text).attr('text-anchor', 'end');
+    let right = width - margin.right;
+    for (let cast = names.length - 1; cast >= 0 && right > width / 2; --cast) {
+        const name = String(names[cast]).slice(0, 12);
+        g.append('text').attr('x', right).attr('y', 17).text(name);
+        right -= name.length * 6.5 + 4;
+        g.append('rect').attr('x', right - 10).attr('y', 8).attr('width', 10).attr('height', 10).attr('fill', schemeTableau10[cast % 10]);
+        right -= 20;
     }
 }
 
-export function drawProfile(container, { x: xValues, y: yValues, xLabel, yLabel, casts }) {
+export function drawProfile(container, { x: xValues, y: yValues, xLabel, yLabel, casts, castNames }) {
     const colours = palette();
     const size = plotSize(container);
     const { width, height } = size;
@@ -132,7 +135,7 @@ export function drawProfile(container, { x: xValues, y: yValues, xLabel, yLabel,
             .attr('stroke', schemeTableau10[cast % 10])
             .attr('d', line(start, end, (row) => x(xValues[row]), (row) => y(yValues[row])));
     });
-    castLegend(svg, colours, ranges.length, size);
+    castLegend(svg, colours, castNames, size);
     container.replaceChildren(svg.node());
 }
 
@@ -146,7 +149,7 @@ function isopycnalLevels([low, high]) {
     return { step: 10, levels: ticks(low, high, 10) };
 }
 
-export function drawTsDiagram(container, { salinity, temperature, temperatureLabel, casts, grid }) {
+export function drawTsDiagram(container, { salinity, temperature, temperatureLabel, casts, castNames, grid }) {
     const colours = palette();
     const size = plotSize(container);
     const { width, height } = size;
@@ -208,7 +211,7 @@ export function drawTsDiagram(container, { salinity, temperature, temperatureLab
             .attr('stroke', schemeTableau10[cast % 10])
             .attr('d', line(start, end, (row) => x(salinity[row]), (row) => y(temperature[row])));
     });
-    castLegend(svg, colours, ranges.length, size);
+    castLegend(svg, colours, castNames, size);
     svg.append('text')
         .attr('x', margin.left + 6)
         .attr('y', margin.top - 8)

@@ -190,7 +190,35 @@ describe('the cast page computes as nerlo-calc does', () => {
     });
 });
 
+// The violations axe-core finds on the page that are critical or serious.
+async function seriousViolations(page) {
+    await page.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
+    const { violations } = await page.evaluate(() => window.axe.run(document));
+    return violations
+        .filter((violation) => ['critical', 'serious'].includes(violation.impact))
+        .map((violation) => `${violation.id}: ${violation.nodes.map((node) => node.target.join(' ')).join(', ')}`);
+}
+
 describe('the cast page as a document', () => {
+    for (const [title, options] of [
+        ['light', { colorScheme: 'light' }],
+        ['dark', { colorScheme: 'dark' }],
+        ['forced colours', { forcedColors: 'active' }],
+        ['a phone', { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true }],
+    ]) {
+        it(`has no serious accessibility fault, ${title}`, async () => {
+            const page = await openCastPage(undefined, options);
+            assert.deepEqual(await seriousViolations(page), [], 'before a file');
+            await page.setInputFiles('input[type="file"]', writeScratch('axe.csv', castTable(300)));
+            await tick(page, ['density', 'potential-temperature']);
+            await page.click('[data-command="compute"]');
+            await page.click('[data-role="messages-box"] summary');
+            assert.deepEqual(await seriousViolations(page), [], 'with the table, plots and messages');
+            // Nothing wider than the screen.
+            assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
+        });
+    }
+
     it('keeps the chosen columns and methods in its address, and works from its file', async () => {
         const page = await openCastPage(castFileUrl);
         await tick(page, ['sound-speed', 'density']);

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Benchmark of nerlo-calc's cast table: `table salinity depth potential-density n2 --cast station` on a
+# generated CTD table of a million rows (casts of a thousand levels: station, latitude, pressure,
+# ITS-90 temperature and conductivity) against `table density --jobs 1` on a table of the same million
+# rows' pressure, temperature and salinity. Best of five runs in turns, wall time on the monotonic
+# clock. The goal (the cast table at least half as fast) is reported, not failed; the script fails only
+# when a run fails.
+# Usage: scripts/bench-cast.sh BUILD_DIR
+set -euo pipefail
+
+build=${1:?usage: scripts/bench-cast.sh BUILD_DIR}
+calc=$build/cli/nerlo-calc
+python=/usr/bin/python3
+[ -x "$calc" ] || { echo "bench-cast: $calc not found; build first (make build)" >&2; exit 2; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nerlo-bench-cast.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+rows=1000000
+
+# A thousand casts of a thousand levels, 2 dbar apart, warm water over cold; the same states as P, T, S.
+awk -v rows="$rows" -v ctd="$work/ctd.csv" -v pts="$work/pts.csv" 'BEGIN {
+    srand(20261225)
+    print "station,lat,P,T,C [mS/cm]" >ctd
+    print "P,T,S" >pts
+    for (i = 0; i < rows; i++) {
+        level = i % 1000
+        if (level == 0) { station = i / 1000; lat = -60 + rand() * 120 }
+        P = level * 2 + 1; T = 2 + 20 * exp(-level / 150) + rand() * 0.01; S = 34.5 + rand() * 0.1
+        printf "st%d,%.4f,%.1f,%.4f,%.4f\n", station, lat, P, T, 30 + T + rand() * 0.01 >ctd
+        printf "%.1f,%.4f,%.4f\n", P, T, S >pts
+    }
+}'
+
+"$python" - "$calc" "$work/ctd.csv" "$work/pts.csv" "$rows" <<'PY'
+import os
+import sys
+import time
+
+calc, ctd, pts = sys.argv[1:4]
+rows = int(sys.argv[4])
+cores = os.cpu_count()
+cast = ["table", "salinity", "depth", "potential-density", "n2", "--cast", "station"]
+programs = [("table density --jobs 1 (P, T, S)", [calc, "table", "--jobs", "1", "density", pts])]
+programs += [(f"cast table --jobs {jobs}", [calc, *cast, "--jobs", str(jobs), ctd]) for jobs in (1, cores)]
+to_null = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+           (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
+best = [float("inf")] * len(programs)
+for round_number in range(5):
+    for step in range(len(programs)):
+        index = (round_number + step) % len(programs)
+        label, argv = programs[index]
+        start = time.monotonic_ns()
+        pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=to_null)
+        _, status, _ = os.wait4(pid, 0)
+        if os.waitstatus_to_exitcode(status) != 0:
+            sys.exit(f"FAIL: {label} exited with status {os.waitstatus_to_exitcode(status)}")
+        best[index] = min(best[index], (time.monotonic_ns() - start) / 1e9)
+print(f"Cast table: {rows} rows, best of 5 runs")
+for (label, _), seconds in zip(programs, best):
+    print(f"  {label:<36} {seconds:6.3f} s  {rows / seconds / 1e6:6.2f} M rows/s")
+density = best[0]
+for (label, _), seconds in zip(programs[1:], best[1:]):
+    share = density / seconds
+    print(f"  {label} / table density --jobs 1: {share:.2f} (goal >= 0.5) {'met' if share >= 0.5 else 'not met'}")
+PY
