@@ -88,7 +88,10 @@ constexpr std::int64_t underflowDecimalPower = -46;
 
 // A numeric token: [sign] digits with at most one point [exponent], the exponent being an exponent
 // letter, alone or followed by an optionally signed integer, or a sign directly followed by digits.
-FieldRead convertNumber(std::string_view token, float& value, FieldForm& form) {
+// An Error tells its form where the token starts with a plain number (NumberThenText, BeyondFloatRange;
+// None otherwise), and numberEnd where that number ends.
+FieldRead convertNumber(std::string_view token, float& value, FieldForm& form, std::size_t& numberEnd) {
+    form = FieldForm::None;
     std::size_t pos = 0;
     const bool negative = pos < token.size() && token[pos] == '-';
     if (pos < token.size() && isSign(token[pos])) {
@@ -112,32 +115,40 @@ FieldRead convertNumber(std::string_view token, float& value, FieldForm& form) {
     if (mantissaDigits.empty()) {
         return FieldRead::Error;
     }
+    numberEnd = pos;
+    // What follows the plain number is not part of it: 35psu, 35ex, 1e5+3, 1.1+4x.
+    const auto textAfterNumber = [&] {
+        form = FieldForm::NumberThenText;
+        return FieldRead::Error;
+    };
 
     std::int64_t exponent = 0;
-    form = FieldForm::Number;
+    FieldForm numberForm = FieldForm::Number;
     if (pos < token.size() && isExponentLetter(token[pos])) {
         ++pos;
         if (pos == token.size()) {
-            form = FieldForm::BareExponentLetter;
+            numberForm = FieldForm::BareExponentLetter;
         } else {
             const bool negativeExponent = token[pos] == '-';
             if (isSign(token[pos])) {
                 ++pos;
             }
             if (!readExponentDigits(token, pos, negativeExponent, exponent)) {
-                return FieldRead::Error;
+                return textAfterNumber();
             }
+            numberEnd = pos;
         }
     } else if (pos < token.size() && isSign(token[pos])) {
-        form = FieldForm::SignOnlyExponent;
+        numberForm = FieldForm::SignOnlyExponent;
         const bool negativeExponent = token[pos++] == '-';
         if (!readExponentDigits(token, pos, negativeExponent, exponent)) {
-            return FieldRead::Error;
+            return textAfterNumber();
         }
     }
     if (pos != token.size()) {
-        return FieldRead::Error;
+        return textAfterNumber();
     }
+    numberEnd = pos;
 
     const std::size_t firstSignificant = mantissaDigits.find_first_not_of('0');
     float magnitude = 0;
@@ -147,14 +158,14 @@ FieldRead convertNumber(std::string_view token, float& value, FieldForm& form) {
         // 10^decimalExponent
         const std::int64_t decimalExponent =
             static_cast<std::int64_t>(mantissaDigits.size()) + exponent - fractionDigits;
-        if (decimalExponent - 1 >= overflowDecimalPower) {
-            return FieldRead::Error;
-        }
-        if (decimalExponent > underflowDecimalPower &&
-            !nearestFloat(mantissaDigits, decimalExponent, magnitude)) {
+        if (decimalExponent - 1 >= overflowDecimalPower ||
+            (decimalExponent > underflowDecimalPower &&
+             !nearestFloat(mantissaDigits, decimalExponent, magnitude))) {
+            form = FieldForm::BeyondFloatRange;
             return FieldRead::Error;
         }
     }
+    form = numberForm;
     value = negative ? -magnitude : magnitude;
     return FieldRead::ValueRead;
 }
@@ -179,9 +190,10 @@ FieldRead readPair(std::string_view text, std::size_t pos, float& value, std::si
     float first = 0;
     float second = 0;
     FieldForm form{};
+    std::size_t numberEnd = 0;
     pos = skipBlanks(text, pos);
     end = numericTokenEnd(text, pos);
-    if (convertNumber(text.substr(pos, end - pos), first, form) != FieldRead::ValueRead) {
+    if (convertNumber(text.substr(pos, end - pos), first, form, numberEnd) != FieldRead::ValueRead) {
         return FieldRead::Error;
     }
     pos = skipBlanks(text, end);
@@ -190,7 +202,7 @@ FieldRead readPair(std::string_view text, std::size_t pos, float& value, std::si
     }
     pos = skipBlanks(text, pos + 1);
     end = numericTokenEnd(text, pos);
-    if (convertNumber(text.substr(pos, end - pos), second, form) != FieldRead::ValueRead) {
+    if (convertNumber(text.substr(pos, end - pos), second, form, numberEnd) != FieldRead::ValueRead) {
         return FieldRead::Error;
     }
     pos = skipBlanks(text, end);
@@ -251,10 +263,14 @@ FieldRead readValueAt(std::string_view text, std::size_t pos, float& value, Fiel
         if (end == text.size() || text[end] != '*') {
             const bool repeated = extent.begin != pos;
             FieldForm form{};
-            const FieldRead read = convertNumber(token, value, form);
+            std::size_t numberEnd = 0;
+            const FieldRead read = convertNumber(token, value, form, numberEnd);
             if (read == FieldRead::ValueRead) {
                 extent.form = repeated ? FieldForm::RepeatCount : form;
                 extent.end = end;
+            } else if (!repeated) {
+                extent.form = form;
+                extent.end = pos + (form == FieldForm::None ? 0 : numberEnd);
             }
             return read;
         }

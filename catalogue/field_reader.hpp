@@ -33,11 +33,14 @@ enum class FieldForm {
     LogicalWord,        // T…, F…, .T…, .F…
     RepeatCount,        // 3*7
     Pair,               // (1.5, 2)
+    // Forms of an Error, for messages that say more than "not a number":
+    NumberThenText,   // 35psu, 1e5+3: [begin, end) is the plain number the rest does not continue
+    BeyondFloatRange, // 1e39: a number whose magnitude is beyond the float range
 };
 struct FieldExtent {
     FieldForm form = FieldForm::None;
     std::size_t begin = 0; // the value's text: [begin, end) of the text given; where reading stopped
-    std::size_t end = 0;   // (begin == end) when no value was read
+    std::size_t end = 0;   // (begin == end) when no value was read, but for the forms of an Error
 };
 
 // readFieldValue, telling also the form read and the part of the text it took.

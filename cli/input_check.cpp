@@ -26,6 +26,8 @@ InputProblem problemOfForm(FieldForm form) {
     case FieldForm::LogicalWord:
     case FieldForm::RepeatCount:
     case FieldForm::Pair:
+    case FieldForm::NumberThenText:
+    case FieldForm::BeyondFloatRange:
         break;
     }
     return InputProblem::NotANumber;
@@ -95,14 +97,22 @@ InputProblem readAnyNumber(std::string_view text, float& read) {
     }
     const std::string_view number = *trimmed;
     FieldExtent extent;
-    if (readFieldValue(number, read, extent) != FieldRead::ValueRead) {
+    const FieldRead outcome = readFieldValue(number, read, extent);
+    if (extent.begin != 0) {
+        return InputProblem::NotANumber; // a line end before it, inside a quoted cell
+    }
+    switch (outcome == FieldRead::ValueRead ? FieldForm::Number : extent.form) {
+    case FieldForm::Number:
+        break;
+    case FieldForm::NumberThenText:
+        return InputProblem::TextAfterNumber; // 35psu, as 35 psu
+    case FieldForm::BeyondFloatRange:
+        return extent.end != number.size() ? InputProblem::TextAfterNumber : InputProblem::BeyondFloatRange;
+    default:
         return InputProblem::NotANumber;
     }
     if (const InputProblem problem = problemOfForm(extent.form); problem != InputProblem::None) {
         return problem;
-    }
-    if (extent.begin != 0) {
-        return InputProblem::NotANumber; // a line end before it, inside a quoted cell
     }
     if (extent.end != number.size()) {
         return InputProblem::TextAfterNumber;
@@ -161,6 +171,10 @@ std::string describeProblem(InputProblem problem, std::size_t field, std::string
                " is a range or a sign-only exponent (an exponent needs its letter: 1e-3)";
     case InputProblem::ExponentWithoutDigits:
         return quotedForMessage(text) + " has an exponent letter without digits";
+    case InputProblem::BeyondFloatRange:
+        return fmt::format("{} is out of the single-precision range (and so out of range {} to {}{}{})",
+                           quotedForMessage(text), limits.lower, limits.upper, limits.unit.empty() ? "" : " ",
+                           limits.unit);
     case InputProblem::OutOfRange:
         return fmt::format("{} is out of range {} to {}{}{}", quotedForMessage(text), limits.lower,
                            limits.upper, limits.unit.empty() ? "" : " ", limits.unit);

@@ -22,6 +22,7 @@ enum class InputProblem {
     TextAfterNumber,
     RangeOrSignOnlyExponent,
     ExponentWithoutDigits,
+    BeyondFloatRange, // 3.5e38, 1e400: no float holds it
     OutOfRange,
 };
 

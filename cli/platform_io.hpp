@@ -70,6 +70,10 @@ void closeDescriptor(int fd);
 // The size of the file behind fd if it is a plain file (not a pipe, terminal or device).
 std::optional<std::uint64_t> plainFileSize(int fd);
 
+// True if both descriptors are open on the same plain file (same device and file number): a table read
+// from the file its output goes to. Pipes, terminals and devices are never the same file here.
+bool samePlainFile(int first, int second);
+
 // A hint that the file is read once from start to end; nothing happens where there is no such hint.
 void adviseSequentialReading(int fd);
 

@@ -172,6 +172,14 @@ std::optional<std::uint64_t> plainFileSize(int fd) {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+bool samePlainFile(int first, int second) {
+    struct stat firstStatus {
+    }, secondStatus{};
+    return ::fstat(first, &firstStatus) == 0 && ::fstat(second, &secondStatus) == 0 &&
+           S_ISREG(firstStatus.st_mode) && S_ISREG(secondStatus.st_mode) &&
+           firstStatus.st_dev == secondStatus.st_dev && firstStatus.st_ino == secondStatus.st_ino;
+}
+
 void adviseSequentialReading(int fd) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 }

@@ -6,9 +6,11 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <utility>
 #include <windows.h>
 
 #include <shellapi.h> // needs <windows.h> first
@@ -199,6 +201,43 @@ std::optional<std::uint64_t> plainFileSize(int fd) {
         return std::nullopt;
     }
     return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool samePlainFile(int first, int second) {
+    // A file on disk is known by its volume's serial number and its file number: FileIdInfo from Windows
+    // 8 on (and under Wine, where the older call fails on inherited handles), the older call on Windows 7.
+    using Identity = std::pair<ULONGLONG, std::array<BYTE, 16>>;
+    const auto identity = [](int fd) -> std::optional<Identity> {
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+        if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK) {
+            return std::nullopt;
+        }
+        FILE_BASIC_INFO basic{};
+        if (GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+            (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return std::nullopt;
+        }
+        Identity known{};
+        FILE_ID_INFO id{};
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id)) {
+            known.first = id.VolumeSerialNumber;
+            std::copy(std::begin(id.FileId.Identifier), std::end(id.FileId.Identifier), known.second.begin());
+        } else if (GetFileInformationByHandle(handle, &information)) {
+            known.first = information.dwVolumeSerialNumber;
+            const std::array<DWORD, 2> index{information.nFileIndexHigh, information.nFileIndexLow};
+            std::memcpy(known.second.data(), index.data(), sizeof index);
+        } else {
+            return std::nullopt;
+        }
+        return known;
+    };
+    // Wine gives the handles a Unix parent passes on (a shell's < and >) the volume serial number 0, and
+    // the file's own serial to a file it opens: 0 is taken as unknown.
+    const std::optional<Identity> firstIdentity = identity(first), secondIdentity = identity(second);
+    return firstIdentity && secondIdentity && firstIdentity->second == secondIdentity->second &&
+           (firstIdentity->first == secondIdentity->first || firstIdentity->first == 0 ||
+            secondIdentity->first == 0);
 }
 
 void adviseSequentialReading(int) {

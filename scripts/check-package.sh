@@ -73,9 +73,13 @@ for page in "${pages[@]}"; do
     [ -z "$warnings" ] || fail "man $page warns: $warnings"
 done
 calc_page=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/nerlo-calc.1.gz" 2>/dev/null)
-for section in OPTIONS EXAMPLES "EXIT STATUS" --pressure "nerlo-calc table"; do
+for section in OPTIONS EXAMPLES "EXIT STATUS" --pressure "nerlo-calc table" \
+    "nerlo-calc table [options] PROPERTY... [FILE|-]"; do
     grep -qF -- "$section" <<<"$calc_page" || fail "man nerlo-calc does not show $section"
 done
+# The usage and the options as a person writes them, not in the parser's terms.
+jargon=$(grep -E 'UINT|REQUIRED|SUBCOMMAND|\[OPTIONS\]|Positionals' <<<"$calc_page" || true)
+[ -z "$jargon" ] || fail "man nerlo-calc shows the parser's terms: $jargon"
 
 [ "$failures" -eq 0 ] && echo "check-package: $(basename "$deb") passed"
 exit $((failures > 0))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the field reader, the result text, the whole table command and the
-# command line's shortcut for plain decimals (against the field reader) and the CSV reader's two ways of
-# handing out records (against each other) with clang, address and undefined-behaviour sanitizers, and runs each for a bounded time. Fails on any crash, sanitizer
-# finding, broken property, leak or timeout.
+# Builds the libFuzzer targets of the field reader, the result text, the whole table command, the
+# command line's shortcut for plain decimals (against the field reader), the CSV reader's two ways of
+# handing out records (against each other) and the reading of the command line's options with clang,
+# address and undefined-behaviour sanitizers, and runs each for a bounded time. Fails on any crash,
+# sanitizer finding, broken property, leak or timeout.
 #   NERLO_FUZZ_SECONDS  time per target (default 20)
 #   NERLO_WERROR        ON: warnings are errors (`make test` sets it)
 set -euo pipefail
@@ -12,11 +13,11 @@ seconds=${NERLO_FUZZ_SECONDS:-20}
 
 # The fuzz preset of CMakePresets.json: clang, the fuzz targets only, no tests, Qt or Python.
 (cd "$root" && cmake --preset fuzz ${NERLO_WERROR:+-DNERLO_WERROR=$NERLO_WERROR} >/dev/null)
-cmake --build "$build" --target fuzz_read_field_value fuzz_format_result fuzz_table fuzz_plain_number fuzz_csv_records -j 2
+cmake --build "$build" --target fuzz_read_field_value fuzz_format_result fuzz_table fuzz_plain_number fuzz_csv_records fuzz_command_line -j 2
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # folder of the target and its seeds, name, longest input
-for target in "catalogue/fuzz read_field_value 200" "catalogue/fuzz format_result 200" "cli/fuzz table 4096" "cli/fuzz plain_number 64" "cli/fuzz csv_records 4096"; do
+for target in "catalogue/fuzz read_field_value 200" "catalogue/fuzz format_result 200" "cli/fuzz table 4096" "cli/fuzz plain_number 64" "cli/fuzz csv_records 4096" "cli/fuzz command_line 512"; do
     read -r folder name max_len <<<"$target"
     # New inputs go into the build folder; the checked-in seeds stay as they are.
     corpus="$build/corpus/$name"

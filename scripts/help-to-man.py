@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes the manual page of a command-line program from its own --help (and the --help of each of its
 subcommands), so that the page says what the program says. Made for nerlo-calc's help: a description,
-an indented synopsis, "Usage:", "Positionals:", "Options:", "Subcommands:" and "Examples:" blocks, and
-paragraphs; a paragraph that starts with "Exit status:" becomes the EXIT STATUS section.
+"Usage:" with its lines (the SYNOPSIS), "Arguments:", "Options:", "Commands:" and "Examples:" blocks,
+and paragraphs; a paragraph that starts with "Exit status:" becomes the EXIT STATUS section.
 
 Usage: help-to-man.py PROGRAM NAME-LINE VERSION OUTPUT [SEE-ALSO...]
 """
@@ -12,7 +12,8 @@ import subprocess
 import sys
 
 HEADING = re.compile(r"^([A-Z][A-Za-z ]*):\s*$")
-LIST_BLOCKS = ("Positionals", "Options", "Subcommands")
+LIST_BLOCKS = ("Arguments", "Options", "Commands")
+USAGE = "Usage: "
 
 
 def run_help(program, *arguments):
@@ -27,7 +28,7 @@ def roff(text):
 
 
 def parse(help_text):
-    """Splits a help text into blocks: ("text", [lines]), ("verbatim", [lines]), ("usage", line),
+    """Splits a help text into blocks: ("text", [lines]), ("verbatim", [lines]), ("usage", [lines]),
     ("list", heading, [(term, description)]), ("examples", [(command, comment)])."""
     blocks = []
     lines = help_text.rstrip("\n").split("\n")
@@ -37,9 +38,14 @@ def parse(help_text):
         if not line.strip():
             i += 1
             continue
-        if line.startswith("Usage: "):
-            blocks.append(("usage", line[len("Usage: "):].strip()))
+        if line.startswith(USAGE):
+            # One line per form of the command, the later ones aligned under the first.
+            usage = [line[len(USAGE):].strip()]
             i += 1
+            while i < len(lines) and lines[i].startswith(" " * len(USAGE)) and lines[i].strip():
+                usage.append(lines[i].strip())
+                i += 1
+            blocks.append(("usage", usage))
             continue
         heading = HEADING.match(line)
         if heading:
@@ -59,7 +65,7 @@ def parse(help_text):
         paragraph = []
         verbatim = line.startswith("  ")
         while i < len(lines) and lines[i].strip() and lines[i].startswith("  ") == verbatim:
-            if not verbatim and (HEADING.match(lines[i]) or lines[i].startswith("Usage: ")):
+            if not verbatim and (HEADING.match(lines[i]) or lines[i].startswith(USAGE)):
                 break
             paragraph.append(lines[i].strip() if verbatim else lines[i])
             i += 1
@@ -98,10 +104,10 @@ def render_blocks(blocks, out, skip_help_option=False):
             out.extend(roff(line) for line in block[1])
             out.append(".RE\n.fi")
         elif kind == "usage":
-            out.append(".PP\n.B " + roff(block[1]))
+            out.append(".PP\n" + "\n.br\n".join(".B " + roff(line) for line in block[1]))
         elif kind == "list":
             _, name, items = block
-            if name not in ("Options", "Positionals"):
+            if name not in ("Options", "Arguments"):
                 out.append('.SS "' + roff(name) + '"')
             for term, description in items:
                 if skip_help_option and term.startswith("-h,"):
@@ -133,11 +139,11 @@ def main():
     exit_status = [b for b in blocks if b[0] == "text" and b[1][0].startswith("Exit status:")]
     examples = [b for b in blocks if b[0] == "examples"]
     synopsis = [b for b in blocks if b[0] == "verbatim"][:1] or [b for b in blocks if b[0] == "usage"]
-    subcommands = [item[0] for b in blocks if b[0] == "list" and b[1] == "Subcommands" for item in b[2]]
-    options = [b for b in blocks if b[0] == "list" and b[1] in ("Positionals", "Options")]
+    subcommands = [item[0] for b in blocks if b[0] == "list" and b[1] == "Commands" for item in b[2]]
+    options = [b for b in blocks if b[0] == "list" and b[1] in ("Arguments", "Options")]
     description = [b for b in blocks
                    if b not in exit_status + examples + synopsis + options and b[0] != "usage"
-                   and not (b[0] == "list" and b[1] == "Subcommands")]
+                   and not (b[0] == "list" and b[1] == "Commands")]
 
     out = [f'.TH {command.upper()} 1 "" "{command} {version}" "User Commands"',
            ".SH NAME", roff(f"{command} - {name_line}"), ".SH SYNOPSIS"]

@@ -181,8 +181,21 @@ TEST(ReadFieldValue, TellsTheFormReadAndWhereItsTextEnds) {
         {"(1, 2) x", FieldRead::ValueRead, Pair, 0, 6},
         {" ,5", FieldRead::NoValue, None, 1, 1},
         {"3* ", FieldRead::NoValue, None, 0, 0},
-        {"35abc", FieldRead::Error, None, 0, 0},
         {"   ", FieldRead::Error, None, 3, 3},
+        // Errors that start with a plain number: where it ends, or that no float holds it.
+        {"35abc", FieldRead::Error, NumberThenText, 0, 2},
+        {" 35.5.5", FieldRead::Error, NumberThenText, 1, 5},
+        {"35ex", FieldRead::Error, NumberThenText, 0, 2},
+        {"1e5+3", FieldRead::Error, NumberThenText, 0, 3},
+        {"1.1+4x", FieldRead::Error, NumberThenText, 0, 3},
+        {"3.4028235e38", FieldRead::ValueRead, Number, 0, 12},
+        {"3.5e38", FieldRead::Error, BeyondFloatRange, 0, 6},
+        {"-1D39 x", FieldRead::Error, BeyondFloatRange, 0, 5},
+        {"1e400", FieldRead::Error, BeyondFloatRange, 0, 5},
+        {"1e-400", FieldRead::ValueRead, Number, 0, 6},
+        {"3*1e39", FieldRead::Error, None, 0, 0},
+        {"abc", FieldRead::Error, None, 0, 0},
+        {"-x", FieldRead::Error, None, 0, 0},
     };
     for (const ExtentCase& test : cases) {
         SCOPED_TRACE(std::string(test.text));

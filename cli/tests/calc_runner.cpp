@@ -79,7 +79,9 @@ CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view inpu
                       errPath = temporaryPath("err");
     std::ofstream(inPath, std::ios::binary).write(input.data(), static_cast<std::streamsize>(input.size()));
 
-    ProgramArguments argv(arguments, shellPrefix);
+    std::vector<std::string> named = arguments;
+    std::ranges::replace(named, std::string("@input"), inPath);
+    ProgramArguments argv(named, shellPrefix);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -93,6 +95,10 @@ CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view inpu
     } else if (output == Output::FullDisk) {
         // Every write fails with ENOSPC.
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+    } else if (output == Output::AppendedToInput) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, inPath.c_str(), O_WRONLY | O_APPEND, 0);
+    } else if (output == Output::OverwritingInput) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, inPath.c_str(), O_WRONLY | O_TRUNC, 0);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -114,6 +120,8 @@ CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view inpu
     }
     if (output == Output::Captured) {
         run.out = readWhole(outPath);
+    } else if (output == Output::AppendedToInput || output == Output::OverwritingInput) {
+        run.out = readWhole(inPath);
     }
     run.err = readWhole(errPath);
     std::remove(inPath.c_str());

@@ -18,10 +18,13 @@ struct CalcRun {
     std::string err;
 };
 
-enum class Output { Captured, ClosedPipe, FullDisk };
+// Where the standard output goes: a file read back afterwards, a pipe no one reads, a full disk, or the
+// file that holds the input, appended to (>>) or emptied first (>).
+enum class Output { Captured, ClosedPipe, FullDisk, AppendedToInput, OverwritingInput };
 
-// With shellPrefix, the program is started through sh -c "PREFIX; exec nerlo-calc ..." (to set a
-// ulimit, say).
+// Runs it with the input as its standard input, from a file; an argument "@input" names that file.
+// With the output onto the input, CalcRun::out is that file afterwards. With shellPrefix, the program
+// is started through sh -c "PREFIX; exec nerlo-calc ..." (to set a ulimit, say).
 CalcRun runCalc(const std::vector<std::string>& arguments, std::string_view input = {},
                 Output output = Output::Captured, std::string_view shellPrefix = {});
 

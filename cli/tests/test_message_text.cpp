@@ -12,17 +12,31 @@ struct ShownCase {
     std::string shown;
 };
 
-TEST(MessageText, EscapesControlsAndBytesThatAreNotUtf8) {
+TEST(MessageText, EscapesControlsInvisibleCharactersAndBytesThatAreNotUtf8) {
     const ShownCase cases[] = {
         {"35.5", "35.5"},
         {"\x1b]0;owned\x07", "\\x1B]0;owned\\x07"},   // a terminal's title set by escape codes
         {"a\tb\r\nc\x7f", "a\\x09b\\x0D\\x0Ac\\x7F"}, // C0 controls and DEL
         {"\xc2\x9b"
          "2J",
-         "\\xC2\\x9B2J"}, // the C1 control CSI
-        {"\xd0\xa1\xd0\xbe\xc2\xa0\xe2\x82\xac",
-         "\xd0\xa1\xd0\xbe\xc2\xa0\xe2\x82\xac"}, // Cyrillic, NBSP, euro
-        {"\x80\xbf", "\\x80\\xBF"},               // lone continuation bytes
+         "\\xC2\\x9B2J"},                                                 // the C1 control CSI
+        {"\xd0\xa1\xd0\xbe\xe2\x82\xac", "\xd0\xa1\xd0\xbe\xe2\x82\xac"}, // Cyrillic, euro
+        // What a terminal shows as a blank or as nothing: no-break space, byte order mark, zero-width
+        // space, soft hyphen, narrow no-break space, line separator, ideographic space, a language tag;
+        // kept: the blank, Cyrillic, a combining accent and a hyphen.
+        {"\xc2\xa0"
+         "10",
+         "\\u{00A0}10"},
+        {"\xef\xbb\xbf"
+         "P",
+         "\\u{FEFF}P"},
+        {"1\xe2\x80\x8b"
+         "0",
+         "1\\u{200B}0"},
+        {"\xc2\xad\xe2\x80\xaf\xe2\x80\xa8\xe3\x80\x80\xf3\xa0\x80\x81",
+         "\\u{00AD}\\u{202F}\\u{2028}\\u{3000}\\u{E0001}"},
+        {" \xd0\xa1\xcc\x81\xe2\x80\x90", " \xd0\xa1\xcc\x81\xe2\x80\x90"},
+        {"\x80\xbf", "\\x80\\xBF"}, // lone continuation bytes
         {"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80",
          "\\xC0\\xAF\\xED\\xA0\\x80\\xF4\\x90\\x80\\x80"}, // overlong, surrogate, too high
         {"\xe2\x82", "\\xE2\\x82"},                        // cut off at the end

@@ -212,6 +212,9 @@ const CellCase strictCellCases[] = {
     {"\"35,5\"", "\"35,5\" has text after the number"}, // as 35: the comma ends the value
     {"35/2", "\"35/2\" has text after the number"},
     {"35 psu", "\"35 psu\" has text after the number"},
+    {"35psu", "\"35psu\" has text after the number"},
+    {"35\xe2\x80\x8b", "\"35\\u{200B}\" has text after the number"}, // a zero-width space
+    {"1e39", "\"1e39\" is out of the single-precision range (and so out of range 0 to 42)"},
     {std::string("1000\0more", 9), "\"1000\\x00more\" has text after the number"},
     {"3*35", "\"3*35\" is not a number"},         // a repeat count
     {"\"(35,1)\"", "\"(35,1)\" is not a number"}, // parentheses

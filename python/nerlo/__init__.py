@@ -175,7 +175,8 @@ def _operand(name, value):
         return value
     if kind == "O" and isinstance(value, _np.ndarray):
         try:
-            return _object_to_float(value).astype(_np.float64)
+            # asarray: of a 0-d array (10**400 alone) the ufunc gives a Python float
+            return _np.asarray(_object_to_float(value), dtype=_np.float64)
         except (TypeError, ValueError) as error:
             raise TypeError(f"{name} must be numeric: {error}") from error
     raise TypeError(f"{name} must be numeric, not {dtype}")

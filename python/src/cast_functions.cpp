@@ -217,8 +217,8 @@ std::vector<FunctionUfunc> castUfuncs() {
         definition.kernel = &castKernel;
         definition.context = &context;
         definition.doc = std::move(doc);
-        functions.push_back(
-            {-1, definition.name, definition.inputs, definition.options, makeUfunc(definition), py::none()});
+        functions.push_back({-1, definition.name, definition.inputs, definition.options,
+                             makeUfunc(definition), makeUfunc(definition, true)});
     };
     const std::string scale = " (conductivity unit 0 mS/cm, 1 S/m; temperature scale 0 IPTS-68, 1 ITS-90)";
     add(CastQuantity::salinityFromConductivity, "salinity_from_conductivity", {"C", "T", "P"}, true,

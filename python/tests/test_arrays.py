@@ -134,6 +134,11 @@ def test_nan_and_out_of_limit_elements_are_nan_and_masked_out():
     # Values beyond the float range are simply outside the limits (and no warning for them).
     with np.errstate(all="raise"):
         assert np.isnan(nerlo.density(35, 10, 1e300))
+        # So are ints, beyond even the double range.
+        assert np.isnan(nerlo.density(35, 10, 10**400))
+        np.testing.assert_array_equal(
+            np.isnan(nerlo.density(35, [10, 10, 10], [10**400, -(10**400), 10])), [True, True, False]
+        )
     assert type(nerlo.in_limits(10, 35, 10, 1000)) is np.bool_
 
 

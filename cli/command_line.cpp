@@ -1,33 +1,38 @@
-// nerlo-calc: the sea-water properties of the desktop calculator, from the command line.
+// nerlo-calc's command line: CLI11 reads it, with checks of its own where CLI11 would take an option for
+// a value, list extra arguments backwards or talk in its own terms.
+#include "command_line.hpp"
+
 #include "ascii_text.hpp"
-#include "commands.hpp"
 #include "exit_status.hpp"
 #include "input_fields.hpp"
 #include "message_text.hpp"
 #include "method_choices.hpp"
 #include "nerlo_version.h"
+#include "parser_checks.hpp"
 #include "platform_io.hpp"
 #include "property_names.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <fmt/format.h>
 #include <map>
+#include <optional>
 #include <span>
 #include <sstream>
 
-using namespace nerlo;
-using namespace nerlo::cli;
+namespace nerlo::cli {
 
 namespace {
 
 constexpr const char* description =
     R"(The physical properties of sea water (EOS-80, UNESCO 1983), exactly as the desktop calculator
 computes them: one value, or one column per property for a whole CSV table.
-
-  nerlo-calc PROPERTY -p P -t T -s S [--raw] [method options]
-  nerlo-calc list
-  nerlo-calc table PROPERTY... [FILE|-] [method options]
 )";
+
+// The usage lines of each command, as --help shows them and the manual page's synopsis takes them.
+constexpr const char* valueUsage = "nerlo-calc PROPERTY -p P -t T -s S [--raw] [method options]";
+constexpr const char* listUsage = "nerlo-calc list";
+constexpr const char* tableUsage = "nerlo-calc table [options] PROPERTY... [FILE|-]";
 
 constexpr const char* examples = R"(
 Examples:
@@ -163,22 +168,46 @@ void addMethodOptions(CLI::App& app, MethodSettings& methods) {
     }
 }
 
-std::optional<PropertyId> propertyOrReport(const std::string& text) {
-    const auto property = findProperty(text);
-    if (!property) {
-        printError(fmt::format("unknown property {}: give an id 0 to 25 or a name from 'nerlo-calc list'",
-                               quotedForMessage(text)));
-    }
-    return property;
+std::string unknownProperty(const std::string& text) {
+    return fmt::format("unknown property {}: give an id 0 to 25 or a name from 'nerlo-calc list'",
+                       quotedForMessage(text));
 }
 
-// A table's column: a property or one of the cast's quantities.
-std::optional<TableColumn> tableColumnOrReport(const std::string& text) {
-    if (const auto quantity = findCastQuantity(text)) {
-        return *quantity;
+constexpr const char* usageHint = "\nRun 'nerlo-calc --help' for the usage.";
+
+bool namesAColumn(const std::string& text) {
+    return findProperty(text) || findCastQuantity(text);
+}
+
+// A table's arguments: its columns (properties and cast quantities), then at most one input. A second
+// argument that reads as a file (no column's name, with a point, a slash or a backslash, or "-") means
+// two tables were named.
+std::optional<UsageError> readTableArguments(std::vector<std::string> arguments, TableRequest& request) {
+    const auto looksLikeFile = [](const std::string& argument) {
+        return !namesAColumn(argument) &&
+               (argument == "-" || argument.find_first_of("./\\") != std::string::npos);
+    };
+    // The last argument is the input unless it names a column.
+    if (arguments.size() > 1 && !namesAColumn(arguments.back())) {
+        request.inputPath = arguments.back();
+        arguments.pop_back();
+        if (const auto other = std::ranges::find_if(arguments, looksLikeFile); other != arguments.end()) {
+            return UsageError{fmt::format("one table at a time is read: give one FILE after the properties, "
+                                          "not both {} and {}",
+                                          quotedForMessage(*other), quotedForMessage(request.inputPath))};
+        }
     }
-    if (const auto property = propertyOrReport(text)) {
-        return *property;
+    for (const std::string& text : arguments) {
+        TableColumn column;
+        if (const auto quantity = findCastQuantity(text)) {
+            column = *quantity;
+        } else if (const auto property = findProperty(text)) {
+            column = *property;
+            request.properties.push_back(*property);
+        } else {
+            return UsageError{unknownProperty(text)};
+        }
+        request.cast.columns.push_back(column);
     }
     return std::nullopt;
 }
@@ -193,19 +222,44 @@ void addTemperatureScaleOption(CLI::App& app, TemperatureScale& scale) {
         ->option_text("SCALE");
 }
 
-// The help or version text, written (and checked) like any other output.
-int printHelp(const CLI::App& app, const CLI::Error& request) {
+// The help text as CLI11 writes it.
+TextRequest helpText(const CLI::App& app, const CLI::Error& request) {
     std::ostringstream text;
     app.exit(request, text, text);
-    return writeOutput(text.str());
+    return {text.str()};
 }
 
-int run(int argc, char** argv) {
+// `table density x.csv >> x.csv` would read its own rows back, and `> x.csv` a file the shell has just
+// emptied.
+bool outputIsTheInput(const std::string& inputPath) {
+    if (inputPath == "-") {
+        return platform::samePlainFile(platform::standardInput, platform::standardOutput);
+    }
+    const int input = platform::openForReading(inputPath);
+    if (input < 0) {
+        return false; // the table command says why
+    }
+    const bool same = platform::samePlainFile(input, platform::standardOutput);
+    platform::closeDescriptor(input);
+    return same;
+}
+
+} // namespace
+
+CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     CLI::App app{description, std::string(programName)};
+    app.formatter(std::make_shared<HelpFormatter>(std::map<std::string, std::string>{
+        {std::string(programName),
+         fmt::format("{}\n       {}\n       {}", valueUsage, listUsage, tableUsage)},
+        {"list", listUsage},
+        {"table", tableUsage}}));
     // The same command line on every system: CLI11 would take /x for an option on Windows, and a path
     // such as /data/profile.csv with it. The subcommands inherit this.
     app.allow_windows_style_options(false);
-    app.set_version_flag("--version", std::string(programName) + " " NERLO_VERSION);
+    // Left-over arguments are reported below, in their order; the subcommands inherit this too.
+    app.allow_extras();
+    CLI::Option* versionFlag =
+        app.add_flag("--version")->description("Display program version information and exit");
     app.require_subcommand(0, 1);
 
     ValueRequest value;
@@ -229,11 +283,15 @@ int run(int argc, char** argv) {
     addTemperatureScaleOption(app, value.temperatureScale);
 
     CLI::App* list = app.add_subcommand("list", "The 26 properties: id, name, Russian name, unit, inputs");
+    list->group("Commands");
 
     CLI::App* table = app.add_subcommand("table", "Append property columns to a CSV table; see table --help");
+    table->group("Commands");
     table->footer(tableFooter);
     std::vector<std::string> tableArguments;
-    table->add_option("PROPERTY... [FILE|-]", tableArguments, "Properties, then the input table")
+    table
+        ->add_option("PROPERTY... [FILE|-]", tableArguments,
+                     "Property ids or names, then the table's file\n(none or -: the standard input)")
         ->required()
         ->type_name("");
     // The method options may stand before or after "table"; both fill the same settings.
@@ -252,8 +310,9 @@ int run(int argc, char** argv) {
             "DELIMITER"))
         ->option_text("DELIMITER");
     table->add_option("--jobs", tableJobs, "Threads computing blocks of rows (default: one per core)")
-        ->check(CLI::Range(1u, 1024u))
-        ->type_name("N");
+        ->check(wholeNumber())
+        ->check(CLI::Range(1u, 1024u).description(""))
+        ->option_text("N");
     TableRequest request;
     addTemperatureScaleOption(*table, value.temperatureScale);
     const std::map<std::string, ConductivityUnit> conductivityUnits{
@@ -284,31 +343,51 @@ int run(int argc, char** argv) {
         ->option_text("P");
 
     app.footer(examplesText());
+    if (const std::optional<std::string> problem = optionWithoutItsValue(app, arguments)) {
+        return UsageError{*problem + usageHint};
+    }
     try {
-        app.parse(argc, argv);
+        // CLI11 takes the arguments last first, without the program's name.
+        std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+        if (!reversed.empty()) {
+            reversed.pop_back();
+        }
+        app.parse(reversed);
     } catch (const CLI::CallForHelp& help) {
-        return printHelp(app, help);
+        return helpText(app, help);
     } catch (const CLI::CallForAllHelp& help) {
-        return printHelp(app, help);
-    } catch (const CLI::CallForVersion& version) {
-        return printHelp(app, version);
+        return helpText(app, help);
     } catch (const CLI::ParseError& error) {
         // The parser's message quotes arguments as they were given.
         constexpr std::size_t longestParseMessage = 300;
-        printError(fmt::format("{}\nRun 'nerlo-calc --help' for the usage.",
-                               shownText(error.what(), longestParseMessage)));
-        return exitBadUsage;
+        return UsageError{fmt::format("{}{}", shownText(error.what(), longestParseMessage), usageHint)};
+    }
+    if (versionFlag->count() > 0) {
+        if (arguments.size() > 2) {
+            std::string others;
+            for (std::size_t at = 1; at < arguments.size(); ++at) {
+                if (arguments[at] != "--version") {
+                    others += (others.empty() ? "" : " ") + arguments[at];
+                }
+            }
+            return UsageError{"--version takes no other arguments: " + shownText(others, shownNameLength)};
+        }
+        return TextRequest{std::string(programName) + " " NERLO_VERSION "\n"};
+    }
+    if (const std::optional<std::string> extra = argumentsNotExpected(app)) {
+        constexpr std::size_t longestParseMessage = 300;
+        return UsageError{shownText(*extra, longestParseMessage) + usageHint};
     }
 
     const bool valueOptionGiven =
         std::ranges::any_of(inputOptions, [](auto* option) { return option->count() > 0; }) ||
         rawFlag->count() > 0;
     if ((*list || *table) && (valueOptionGiven || !propertyText.empty())) {
-        printError("-p, -t, -s, --raw and a PROPERTY before the command are for a single value; see --help");
-        return exitBadUsage;
+        return UsageError{
+            "-p, -t, -s, --raw and a PROPERTY before the command are for a single value; see --help"};
     }
     if (*list) {
-        return runList();
+        return ListRequest{};
     }
     if (*table) {
         request.methods = value.methods;
@@ -316,46 +395,44 @@ int run(int argc, char** argv) {
         request.cast.temperatureScaleGiven = value.temperatureScale != TemperatureScale::Ipts68;
         request.jobs = tableJobs;
         request.dialect.delimiter = *delimiterNamed(tableDelimiter);
-        // The last argument is the input unless it names a column.
-        if (tableArguments.size() > 1 && !findProperty(tableArguments.back()) &&
-            !findCastQuantity(tableArguments.back())) {
-            request.inputPath = tableArguments.back();
-            tableArguments.pop_back();
+        if (std::optional<UsageError> problem = readTableArguments(std::move(tableArguments), request)) {
+            return *std::move(problem);
         }
-        for (const std::string& text : tableArguments) {
-            const auto column = tableColumnOrReport(text);
-            if (!column) {
-                return exitBadUsage;
-            }
-            request.cast.columns.push_back(*column);
-            if (const auto* property = std::get_if<PropertyId>(&*column)) {
-                request.properties.push_back(*property);
-            }
-        }
-        return runTable(std::move(request));
+        return request;
     }
     if (propertyText.empty()) {
-        printError("name a PROPERTY, or a command: list, table\nRun 'nerlo-calc --help' for the usage.");
-        return exitBadUsage;
+        return UsageError{
+            "name a PROPERTY, or a command: list, table\nRun 'nerlo-calc --help' for the usage."};
     }
-    const auto property = propertyOrReport(propertyText);
+    const auto property = findProperty(propertyText);
     if (!property) {
-        return exitBadUsage;
+        return UsageError{unknownProperty(propertyText)};
     }
     value.property = *property;
-    return runValue(std::move(value));
+    return value;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // A closed pipe is reported as a write error (EPIPE) instead of killing the program mid-run.
-    platform::prepareStandardStreams();
-    std::vector<std::string> arguments = platform::commandLine(argc, argv);
-    std::vector<char*> pointers;
-    for (std::string& argument : arguments) {
-        pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-    return run(static_cast<int>(arguments.size()), pointers.data());
+int runCommandLine(CommandLine commandLine) {
+    struct Run {
+        int operator()(ValueRequest& request) const { return runValue(std::move(request)); }
+        int operator()(ListRequest&) const { return runList(); }
+        int operator()(TableRequest& request) const {
+            if (outputIsTheInput(request.inputPath)) {
+                printError(fmt::format(
+                    "the output is the input ({}): write the table to another file",
+                    request.inputPath == "-" ? "stdin" : shownText(request.inputPath, shownNameLength)));
+                return exitBadUsage;
+            }
+            return runTable(std::move(request));
+        }
+        // The help or version text is written (and checked) like any other output.
+        int operator()(TextRequest& text) const { return writeOutput(text.text); }
+        int operator()(UsageError& error) const {
+            printError(error.message);
+            return exitBadUsage;
+        }
+    };
+    return std::visit(Run{}, commandLine);
 }
+
+} // namespace nerlo::cli
