@@ -132,7 +132,7 @@ void innerLoop(char** args, const npy_intp* dimensions, const npy_intp* steps, v
             }
         }
         // Masked elements are computed from zeros in their place, not from what they hold, and are NaN.
-        std::array<npy_bool, ufuncBlockSize> isMasked{};
+        std::array<npy_bool, ufuncBlockSize> isMasked; // read only if Masked
         bool anyMasked = false;
         if constexpr (Masked) {
             const char* mask = args[maskOperand] + start * steps[maskOperand];
