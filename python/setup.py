@@ -10,12 +10,35 @@ import sys
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
-PACKAGE_DIR = pathlib.Path(__file__).resolve().parent
-PROJECT_DIR = PACKAGE_DIR.parent
+SETUP_DIR = pathlib.Path(__file__).resolve().parent
+# In the source tree this file is python/setup.py; in the source distribution (scripts/release) it sits
+# at the top of the project's sources, which hold python/ beside the library.
+PROJECT_DIR = SETUP_DIR if (SETUP_DIR / "VERSION").is_file() else SETUP_DIR.parent
+PACKAGE_SOURCE_DIR = (PROJECT_DIR / "python" / "nerlo").relative_to(SETUP_DIR)
 
 
 def project_version():
-    return (PROJECT_DIR / "VERSION").read_text(encoding="utf-8").strip()
+    """The version CMake gives the build: 2.2 on the release commit, 2.2+3.gabc1234 after it."""
+    return subprocess.run(
+        ["cmake", f"-DNERLO_SOURCE_DIR={PROJECT_DIR}", "-P", str(PROJECT_DIR / "cmake" / "NerloVersion.cmake")],
+        check=True,
+        capture_output=True,
+        text=True,
+    ).stdout.strip()
+
+
+def wheel_platforms():
+    """Which systems a wheel built here runs on, for its metadata: this processor and this Python, and a
+    C library no older than this one's (the module takes its symbols from the one it is built against)."""
+    import platform
+    import sysconfig
+
+    libc, libc_version = platform.libc_ver()
+    system = f"{platform.system()} {platform.machine()}"
+    if libc == "glibc" and libc_version:
+        system += f" with glibc {libc_version} or later"
+    python = f"{platform.python_implementation()} {sys.version_info[0]}.{sys.version_info[1]}"
+    return [f"{system}, {python} ({sysconfig.get_platform()})"]
 
 
 class CMakeBuild(build_ext):
@@ -52,8 +75,13 @@ class CMakeBuild(build_ext):
             shutil.copyfile(stub, target.parent / stub.name)
 
 
+building_wheel = "bdist_wheel" in sys.argv
 setup(
     version=project_version(),
+    package_dir={"nerlo": str(PACKAGE_SOURCE_DIR)},
+    # A wheel holds a compiled module for one system, which its metadata names; the source
+    # distribution builds wherever CMake, a C++20 compiler, pybind11 and numpy are.
+    platforms=wheel_platforms() if building_wheel else ["any with CMake 3.25, a C++20 compiler, pybind11 and numpy"],
     ext_modules=[Extension("nerlo._nerlo", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
 )

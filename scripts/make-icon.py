@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Draws the program icon, a drop of sea water with a breaking wave, and writes it as
-resources/nerlo.ico (one 32x32 image in the 16 standard Windows colours, for the Win32 program),
-resources/nerlo.png (the same pixels, for the Qt program's window icon) and resources/nerlo.svg (the
-same shapes drawn smoothly, from which the build renders the desktop icons of every size).
+resources/nerlo.png (one 32x32 image in the 16 standard Windows colours, for the web page) and
+resources/nerlo.svg (the same shapes drawn smoothly, from which the build renders the icons of every
+size: the Windows programs' nerlo.ico, the Qt window icon and the desktop icons).
 
 The picture is computed from a few shapes, so running the script again gives the same bytes.
 Usage: scripts/make-icon.py [output-directory]   (default: resources/ beside this script)
@@ -81,23 +81,6 @@ def draw():
     return pixels
 
 
-def ico_bytes(pixels):
-    """An icon file with one 4-bit image: header, palette, colour rows and mask rows, bottom row first."""
-    colour_rows = b"".join(
-        bytes(((row[c] or 0) << 4) | (row[c + 1] or 0) for c in range(0, SIZE, 2)) for row in reversed(pixels))
-    mask_rows = b"".join(
-        int("".join("1" if p is TRANSPARENT else "0" for p in row), 2).to_bytes(SIZE // 8, "big")
-        for row in reversed(pixels))
-    palette = b"".join(bytes((b, g, r, 0)) for r, g, b in PALETTE)
-    image_size = len(colour_rows) + len(mask_rows)
-    # BITMAPINFOHEADER: the height counts the colour and the mask image together.
-    info = struct.pack("<IiiHHIIiiII", 40, SIZE, 2 * SIZE, 1, 4, 0, image_size, 0, 0, len(PALETTE), 0)
-    image = info + palette + colour_rows + mask_rows
-    directory = struct.pack("<HHH", 0, 1, 1)
-    entry = struct.pack("<BBBBHHII", SIZE, SIZE, len(PALETTE), 0, 1, 4, len(image), 6 + 16)
-    return directory + entry + image
-
-
 def png_bytes(pixels):
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
@@ -146,7 +129,6 @@ def svg_text():
 def main():
     out_dir = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else pathlib.Path(__file__).parent.parent / "resources"
     pixels = draw()
-    (out_dir / "nerlo.ico").write_bytes(ico_bytes(pixels))
     (out_dir / "nerlo.png").write_bytes(png_bytes(pixels))
     (out_dir / "nerlo.svg").write_text(svg_text(), encoding="utf-8")
 

@@ -2,7 +2,9 @@
 # Screenshots of the Windows program under Wine on a virtual display: the main window and each dialog,
 # saved as docs/screenshots/win32-*.png. The windows run in a Wine virtual desktop, where Wine draws
 # their title bars (a bare X display has no window manager to do it).
-# Usage: scripts/screenshots-windows.sh [BUILD_DIR]   (default build-win, configured by `make windows`)
+# Usage: scripts/screenshots-windows.sh [BUILD_DIR [SCALE]]   (default build-win, configured by `make windows`)
+#   SCALE: the display scaling in per cent (default 100); at another, Windows' font scaling is set to it
+#   (LogPixels) and the pictures are saved as docs/screenshots/win32-SCALE-*.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${1:-$root/build-win}
@@ -12,7 +14,16 @@ out_dir="$root/docs/screenshots"
 cmake --build "$build_dir" --target nerlo_screenshot_driver -j 2
 source "$root/app/win32/tests/wine-session.sh"
 
-wine_session_start "$build_dir" wineprefix-screenshots 1024x768
+scale=${2:-100}
+prefix=win32
+wine_session_start "$build_dir" "wineprefix-screenshots-$scale" 1024x768
+if [ "$scale" != 100 ]; then
+    prefix=win32-$scale
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d $((96 * scale / 100)) /f >/dev/null 2>&1
+    wineserver -k 2>/dev/null || true
+    wineserver -w
+    wineserver -p
+fi
 mkdir -p "$out_dir"
 
 # The driver prints "SHOT name left top right bottom" for each window and waits for a line back.
@@ -24,8 +35,8 @@ while read -r -u "${DRIVER[0]}" kind name left top right bottom; do
     bottom=${bottom%$'\r'}
     import -window root "$wine_session_dir/screen.png"
     convert "$wine_session_dir/screen.png" -crop "$((right - left))x$((bottom - top))+$left+$top" +repage \
-        "$out_dir/win32-$name.png"
-    echo "docs/screenshots/win32-$name.png"
+        "$out_dir/$prefix-$name.png"
+    echo "docs/screenshots/$prefix-$name.png"
     shots=$((shots + 1))
     echo taken >&"${DRIVER[1]}"
 done

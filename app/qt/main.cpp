@@ -3,6 +3,7 @@
 // is 1.
 #include "desktop_program.hpp"
 #include "display_check.hpp"
+#include "program_icon.hpp"
 
 #include <QApplication>
 #include <QIcon>
@@ -31,7 +32,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("nerlo"));
     QApplication::setDesktopFileName(QStringLiteral("nerlo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/NerloIcon")));
+    QApplication::setWindowIcon(nerlo::qt::resourceIcon(QStringLiteral("NerloIcon")));
 
     nerlo::qt::DesktopProgram program;
     program.mainWindow.show();

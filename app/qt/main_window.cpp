@@ -1,5 +1,7 @@
 #include "main_window.hpp"
 
+#include "program_icon.hpp"
+#include "read_only_field_accessible.hpp"
 #include "template_dialog.hpp"
 #include "ui_templates.hpp"
 
@@ -28,6 +30,8 @@ public:
         setBackgroundRole(QPalette::Base);
         setForegroundRole(QPalette::Text);
         setAutoFillBackground(true);
+        // What it shows, for assistive tools: the title it paints.
+        setAccessibleName(fromWindows1251(texts::mainWindowTitle));
     }
 
 protected:
@@ -66,9 +70,10 @@ public:
 
 MainWindow::MainWindow(WindowSystem& windowSystem, DialogHandler& propertiesDialog, DialogHandler& aboutBox)
     : menu_(windowSystem, propertiesDialog, aboutBox) {
+    installReadOnlyFieldAccessible();
     setObjectName(fromWindows1251(texts::windowClassName));
     setWindowTitle(fromWindows1251(texts::mainWindowTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/NerloIcon")));
+    setWindowIcon(resourceIcon(QStringLiteral("NerloIcon")));
     setCentralWidget(new TitleArea(this));
     buildMenu();
 
@@ -88,11 +93,22 @@ void MainWindow::buildMenu() {
     auto* style = new KeyboardHighlightStyle;
     style->setParent(bar);
     bar->setStyle(style);
-    // F10 opens the first menu, as in other desktop programs.
+    // F10 opens the first menu with its first item selected, as in other desktop programs: Enter then
+    // chooses the item the highlight shows.
     auto* openMenu = new QShortcut(QKeySequence(Qt::Key_F10), this);
     connect(openMenu, &QShortcut::activated, bar, [bar] {
-        if (!bar->actions().isEmpty()) {
-            bar->setActiveAction(bar->actions().front());
+        if (bar->actions().isEmpty()) {
+            return;
+        }
+        QAction* first = bar->actions().front();
+        bar->setActiveAction(first);
+        if (QMenu* menu = first->menu()) {
+            for (QAction* item : menu->actions()) {
+                if (item->isEnabled() && item->isVisible() && !item->isSeparator()) {
+                    menu->setActiveAction(item);
+                    break;
+                }
+            }
         }
     });
     std::vector<QMenu*> openPopups; // the popup being filled and the popups that hold it

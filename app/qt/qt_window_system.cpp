@@ -190,6 +190,8 @@ int QtWindowSystem::messageBox(Window owner, const char* text, const char* capti
     QWidget* parent = toWidget(owner) != nullptr ? toWidget(owner)->window() : QApplication::activeWindow();
     QMessageBox box(icon, fromWindows1251(caption), fromWindows1251(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
+    // Some desktop themes give dialog buttons stock icons; no other button of the program has one.
+    box.button(QMessageBox::Ok)->setIcon(QIcon());
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return messageBoxOk;

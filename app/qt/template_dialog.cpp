@@ -1,5 +1,6 @@
 #include "template_dialog.hpp"
 
+#include "program_icon.hpp"
 #include "resource_ids.h"
 #include "windows1251.hpp"
 
@@ -294,8 +295,9 @@ TemplateDialog::Control TemplateDialog::createControl(const DecodedControl& cont
     }
     case ControlKind::Icon: {
         auto* label = new QLabel(this);
-        // The text names the icon resource.
-        label->setPixmap(QIcon(QStringLiteral(":/icons/") + text).pixmap(32, 32));
+        // The text names the icon resource; assistive tools name the picture by the program.
+        label->setPixmap(resourceIcon(text).pixmap(32, 32));
+        label->setAccessibleName(QStringLiteral("Nerlo"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         widget = label;
         break;
@@ -470,6 +472,18 @@ bool TemplateDialog::selectFirstListItem(QObject* watched, QEvent* event) {
     return true;
 }
 
+// Assistive tools call the list's current item focused whether or not the list has the focus: the list
+// keeps a current item only while it has the focus, back on the selected item when the focus returns.
+void TemplateDialog::keepCurrentItemWithFocus(QListWidget* list, QEvent* event) {
+    QItemSelectionModel* selection = list->selectionModel();
+    if (event->type() == QEvent::FocusOut) {
+        selection->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    } else if (event->type() == QEvent::FocusIn && !selection->currentIndex().isValid() &&
+               !selection->selectedIndexes().isEmpty()) {
+        selection->setCurrentIndex(selection->selectedIndexes().front(), QItemSelectionModel::NoUpdate);
+    }
+}
+
 void TemplateDialog::connectNotifications(const Control& control) {
     const int id = control.id;
     idsOfWatched_[control.widget] = id;
@@ -502,6 +516,9 @@ void TemplateDialog::connectNotifications(const Control& control) {
 bool TemplateDialog::eventFilter(QObject* watched, QEvent* event) {
     if (selectFirstListItem(watched, event)) {
         return true;
+    }
+    if (auto* list = qobject_cast<QListWidget*>(watched)) {
+        keepCurrentItemWithFocus(list, event);
     }
     const bool gained = event->type() == QEvent::FocusIn;
     if ((!gained && event->type() != QEvent::FocusOut) || qobject_cast<QListWidget*>(watched) != nullptr) {

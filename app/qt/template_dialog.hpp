@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+class QListWidget;
+
 namespace nerlo::qt {
 
 // The seam's opaque window handles are the widgets themselves.
@@ -81,6 +83,7 @@ private:
     // after its static text, which becomes its buddy, the group box around it, or the dialog's caption.
     void nameControls();
     // Down or Up in a list without a selection selects its first item, as a Windows list box does.
+    void keepCurrentItemWithFocus(QListWidget* list, QEvent* event);
     bool selectFirstListItem(QObject* watched, QEvent* event);
 
     struct Control {

@@ -3,6 +3,7 @@ that carries the MIT licence, and an installation that gives the bits of the bui
 
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -40,6 +41,15 @@ def source_copy(tmp_path_factory):
     return copy
 
 
+def project_version(directory):
+    """The version the build of that source tree takes (2.2, 2.2+3.gabc1234 or 2.2+dev)."""
+    script = directory / "cmake" / "NerloVersion.cmake"
+    run = subprocess.run(
+        ["cmake", f"-DNERLO_SOURCE_DIR={directory}", "-P", str(script)], capture_output=True, text=True, check=True
+    )
+    return run.stdout.strip()
+
+
 def pip(*arguments, python=sys.executable, cwd):
     environment = {key: value for key, value in os.environ.items() if key != "PYTHONPATH"}
     environment.setdefault("CMAKE_BUILD_PARALLEL_LEVEL", "2")
@@ -65,7 +75,7 @@ def pip(*arguments, python=sys.executable, cwd):
 
 def test_the_wheel_carries_the_mit_licence_and_the_version(source_copy, tmp_path):
     pip("wheel", "-w", str(tmp_path), "./python", cwd=source_copy)
-    version = (PROJECT_DIR / "VERSION").read_text().strip()
+    version = project_version(source_copy)
     tag = f"cp{sys.version_info.major}{sys.version_info.minor}"
     wheels = list(tmp_path.glob(f"nerlo-{version}-{tag}-{tag}-linux_*.whl"))
     assert len(wheels) == 1, list(tmp_path.iterdir())
@@ -179,4 +189,6 @@ def test_type_checkers_and_editors_see_the_functions(installed, tmp_path):
 
 
 def test_the_version_is_the_projects():
-    assert nerlo.__version__ == (PROJECT_DIR / "VERSION").read_text().strip()
+    # VERSION's on the release commit, with what follows it (+3.gabc1234, +dev) on any other.
+    number = (PROJECT_DIR / "VERSION").read_text().strip()
+    assert re.fullmatch(re.escape(number) + r"(\+[0-9a-z.]+)?", nerlo.__version__), nerlo.__version__

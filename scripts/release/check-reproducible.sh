@@ -4,13 +4,13 @@
 # time zone, the locale, the umask, and the time of day. Then the first build's files are tested as a
 # user gets them (scripts/release/test-release.sh).
 #
-# Usage: scripts/release/check-reproducible.sh [PIECE...]   (default: source windows web)
+# Usage: scripts/release/check-reproducible.sh [PIECE...]   (default: source windows sdist web)
 # Only committed work is checked: the clones are made from HEAD.
 set -euo pipefail
 release_dir=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$release_dir/../.." && pwd)
 pieces=("$@")
-[ ${#pieces[@]} -gt 0 ] || pieces=(source windows web)
+[ ${#pieces[@]} -gt 0 ] || pieces=(source windows sdist web)
 # Generous for two cores; a build that hangs must not hold up the test run.
 build_limit=${NERLO_RELEASE_CHECK_TIMEOUT:-900}
 
@@ -44,8 +44,9 @@ build_clone "$first" UTC C 022
 build_clone "$second" Asia/Kamchatka C.UTF-8 077
 
 status=0
-for file in "$first"/dist/*; do
-    name=$(basename "$file")
+for file in $(cd "$first/dist" && find . -type f | sed 's|^\./||' | sort); do
+    name=$file
+    file=$first/dist/$name
     if [ ! -f "$second/dist/$name" ]; then
         echo "DIFFERS $name: only the first build made it"
         status=1
@@ -56,8 +57,8 @@ for file in "$first"/dist/*; do
         status=1
     fi
 done
-for file in "$second"/dist/*; do
-    [ -e "$first/dist/$(basename "$file")" ] || { echo "DIFFERS $(basename "$file"): only the second build made it"; status=1; }
+for name in $(cd "$second/dist" && find . -type f | sed 's|^\./||'); do
+    [ -e "$first/dist/$name" ] || { echo "DIFFERS $name: only the second build made it"; status=1; }
 done
 echo "Two release builds of ${pieces[*]}: $(($(date +%s) - started)) s"
 if [ "$status" -ne 0 ]; then

@@ -2,7 +2,7 @@
 # make release: builds what users download into dist/, reproducibly, with SHA256SUMS over it.
 #
 # Usage: scripts/release/release.sh [PIECE...]
-#   PIECE: source, windows, deb, wheel, web (default: all of them). Each piece named must be built; any
+#   PIECE: source, windows, deb, wheel, sdist, web (default: all of them). Each piece named must be built; any
 #   failure, or a piece whose file does not come out, stops the release with an error.
 #
 # Environment: NERLO_DIST (output folder, default dist/), NERLO_RELEASE_BUILD (build folders, default
@@ -17,7 +17,7 @@ release_dir=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$release_dir/../.." && pwd)
 cd "$root"
 
-all_pieces=(source windows deb wheel web)
+all_pieces=(source windows deb wheel sdist web)
 pieces=("$@")
 [ ${#pieces[@]} -gt 0 ] || pieces=("${all_pieces[@]}")
 for piece in "${pieces[@]}"; do
@@ -32,19 +32,34 @@ work=${NERLO_RELEASE_BUILD:-$root/build-release}
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 python=/usr/bin/python3
 
-# The one version source, which CMake, the programs and the Python package read as well.
-version=$(tr -d '[:space:]' <VERSION 2>/dev/null) || true
-if ! [[ "$version" =~ ^[0-9]+(\.[0-9]+)+$ ]]; then
-    echo "release: the file VERSION holds no version MAJOR.MINOR[.PATCH]" >&2
-    exit 1
-fi
-
 if ! git rev-parse --verify -q HEAD >/dev/null; then
     echo "release: $root is not a git checkout with a commit: the release is made from one" >&2
     exit 1
 fi
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "release: warning: uncommitted changes; the programs are built from them, the source archive from HEAD" >&2
+fi
+
+# The one version source, VERSION, with the tag v<VERSION> that marks its release commit: "2.2" there,
+# "2.2+3.gabc1234" (or "2.2+dev.gabc1234" in a clone without the tag) on any other commit. CMake, the
+# programs and the Python package read it the same way (cmake/NerloVersion.cmake).
+number=$(tr -d '[:space:]' <VERSION 2>/dev/null) || true
+if ! [[ "$number" =~ ^[0-9]+(\.[0-9]+)+$ ]]; then
+    echo "release: the file VERSION holds no version MAJOR.MINOR[.PATCH]" >&2
+    exit 1
+fi
+version=$(cmake -DNERLO_SOURCE_DIR="$root" -P cmake/NerloVersion.cmake)
+# A release names its changes: CHANGELOG.md has a section "## [2.2] - DATE" for it.
+if ! grep -qE "^## \[${number//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$" CHANGELOG.md; then
+    if [ "$version" = "$number" ]; then
+        echo "release: CHANGELOG.md has no section \"## [$number] - YYYY-MM-DD\" for the version $number of the" >&2
+        echo "release: file VERSION, whose tag v$number is on this commit: move the changes of [Unreleased] into one" >&2
+        exit 1
+    fi
+    echo "release: note: CHANGELOG.md has no section for $number yet; this build, $version, is no release" >&2
+fi
+if [ "$version" != "$number" ]; then
+    echo "release: note: this commit is not tagged v$number: the files are of the development version $version" >&2
 fi
 
 # Everything that could differ between two machines or two runs is fixed here.
@@ -75,13 +90,15 @@ expect() {
         echo "release: $1 was not made" >&2
         exit 1
     fi
-    made+=("$(basename "$1")")
+    made+=("${1#"$dist"/}")
 }
 
 build_source() {
     step "source archive"
     local name=nerlo-$version
-    git archive --format=tar --prefix="$name/" HEAD | gzip -n -9 >"$dist/$name.tar.gz"
+    # Files 0644, programs 0755 (git's own default leaves them group-writable); cmake/describe.txt
+    # gets what git describe says, so that a build of the unpacked archive knows its version.
+    git -c tar.umask=0022 archive --format=tar --prefix="$name/" HEAD | gzip -n -9 >"$dist/$name.tar.gz"
     expect "$dist/$name.tar.gz"
 }
 
@@ -110,7 +127,16 @@ build_windows() {
 build_deb() {
     step "Debian package"
     local build=$work/linux
-    CXXFLAGS="$prefix_map" configure_fresh linux "$build"
+    # Debian's hardening, as a package built by dpkg-buildpackage has it: stack protector, FORTIFY,
+    # read-only relocations bound at load (hardening=+all adds BIND_NOW). The library's own options
+    # (-ffp-contract=off, -fno-fast-math) come after these and stay; -O3 of the Release build too.
+    local hardening=(env DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get)
+    local deb_cxxflags deb_ldflags
+    deb_cxxflags="$("${hardening[@]}" CPPFLAGS) $("${hardening[@]}" CXXFLAGS)"
+    deb_ldflags=$("${hardening[@]}" LDFLAGS)
+    # The programs are stripped as dh_strip does, .comment (the compiler's version) and .note with it.
+    CXXFLAGS="$deb_cxxflags $prefix_map" LDFLAGS="$deb_ldflags" \
+        configure_fresh linux "$build" -DCMAKE_STRIP="$release_dir/strip-for-debian.sh"
     cmake --build "$build" -j "$jobs"
     rm -f "$build"/*.deb
     (cd "$build" && cpack -G DEB >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log" >&2; return 1; }
@@ -146,6 +172,32 @@ build_wheel() {
     expect "$dist/$wheel"
 }
 
+# The Python package's source distribution, for pip on systems the wheel is not for: the library's and
+# the package's sources under the setup.py and pyproject.toml of python/, with the metadata (PKG-INFO)
+# that setuptools writes. In dist/python/, since its canonical name is the source archive's.
+build_sdist() {
+    step "Python source distribution"
+    local name=nerlo-$version top=$work/sdist
+    local stage=$top/$name
+    rm -rf "$top"
+    mkdir -p "$stage" "$dist/python"
+    # What the module's own build reads (CMake with NERLO_PYTHON_MODULE_ONLY), stamped with the version.
+    git archive --format=tar HEAD CMakeLists.txt VERSION LICENSE cmake seawater catalogue resources python |
+        tar -x -C "$stage"
+    cp "$stage/python/pyproject.toml" "$stage/python/setup.py" "$stage/python/README.md" "$stage/"
+    (cd "$stage" && "$python" setup.py -q egg_info --egg-base "$top" >"$top/egg_info.log" 2>&1) ||
+        { cat "$top/egg_info.log" >&2; return 1; }
+    cp "$top/nerlo.egg-info/PKG-INFO" "$stage/PKG-INFO"
+    if ! grep -qx "Version: $version" "$stage/PKG-INFO"; then
+        echo "release: the source distribution's metadata names another version than $version:" >&2
+        grep '^Version:' "$stage/PKG-INFO" >&2
+        exit 1
+    fi
+    tar --sort=name --format=gnu --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+        --mode=u=rwX,go=rX -C "$top" -cf - "$name" | gzip -n -9 >"$dist/python/$name.tar.gz"
+    expect "$dist/python/$name.tar.gz"
+}
+
 build_web() {
     step "web page (WebAssembly)"
     local build=$work/web
@@ -161,6 +213,7 @@ build_web() {
     mkdir -p "$work/stage"
     cp -r "$build/app/web" "$stage"
     cp LICENSE "$stage/LICENSE.txt"
+    sed -e "s/@VERSION@/$version/g" "$release_dir/web-README.txt" >"$stage/README.txt"
     "$python" "$release_dir/deterministic_zip.py" "$dist/$name.zip" "$stage"
     expect "$dist/$name.zip"
 }

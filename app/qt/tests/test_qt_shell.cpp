@@ -216,6 +216,13 @@ private Q_SLOTS:
 
     void mainWindowShowsTitleMenuAndStatusBar() {
         QCOMPARE(mainWindow().windowTitle(), QString("Nerlo"));
+        // The title area named for assistive tools; the window icon rendered from the SVG at every size.
+        QCOMPARE(QAccessible::queryAccessibleInterface(mainWindow().centralWidget())->text(QAccessible::Name),
+                 QString("Nerlo"));
+        const QList<QSize> iconSizes = mainWindow().windowIcon().availableSizes();
+        for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+            QVERIFY2(iconSizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+        }
         const auto* status = mainWindow().statusBar()->findChild<QLabel*>();
         QVERIFY(status != nullptr);
         QCOMPARE(status->text(), QString("Калькулятор. Версия " NERLO_VERSION));
@@ -368,10 +375,19 @@ private Q_SLOTS:
 
         QTest::keyClick(&mainWindow(), Qt::Key_F10);
         QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
-        QCOMPARE(QApplication::activePopupWidget(), bar->actions().front()->menu());
+        QMenu* fileMenu = bar->actions().front()->menu();
+        QCOMPARE(QApplication::activePopupWidget(), fileMenu);
+        QCOMPARE(fileMenu->activeAction(), fileMenu->actions().front()); // selected, as it is drawn
         QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
         QTest::keyClick(bar, Qt::Key_Escape);
         QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+
+        // F10 then Enter chooses that first item, "Выход".
+        QCOMPARE(fileMenu->actions().front()->text(), QString("Выход"));
+        QTest::keyClick(&mainWindow(), Qt::Key_F10);
+        QTRY_VERIFY(QApplication::activePopupWidget() == fileMenu);
+        QTest::keyClick(fileMenu, Qt::Key_Return);
+        QTRY_VERIFY(!mainWindow().isVisible());
     }
 
     void commandsWithoutActionChangeNothing() {
@@ -424,11 +440,13 @@ private Q_SLOTS:
                 QString caption, text;
                 QMessageBox::Icon icon;
                 QWidget* owner;
+                bool okButtonHasIcon = false;
             };
             std::vector<Box> boxes;
             {
                 MessageBoxCollector collector([&](QMessageBox* box) {
-                    boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget()});
+                    boxes.push_back({box->windowTitle(), box->text(), box->icon(), box->parentWidget(),
+                                     !box->button(QMessageBox::Ok)->icon().isNull()});
                 });
                 clickButton(dialog, IDC_EXECUTE);
             }
@@ -437,6 +455,7 @@ private Q_SLOTS:
             QCOMPARE(boxes[0].text, QString("Ошибка ввода или превышение пределов"));
             QCOMPARE(boxes[0].icon, QMessageBox::Critical);
             QCOMPARE(boxes[0].owner, dialog); // the top-level window of the focused control
+            QVERIFY2(!boxes[0].okButtonHasIcon, "OK shows a stock icon no other button has");
             QCOMPARE(lineText(dialog, IDC_RESULT), QString(" "));
 
             // After a good Execute, a failing one leaves that result on display.
@@ -455,6 +474,50 @@ private Q_SLOTS:
             QCOMPARE(boxes.size(), std::size_t{1});
             QCOMPARE(boxes[0].caption, QString("Соленость"));
             QCOMPARE(lineText(dialog, IDC_RESULT), result);
+            clickButton(dialog, IDC_PROPERTIES_EXIT);
+        });
+        QVERIFY(ran);
+    }
+
+    // What assistive tools read: the result field read-only and not editable, its text through the text
+    // interface; the input fields editable; no list item focused once the focus has left the list.
+    void accessibleStatesOfTheFieldsAndTheList() {
+        const bool ran = inPropertiesDialog([](QWidget* dialog) {
+            auto* list = findControl<QListWidget>(dialog, IDC_PROPERTY_LIST);
+            selectListItem(list, 13);
+            fillFields(dialog, "1000", "10", "35");
+            clickButton(dialog, IDC_EXECUTE);
+
+            QAccessibleInterface* result =
+                QAccessible::queryAccessibleInterface(findControl(dialog, IDC_RESULT));
+            QVERIFY(result->state().readOnly);
+            QVERIFY(!result->state().editable);
+            QVERIFY(result->editableTextInterface() == nullptr);
+            const QString shown = lineText(dialog, IDC_RESULT);
+            QCOMPARE(result->text(QAccessible::Value), shown);
+            QCOMPARE(result->textInterface()->text(0, result->textInterface()->characterCount()), shown);
+            QAccessibleInterface* pressure =
+                QAccessible::queryAccessibleInterface(findControl(dialog, IDC_PRESSURE));
+            QVERIFY(pressure->state().editable && !pressure->state().readOnly);
+
+            const auto focusedItems = [list] {
+                QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+                int focused = 0;
+                for (int i = 0; i < table->childCount(); ++i) {
+                    focused += table->child(i)->state().focused ? 1 : 0;
+                }
+                return focused;
+            };
+            list->setFocus();
+            QTRY_VERIFY(list->hasFocus());
+            QCOMPARE(focusedItems(), 1);
+            findControl(dialog, IDC_PRESSURE)->setFocus();
+            QTRY_VERIFY(!list->hasFocus());
+            QCOMPARE(focusedItems(), 0);
+            // Back in the list, the keyboard goes on from the selected item.
+            list->setFocus();
+            QTRY_VERIFY(list->hasFocus());
+            QCOMPARE(list->currentRow(), 13);
             clickButton(dialog, IDC_PROPERTIES_EXIT);
         });
         QVERIFY(ran);
@@ -780,7 +843,10 @@ private Q_SLOTS:
                 QCOMPARE(about->windowTitle(), QString("О программе..."));
                 QCOMPARE(findControl<QLabel>(about, IDC_ABOUT_VERSION)->text(),
                          QString("Версия " NERLO_VERSION));
-                QVERIFY(!findControl<QLabel>(about, IDC_ABOUT_ICON)->pixmap().isNull());
+                QLabel* icon = findControl<QLabel>(about, IDC_ABOUT_ICON);
+                QVERIFY(!icon->pixmap().isNull());
+                QCOMPARE(QAccessible::queryAccessibleInterface(icon)->text(QAccessible::Name),
+                         QString("Nerlo"));
                 QVERIFY(!(about->windowFlags() & Qt::WindowCloseButtonHint)); // no system menu
                 if (byEscape) {
                     QTest::keyClick(about, Qt::Key_Escape);
