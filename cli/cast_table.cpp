@@ -91,6 +91,7 @@ struct CastGroup {
         std::string orderingMessage;                    // a pressure that does not increase
         bool blank = false;
         bool passOnly = false;
+        bool leftOut = false; // a record too long: nothing of it is written
     };
     std::string text;
     std::vector<Row> rows;
@@ -180,13 +181,15 @@ struct SplitRow {
 
 class CastRun {
 public:
-    CastRun(const TableRequest& request, TableStreams streams, bool cnv)
+    CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, bool cnv)
         : request_(request), options_(request.cast), dialect_(request.dialect),
-          inputName_(std::move(streams.inputName)), cnv_(cnv), out_(streams.output),
-          errors_(streams.errors, std::size_t{64} << 10), input_(streams.input) {}
+          inputName_(std::move(streams.inputName)), cnv_(cnv), out_(streams.output, sizes.writeBlock),
+          errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)), input_(streams.input),
+          sizes_(sizes) {}
     // Of a table whose header has been read.
-    CastRun(const TableRequest& request, TableStreams streams, CsvReader& reader, const CsvRecord& header)
-        : CastRun(request, std::move(streams), false) {
+    CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, CsvReader& reader,
+            const CsvRecord& header)
+        : CastRun(request, std::move(streams), sizes, false) {
         csv_ = &reader;
         givenHeader_ = &header;
     }
@@ -201,11 +204,14 @@ private:
     void readBlocks();
     void computeBlock(CastBlock& block, CastWork& work) const;
     bool writeBlock(CastBlock& block);
-    SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work) const;
+    template <typename Errors>
+    SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work,
+                      Errors& errors) const;
     std::string_view cell(std::size_t column, CastWork& work) const;
     template <typename Errors>
     void readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const;
     void computeColumns(const Level& level, std::vector<float>& results) const;
+    void computeGroupColumns(CastGroup& group, std::size_t first, CastWork& work) const;
     template <typename Out>
     void writeRow(Out& out, std::string_view text, std::string_view lineEnd, bool blank, const Level& level,
                   const std::vector<float>& results) const;
@@ -228,6 +234,7 @@ private:
     OutputSink out_;
     OutputSink errors_;
     int input_;
+    TableSizes sizes_;
 
     std::unique_ptr<CsvReader> ownReader_;
     CsvReader* csv_ = nullptr;
@@ -272,8 +279,8 @@ bool CastRun::readCsvHeader() {
     if (givenHeader_ != nullptr) {
         header = *givenHeader_;
     } else {
-        ownReader_ = std::make_unique<CsvReader>(input_, std::size_t{1} << 20, CsvReader::maxRecordSize,
-                                                 CsvReader::maxCells, dialect_);
+        ownReader_ = std::make_unique<CsvReader>(input_, sizes_.readBlock, sizes_.recordLimit,
+                                                 sizes_.cellLimit, dialect_);
         csv_ = ownReader_.get();
         if (!csv_->next(header)) {
             return false;
@@ -325,7 +332,7 @@ bool CastRun::readCsvHeader() {
 }
 
 bool CastRun::readCnvHeader() {
-    lines_ = std::make_unique<LineReader>(input_);
+    lines_ = std::make_unique<LineReader>(input_, sizes_.readBlock, sizes_.recordLimit);
     TextLine line;
     std::uint64_t lastHeaderLine = 1;
     bool ended = false;
@@ -589,12 +596,13 @@ std::string_view CastRun::cell(std::size_t column, CastWork& work) const {
 
 // Takes the next row off the block's text and splits it into its cells (a problem with the row as a
 // whole reported); a .cnv line is rewritten as a CSV row, its bad-flag values left empty.
-SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block,
-                           CastWork& work) const {
+template <typename Errors>
+SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work,
+                           Errors& errors) const {
     SplitRow row;
     row.line = line;
     if (!cnv_) {
-        takeRecord(text, line, work.record, CsvReader::maxCells, dialect_);
+        takeRecord(text, line, work.record, sizes_.cellLimit, dialect_);
         const CsvRecord& record = work.record;
         row.text = record.text;
         row.lineEnd = record.lineEnd.empty() ? std::string_view(defaultLineEnd_) : record.lineEnd;
@@ -609,7 +617,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
                             record.firstLine, record.lastLine));
             row.passOnly = true;
         } else if (record.cellCount != headerNames_.size()) {
-            report(block.errors, record.firstLine,
+            report(errors, record.firstLine,
                    fmt::format("the row has {} cells, the header {}", record.cellCount, headerNames_.size()));
             row.passOnly = true;
         }
@@ -658,7 +666,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
         }
     }
     if (work.values.size() != headerNames_.size()) {
-        report(block.errors, row.line,
+        report(errors, row.line,
                fmt::format("the line has {} values, the header names {} columns", work.values.size(),
                            headerNames_.size()));
         row.passOnly = true;
@@ -794,6 +802,70 @@ bool CastRun::rowIsBad(const Level& level) const {
     });
 }
 
+// The columns but the profile's of the group's rows from `first` on, each for all of them at once by
+// the array routines (a row's cell stays empty unless it has the inputs the column needs).
+void CastRun::computeGroupColumns(CastGroup& group, std::size_t first, CastWork& work) const {
+    const std::size_t count = group.rows.size() - first;
+    if (count == 0) {
+        return;
+    }
+    work.S.resize(count);
+    work.T.resize(count);
+    work.P.resize(count);
+    work.latitude.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Level& level = group.rows[first + k].level;
+        work.S[k] = level[CastInput::Salinity];
+        work.T[k] = level[CastInput::Temperature];
+        work.P[k] = level[CastInput::Pressure];
+        work.latitude[k] = level[CastInput::Latitude];
+    }
+    const arrays::Columns in{work.S, work.T, work.P};
+    std::vector<float>& out = work.geopotential; // a column's values before they go to their rows
+    out.resize(count);
+    const std::size_t width = columns_.size();
+    for (std::size_t i = 0; i < width; ++i) {
+        bool computed = true;
+        if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
+            computePropertyArray(*property, request_.methods, in, out);
+        } else {
+            switch (std::get<CastQuantity>(columns_[i])) {
+            case CastQuantity::Salinity:
+                std::copy(work.S.begin(), work.S.end(), out.begin());
+                break;
+            case CastQuantity::Pressure:
+                std::copy(work.P.begin(), work.P.end(), out.begin());
+                break;
+            case CastQuantity::Depth:
+                arrays::depthFromPressure(work.P, work.latitude, out);
+                break;
+            case CastQuantity::PotentialDensity: {
+                const float reference = options_.referencePressure.value_or(0.0f);
+                arrays::potentialDensity(in, std::span<const float>(&reference, 1), request_.methods, out);
+                break;
+            }
+            case CastQuantity::Conductivity:
+                for (std::size_t k = 0; k < count; ++k) {
+                    work.results.assign(width, 0.0f);
+                    computeColumns(group.rows[first + k].level, work.results);
+                    out[k] = work.results[i];
+                }
+                break;
+            case CastQuantity::N2:
+            case CastQuantity::GeopotentialAnomaly:
+            case CastQuantity::MeanSoundSpeed:
+                computed = false; // the cast's, once it is whole
+                break;
+            }
+        }
+        if (computed) {
+            for (std::size_t k = 0; k < count; ++k) {
+                group.results[(first + k) * width + i] = out[k];
+            }
+        }
+    }
+}
+
 // Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.
 void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
                          const std::vector<float>& results, bool keyed, std::string_view key) const {
@@ -898,6 +970,9 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
             ++rows;
             badRows += row.passOnly || rowIsBad(row.level) ? 1 : 0;
         }
+        if (row.leftOut) {
+            continue;
+        }
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
                            row.level.known, row.blank};
         out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,
@@ -925,7 +1000,10 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     BlockText messages;
     Level level;
     while (!text.empty()) {
-        const SplitRow row = splitRow(text, line, block, work);
+        // With profile columns, a row's messages go with it, to be written when its cast is.
+        messages.clear();
+        const SplitRow row = profile_ ? splitRow(text, line, block, work, messages)
+                                      : splitRow(text, line, block, work, block.errors);
         const bool keyed = !row.blank && !row.passOnly && castColumn_ != noColumn;
         if (keyed) {
             work.key.assign(cell(castColumn_, work));
@@ -948,28 +1026,43 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         }
         if (keyed && group->keyed && work.key != group->key) {
             // A new cast: the one before it is whole, unless it is the block's first.
+            computeGroupColumns(*group, 0, work);
             if (group == &work.group) {
                 finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows);
             }
             block.castChanges = true;
             group = &work.group;
         }
-        messages.clear();
         if (!row.blank && !row.passOnly) {
             readLevel(row, level, work, messages);
-            computeColumns(level, work.results);
         }
         addToGroup(*group, row, level, messages.text(), work.results, keyed, work.key);
     }
-    if (block.castChanges) {
-        std::swap(block.last, work.group);
+    if (profile_) {
+        computeGroupColumns(*group, 0, work);
     }
     if (block.tooLongLine) {
-        ++block.rows;
-        ++block.badRows;
-        report(block.errors, *block.tooLongLine,
-               fmt::format("a record longer than 64 MiB (lines {} to {}) is left out of the output",
+        messages.clear();
+        report(profile_ ? messages : block.errors, *block.tooLongLine,
+               fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
+                           cnv_ ? "line" : "record",
+                           sizes_.recordLimit % (std::size_t{1} << 20) == 0
+                               ? fmt::format("{} MiB", sizes_.recordLimit >> 20)
+                               : fmt::format("{} bytes", sizes_.recordLimit),
                            *block.tooLongLine, block.tooLongLastLine));
+        if (profile_) { // a row of its cast that writes nothing
+            SplitRow leftOut;
+            leftOut.line = *block.tooLongLine;
+            leftOut.passOnly = true;
+            addToGroup(*group, leftOut, Level{}, messages.text(), work.results, false, {});
+            group->rows.back().leftOut = true;
+        } else {
+            ++block.rows;
+            ++block.badRows;
+        }
+    }
+    if (block.castChanges) {
+        std::swap(block.last, work.group);
     }
 }
 
@@ -1003,7 +1096,9 @@ void CastRun::readBlocks() {
     OrderedPipeline<CastBlock, CastWork> pipeline(
         jobs > 1 ? jobs : 0, [this](CastBlock& block, CastWork& work) { computeBlock(block, work); },
         [this](CastBlock& block) { return writeBlock(block); });
-    constexpr std::size_t blockBytes = std::size_t{256} << 10;
+    // Four times the plain table's: the casts a block shares with its neighbours, finished in order, are
+    // then a small share of it.
+    const std::size_t blockBytes = std::max<std::size_t>(4 * sizes_.jobBytes, 1);
     CastBlock* current = nullptr;
     const auto handOver = [&] {
         pipeline.submit(*current);
@@ -1139,8 +1234,8 @@ bool needsCastTable(const TableRequest& request) {
            cast.castColumn || isCnvPath(request.inputPath);
 }
 
-int runCastTable(const TableRequest& request, TableStreams streams) {
-    return CastRun(request, std::move(streams), isCnvPath(request.inputPath)).run();
+int runCastTable(const TableRequest& request, TableStreams streams, const TableSizes& sizes) {
+    return CastRun(request, std::move(streams), sizes, isCnvPath(request.inputPath)).run();
 }
 
 bool namesDerivingColumn(std::string_view header) {
@@ -1148,9 +1243,9 @@ bool namesDerivingColumn(std::string_view header) {
     return meaning && (meaning->input == CastInput::Depth || meaning->input == CastInput::Conductivity);
 }
 
-int runCastTable(const TableRequest& request, TableStreams streams, CsvReader& reader,
-                 const CsvRecord& header) {
-    return CastRun(request, std::move(streams), reader, header).run();
+int runCastTable(const TableRequest& request, TableStreams streams, const TableSizes& sizes,
+                 CsvReader& reader, const CsvRecord& header) {
+    return CastRun(request, std::move(streams), sizes, reader, header).run();
 }
 
 } // namespace nerlo::cli

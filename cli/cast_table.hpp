@@ -17,14 +17,14 @@ bool needsCastTable(const TableRequest& request);
 // A path that names a .cnv file (by its extension, in any letter case).
 bool isCnvPath(std::string_view path);
 
-int runCastTable(const TableRequest& request, TableStreams streams);
+int runCastTable(const TableRequest& request, TableStreams streams, const TableSizes& sizes = {});
 
 // A table header's name of a column the cast's table derives an input from: a depth or a conductivity.
 bool namesDerivingColumn(std::string_view header);
 
 // The cast's table of a CSV table whose header the reader has read (and found an input missing that
 // such a column gives).
-int runCastTable(const TableRequest& request, TableStreams streams, CsvReader& reader,
-                 const CsvRecord& header);
+int runCastTable(const TableRequest& request, TableStreams streams, const TableSizes& sizes,
+                 CsvReader& reader, const CsvRecord& header);
 
 } // namespace nerlo::cli

@@ -42,8 +42,12 @@ bool splitKeyValue(std::string_view text, std::string_view& key, std::string_vie
 // "# name 3 = t090C: Temperature [ITS-90, deg C]"
 void addColumn(std::string_view text, std::uint64_t line, CnvHeader& header) {
     std::string_view key, value;
-    splitKeyValue(text, key, value);
-    key = trimmed(key.substr(4)); // after "name"
+    constexpr std::string_view name = "name";
+    if (splitKeyValue(text, key, value) && key.size() >= name.size()) {
+        key = trimmed(key.substr(name.size()));
+    } else {
+        key = {}; // no "=": no number either
+    }
     std::size_t number = 0;
     const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
     constexpr std::size_t mostColumns = 10000;
@@ -131,9 +135,10 @@ bool LineReader::next(TextLine& line) {
     std::size_t searched = 0; // bytes after position_ known to hold no LF
     bool skipping = false;
     for (;;) {
-        const char* begin = buffer_.data() + position_ + searched;
-        const char* newline =
-            static_cast<const char*>(std::memchr(begin, '\n', filled_ - position_ - searched));
+        const std::size_t unsearched = filled_ - position_ - searched;
+        const char* newline = unsearched == 0 ? nullptr // no memchr over an empty buffer's null data
+                                              : static_cast<const char*>(std::memchr(
+                                                    buffer_.data() + position_ + searched, '\n', unsearched));
         if (newline != nullptr) {
             std::size_t length = static_cast<std::size_t>(newline - (buffer_.data() + position_));
             const bool crlf = length > 0 && buffer_[position_ + length - 1] == '\r';
@@ -195,7 +200,8 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
         return true;
     }
     if (startsWith(text, "*")) {
-        const std::string_view body = trimmed(text.substr(text.find_first_not_of('*')));
+        const std::string_view body =
+            trimmed(text.substr(std::min(text.find_first_not_of('*'), text.size())));
         std::string_view key, value;
         if (splitKeyValue(body, key, value) &&
             (equalIgnoringAsciiCase(key, "NMEA Latitude") || equalIgnoringAsciiCase(key, "lat") ||

@@ -61,7 +61,9 @@ Appends one column per PROPERTY, headed by its short name, to a CSV table read f
 "-" or no FILE, from the standard input) and writes it to the standard output row by row.
 
 The header row names the input columns: P, T, S or pressure, temperature, salinity, in any order and
-letter case. Only the columns the properties use are needed; all columns are passed through unchanged.
+letter case (SP for salinity too), each may be followed by its unit in brackets or parentheses:
+Pressure [dbar], T (degC). Only the columns the properties use are needed; all columns are passed
+through unchanged.
 Cells are separated by commas, or by --delimiter ';' or tab (which the new cells are then separated
 by too; numbers are written with a point whatever the delimiter). Cells may be quoted (RFC 4180); LF and CRLF line ends are kept, a UTF-8 byte order mark too; a file
 with CR line ends is refused (convert it first). A computed cell holds the shortest decimal that reads
@@ -72,7 +74,8 @@ then 1. A record (a row with its quoted line ends) longer than 64 MiB is skipped
 with its lines and left out of the output, and the run goes on (exit status 1); a header of more
 than 1048576 cells is refused. A quote left open runs to the end of the input: in the header that is
 refused (exit status 2), in a row it is reported with the lines it took.
-A progress bar is shown on a terminal when FILE is a file.
+A progress bar is shown on a terminal when FILE is a file. Ctrl-C (SIGINT) or SIGTERM stops the run at
+a line end, every row read written, with exit status 130 or 143.
 Blocks of rows are computed by --jobs threads at once (one per core unless told); the output, the
 messages and the exit status are the same for every number of jobs.
 

@@ -21,6 +21,7 @@ namespace nerlo::cli {
 // from one block to the next.
 template <typename Block, typename Worker> class OrderedPipeline {
 public:
+    // Must not throw: a block that cannot be computed says so in itself, for the writer to see.
     using Compute = std::function<void(Block&, Worker&)>;
     // Writes a computed block out; false stops the pipeline (the blocks not yet begun are dropped).
     using Write = std::function<bool(Block&)>;
@@ -29,9 +30,14 @@ public:
     // at all in which case blocks are computed on the calling thread as they are handed over.
     OrderedPipeline(unsigned threads, Compute compute, Write write)
         : compute_(std::move(compute)), write_(std::move(write)) {
+        // What the threads keep is made here, where running out of memory can be reported.
+        workers_.reserve(threads);
+        for (unsigned i = 0; i < threads; ++i) {
+            states_.push_back(std::make_unique<Worker>());
+        }
         for (unsigned i = 0; i < threads; ++i) {
             try {
-                workers_.emplace_back([this] { work(); });
+                workers_.emplace_back([this, &state = *states_[i]] { work(state); });
             } catch (const std::system_error& error) {
                 startError_ = error.code();
                 break;
@@ -167,8 +173,7 @@ private:
         toCompute_.clear();
     }
 
-    void work() {
-        const auto worker = std::make_unique<Worker>();
+    void work(Worker& worker) {
         for (;;) {
             Slot* slot = nullptr;
             {
@@ -181,7 +186,7 @@ private:
                 toCompute_.pop_front();
             }
             if (!cancelled_.load(std::memory_order_relaxed)) {
-                compute_(slot->block, *worker);
+                compute_(slot->block, worker);
             }
             {
                 const std::lock_guard lock(mutex_);
@@ -194,9 +199,10 @@ private:
     Compute compute_;
     Write write_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::vector<Slot*> free_;           // the calling thread's alone
-    std::unique_ptr<Worker> ownWorker_; // with no thread started
-    bool stopped_ = false;              // the calling thread's view of cancelled_
+    std::vector<std::unique_ptr<Worker>> states_; // one per thread
+    std::vector<Slot*> free_;                     // the calling thread's alone
+    std::unique_ptr<Worker> ownWorker_;           // with no thread started
+    bool stopped_ = false;                        // the calling thread's view of cancelled_
     std::error_code startError_;
 
     std::mutex mutex_;

@@ -65,8 +65,11 @@ std::uint64_t OutputSink::lineAt(const char* text, std::size_t offset,
 }
 
 void OutputSink::write(const char* text, std::size_t size, std::span<const LineMark> marks) {
-    if (failed()) {
+    if (failed() || size == 0) {
         return;
+    }
+    if (beforeWrite_) {
+        beforeWrite_();
     }
     std::size_t written = 0;
     while (written < size) {

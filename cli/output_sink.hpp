@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ public:
     explicit OutputSink(int fd, std::size_t blockSize = std::size_t{1} << 20);
     OutputSink(const OutputSink&) = delete;
     OutputSink& operator=(const OutputSink&) = delete;
+
+    // Called before each write (to take a progress bar off the terminal the text goes to).
+    void setBeforeWrite(std::function<void()> hook) { beforeWrite_ = std::move(hook); }
 
     // Room for at least `count` more characters at the returned position; commit the part used.
     char* reserve(std::size_t count);
@@ -65,6 +69,7 @@ private:
     std::uint64_t nextLine_ = 1;  // the input line whose output comes next
     int error_ = 0;
     bool lastLineCut_ = false;
+    std::function<void()> beforeWrite_;
 };
 
 } // namespace nerlo::cli

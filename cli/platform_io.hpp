@@ -61,6 +61,9 @@ bool takeBackWritten(int fd, std::uint64_t count);
 
 // True for a terminal (a console on Windows), where a person reads as the program writes.
 bool isTerminal(int fd);
+// True if the terminal at fd takes the escape that erases the rest of a line (a Windows console only
+// with its virtual-terminal mode, which Windows 10 and later have).
+bool terminalTakesEscapes(int fd);
 
 // The file (its path in UTF-8) opened for reading: its descriptor, or -1 with errno set.
 int openForReading(const std::string& path);

@@ -156,6 +156,10 @@ bool isTerminal(int fd) {
     return ::isatty(fd) == 1;
 }
 
+bool terminalTakesEscapes(int) {
+    return true;
+}
+
 int openForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }

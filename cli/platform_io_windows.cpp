@@ -179,12 +179,12 @@ bool takeBackWritten(int fd, std::uint64_t count) {
 }
 
 bool isTerminal(int fd) {
-    // _isatty is true for every character device, the NUL device too: ask for a console instead. An
-    // output console counts only where it takes the escapes that redraw a line.
-    if (fd == standardOutput || fd == standardError) {
-        return consoleTakesEscapes[static_cast<std::size_t>(fd)];
-    }
+    // _isatty is true for every character device, the NUL device too: ask for a console instead.
     return consoleOf(fd) != nullptr;
+}
+
+bool terminalTakesEscapes(int fd) {
+    return (fd == standardOutput || fd == standardError) && consoleTakesEscapes[static_cast<std::size_t>(fd)];
 }
 
 int openForReading(const std::string& path) {

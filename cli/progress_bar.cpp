@@ -7,28 +7,32 @@
 
 namespace nerlo::cli {
 
-ProgressBar::ProgressBar(int fd, std::uint64_t totalBytes)
-    : fd_(fd), totalBytes_(std::max<std::uint64_t>(totalBytes, 1)) {}
+ProgressBar::ProgressBar(int fd, std::uint64_t totalBytes, bool escapes)
+    : fd_(fd), totalBytes_(std::max<std::uint64_t>(totalBytes, 1)), escapes_(escapes) {}
 
 void ProgressBar::update(std::uint64_t bytesDone, std::uint64_t rowsDone, bool force) {
     const auto now = std::chrono::steady_clock::now();
-    if (!force && shown_ && now - lastDrawn_ < std::chrono::milliseconds(100)) {
+    if (!force && shownLength_ > 0 && now - lastDrawn_ < std::chrono::milliseconds(100)) {
         return;
     }
     lastDrawn_ = now;
     constexpr int width = 40;
     const double fraction = std::min(1.0, static_cast<double>(bytesDone) / static_cast<double>(totalBytes_));
     const int filled = static_cast<int>(fraction * width);
-    // Carriage return and erase to the end of the line: the bar is redrawn in place.
-    write(fmt::format("\r[{:#<{}}{:.<{}}] {:3d}%  {} rows\x1b[K", "", filled, "", width - filled,
-                      static_cast<int>(fraction * 100), rowsDone));
-    shown_ = true;
+    const std::string bar = fmt::format("[{:#<{}}{:.<{}}] {:3d}%  {} rows", "", filled, "", width - filled,
+                                        static_cast<int>(fraction * 100), rowsDone);
+    // Redrawn in place: from the start of the line, then erased to its end (or blanks over what is left
+    // of a longer bar, where the terminal takes no escapes).
+    write(escapes_
+              ? "\r" + bar + "\x1b[K"
+              : "\r" + bar + std::string(shownLength_ > bar.size() ? shownLength_ - bar.size() : 0, ' '));
+    shownLength_ = std::max(bar.size(), escapes_ ? 0 : shownLength_);
 }
 
 void ProgressBar::clear() {
-    if (shown_) {
-        write("\r\x1b[K");
-        shown_ = false;
+    if (shownLength_ > 0) {
+        write(escapes_ ? std::string("\r\x1b[K") : "\r" + std::string(shownLength_, ' ') + "\r");
+        shownLength_ = 0;
     }
 }
 

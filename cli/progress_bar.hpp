@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,12 +10,13 @@ namespace nerlo::cli {
 
 class ProgressBar {
 public:
-    // Draws to the terminal at fd for an input of totalBytes.
-    ProgressBar(int fd, std::uint64_t totalBytes);
+    // Draws to the terminal at fd for an input of totalBytes: with the escape that erases the rest of a
+    // line where the terminal takes it, else with carriage returns and blanks alone.
+    ProgressBar(int fd, std::uint64_t totalBytes, bool escapes = true);
 
-    // Redraws at most ten times a second unless forced.
+    // Redraws at most ten times a second unless forced: the share of the input done and its rows.
     void update(std::uint64_t bytesDone, std::uint64_t rowsDone, bool force = false);
-    // Removes the bar, so that messages can be written on a clean line.
+    // Removes the bar, so that messages and rows can be written on a clean line.
     void clear();
 
 private:
@@ -22,7 +24,8 @@ private:
 
     int fd_;
     std::uint64_t totalBytes_;
-    bool shown_ = false;
+    bool escapes_;
+    std::size_t shownLength_ = 0; // of the bar on the terminal, 0 when none is
     std::chrono::steady_clock::time_point lastDrawn_{};
 };
 

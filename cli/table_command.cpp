@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <thread>
@@ -36,17 +37,6 @@ std::string_view trimBlanks(std::string_view text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// The input field (an index into inputFields) a header cell names, or noColumn.
-std::size_t fieldNamedBy(std::string_view header) {
-    for (std::size_t field = 0; field < inputFields.size(); ++field) {
-        if (equalIgnoringAsciiCase(header, inputNames[field].letter) ||
-            equalIgnoringAsciiCase(header, inputNames[field].name)) {
-            return field;
-        }
-    }
-    return noColumn;
 }
 
 unsigned inputMask(PropertyId property) {
@@ -101,6 +91,55 @@ constexpr std::size_t fieldStoring(float SeaState::*value) {
     return noColumn;
 }
 
+// The input field (an index into inputFields) a header cell's name names, or noColumn: its letter, its
+// name, or for salinity SP as well (practical salinity, as TEOS-10 names it).
+std::size_t fieldNamedBy(std::string_view name) {
+    for (std::size_t field = 0; field < inputFields.size(); ++field) {
+        if (equalIgnoringAsciiCase(name, inputNames[field].letter) ||
+            equalIgnoringAsciiCase(name, inputNames[field].name)) {
+            return field;
+        }
+    }
+    return equalIgnoringAsciiCase(name, "SP") ? fieldStoring(&SeaState::S) : noColumn;
+}
+
+// A header cell as a column name and the unit in brackets or parentheses after it: "Pressure [dbar]",
+// "T (degC)".
+struct HeaderName {
+    std::string_view name;
+    std::optional<std::string_view> unit;
+};
+
+HeaderName splitUnit(std::string_view cell) {
+    if (cell.size() > 2 && (cell.back() == ']' || cell.back() == ')')) {
+        const auto open = cell.rfind(cell.back() == ']' ? '[' : '(');
+        if (open != std::string_view::npos && open > 0) {
+            return {trimBlanks(cell.substr(0, open)),
+                    trimBlanks(cell.substr(open + 1, cell.size() - open - 2))};
+        }
+    }
+    return {cell, std::nullopt};
+}
+
+// Whether a column of the field may say it holds values in unit: only the units it is read in.
+bool unitReadFor(std::size_t field, std::string_view unit) {
+    static constexpr std::string_view pressure[] = {"dbar", "decibar", "db"};
+    static constexpr std::string_view temperature[] = {"degC", "deg C", "\u00B0C", "C", "ITS-90", "IPTS-68"};
+    static constexpr std::string_view salinity[] = {"PSU", "PSS-78", "PSS78", "1"};
+    const std::span<const std::string_view> units =
+        field == fieldStoring(&SeaState::P)   ? std::span<const std::string_view>(pressure)
+        : field == fieldStoring(&SeaState::T) ? std::span<const std::string_view>(temperature)
+                                              : std::span<const std::string_view>(salinity);
+    return std::any_of(units.begin(), units.end(),
+                       [&](std::string_view known) { return equalIgnoringAsciiCase(unit, known); });
+}
+
+constexpr std::string_view unitsReadText(std::size_t field) {
+    return field == fieldStoring(&SeaState::P)   ? "dbar"
+           : field == fieldStoring(&SeaState::T) ? "degC"
+                                                 : "PSU, practical salinity";
+}
+
 // Rows split and read but not yet computed: their inputs side by side, so that the array routines
 // compute each property for all of them at once, and what each row's line is made of.
 struct RowBatch {
@@ -132,6 +171,8 @@ struct RowBlock {
     BlockText out;
     BlockText errors;
     RowCounts counts;
+    bool outOfMemory = false;   // computed only up to the row that found no memory
+    std::uint64_t inputEnd = 0; // the input's offset after the block's records
 
     void clear() {
         text.clear();
@@ -139,6 +180,7 @@ struct RowBlock {
         out.clear();
         errors.clear();
         counts = {};
+        outOfMemory = false;
     }
 };
 
@@ -156,13 +198,21 @@ public:
           cellLimit_(sizes.cellLimit),
           reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
         if (streams.progressBar >= 0) {
-            progress_.emplace(streams.progressBar, streams.inputSize);
+            progress_.emplace(streams.progressBar, streams.inputSize,
+                              platform::terminalTakesEscapes(streams.progressBar));
+            // The bar shares its terminal with the messages, and with the rows if they go there: it is
+            // taken off before either is written, and drawn again before the next read.
+            errors_.setBeforeWrite([this] { progress_->clear(); });
+            if (outputIsTerminal_) {
+                out_.setBeforeWrite([this] { progress_->clear(); });
+            }
         }
         for (const PropertyId property : request_.properties) {
             allNeeded_ |= inputMask(property);
         }
         reader_.setBeforeRead([this] { beforeRead(); });
         castStreams_ = {streams.input, inputName_, streams.output, streams.errors};
+        sizes_ = sizes;
     }
 
     int run();
@@ -196,8 +246,11 @@ private:
     void computeBlock(RowBlock& block, RowWork& work) const;
     bool writeBlock(const RowBlock& block);
     void beforeRead();
+    void submitFilling();
     void writeOut();
     int finish(int status);
+    int readTable();
+    int stopOutOfMemory();
 
     TableRequest request_;
     int input_;
@@ -217,10 +270,14 @@ private:
     std::size_t jobBytes_;
     Pipeline* pipeline_ = nullptr; // with several jobs, while the rows are read
     RowBlock* filling_ = nullptr;  // the pipeline's block the rows read go into
+    bool outOfMemory_ = false;
+    bool headerWritten_ = false;
+    std::uint64_t bytesDone_ = 0; // of the input, up to the end of the last row written (for the bar)
     // A header that lacks an input the cast's table derives (the pressure from a depth, the salinity
     // from a conductivity): the table goes on as a cast's, from the reader where it stands.
     std::optional<CsvRecord> castHeader_;
     TableStreams castStreams_{};
+    TableSizes sizes_;
 
     // The reader's limits, as the workers read them for every row; the reader itself changes with every
     // record found, so it comes last, on cache lines of its own: sharing one with what the workers read
@@ -236,6 +293,14 @@ void TableRun::report(Errors& errors, std::uint64_t line, std::string_view messa
     errors.lineDone();
 }
 
+void TableRun::submitFilling() {
+    if (filling_ != nullptr) {
+        filling_->inputEnd = reader_.bytesConsumed();
+        pipeline_->submit(*filling_);
+        filling_ = nullptr;
+    }
+}
+
 // Before each read that may wait for input: what has been computed is written out. Where the read would
 // wait (a live feed: an instrument, tail -f), the rows read so far are computed and written first, so
 // that each row comes out soon after it came in.
@@ -244,10 +309,7 @@ void TableRun::beforeRead() {
         if (platform::inputReady(input_)) {
             pipeline_->writeDone(false);
         } else {
-            if (filling_ != nullptr) {
-                pipeline_->submit(*filling_);
-                filling_ = nullptr;
-            }
+            submitFilling();
             pipeline_->drain();
         }
     }
@@ -255,16 +317,12 @@ void TableRun::beforeRead() {
 }
 
 void TableRun::writeOut() {
-    // The bar shares the terminal with messages (and with the rows if they go there): take it off
-    // while they are written.
-    const bool barInTheWay = progress_ && (errors_.hasPending() || (outputIsTerminal_ && out_.hasPending()));
-    if (barInTheWay) {
-        progress_->clear();
-    }
+    // The bar is drawn again at once where the text written took it off.
+    const bool barTakenOff = progress_ && (errors_.hasPending() || (outputIsTerminal_ && out_.hasPending()));
     out_.flush();
     errors_.flush();
     if (progress_) {
-        progress_->update(reader_.bytesConsumed(), counts_.rows, barInTheWay);
+        progress_->update(bytesDone_, counts_.rows, barTakenOff);
     }
 }
 
@@ -338,15 +396,24 @@ bool TableRun::readHeader() {
         report(header.firstLine, unclosedQuoteMessage(header));
         return false;
     }
-    // A CR outside quotes: with CR line ends, the whole file is one line, taken for the header.
-    if (countOutsideQuotes(header.text, request_.dialect)['\r'] > 0) {
+    // A CR outside quotes: with CR line ends, the whole file is one line, taken for the header. (The CR
+    // of a UTF-16 file's CRLF is followed by a NUL: such a header is named as UTF-16 if it names no
+    // column.)
+    const bool bareCarriageReturn = countOutsideQuotes(header.text, request_.dialect)['\r'] > 0;
+    const auto refuseCarriageReturns = [&] {
         report(header.firstLine,
                "the file has CR line ends, which are not read as line ends: convert them to "
                "LF or CRLF first (for example with tr '\\r' '\\n')");
         return false;
+    };
+    if (bareCarriageReturn && header.text.find('\0') == std::string_view::npos) {
+        return refuseCarriageReturns();
     }
     if (!checkHeaderColumns(header)) {
         return false;
+    }
+    if (bareCarriageReturn) {
+        return refuseCarriageReturns();
     }
     if (!header.lineEnd.empty()) {
         defaultLineEnd_ = header.lineEnd;
@@ -360,24 +427,71 @@ bool TableRun::readHeader() {
     }
     out_.markLine(header.firstLine);
     out_.append(formatter_.header(header.text, names, defaultLineEnd_));
+    headerWritten_ = true;
     return true;
 }
 
+// The likely reason why a header names none of the columns it should, if it has one of the usual ones.
+std::optional<std::string> likelyHeaderProblem(const CsvRecord& header, const CsvDialect& dialect) {
+    const std::string_view text = header.text;
+    if (text.find('\0') != std::string_view::npos || text.starts_with("\xFF\xFE") ||
+        text.starts_with("\xFE\xFF")) {
+        return std::string("the file seems to be UTF-16: convert it to UTF-8 first (for example with "
+                           "iconv -f UTF-16 -t UTF-8)");
+    }
+    if (text.size() > 4 && equalIgnoringAsciiCase(text.substr(0, 4), "sep=")) {
+        const std::optional<char> named = delimiterNamed(text.substr(4, 1) == "\t" ? "tab" : text.substr(4));
+        return fmt::format("a \"sep=\" line, as spreadsheets write it, comes before the header: remove it{}",
+                           named && *named != dialect.delimiter
+                               ? fmt::format(" and use --delimiter {}", delimiterOption(*named))
+                               : "");
+    }
+    if (text.empty() || text.starts_with('#')) {
+        return std::string("a blank or comment line seems to come before the header, which must be the first "
+                           "line");
+    }
+    if (const std::optional<char> other = otherDelimiterIn(header, dialect)) {
+        return fmt::format("the file seems to be separated by {}: use --delimiter {}",
+                           delimiterForMessage(*other), delimiterOption(*other));
+    }
+    return std::nullopt;
+}
+
+// The header's cells as a message shows them: quoted, escaped and cut, the first few of them.
+std::string headerCellsText(const CsvRecord& header, char quote) {
+    constexpr std::size_t shownCells = 6;
+    std::string text, scratch;
+    for (std::size_t i = 0; i < header.cells.size() && i < shownCells; ++i) {
+        text += (i == 0 ? "" : ", ") + quotedForMessage(cellContent(header.rawCell(i), scratch, quote));
+    }
+    if (header.cellCount > shownCells) {
+        text += fmt::format(", ... ({} cells)", header.cellCount);
+    }
+    return text;
+}
+
 // Finds the column of each input the properties take; false, with the reasons reported, if one is
-// missing or named twice.
+// missing, named twice or in a unit it is not read in.
 bool TableRun::checkHeaderColumns(const CsvRecord& header) {
     bool usable = true;
     bool derivesInputs = false;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
-        const std::string_view name =
+        const std::string_view cell =
             trimBlanks(cellContent(header.rawCell(i), scratch_, request_.dialect.quote));
-        headerNames_.push_back(shownText(name, shownCellLength)); // only ever shown in messages
-        derivesInputs |= namesDerivingColumn(name);
-        const std::size_t field = fieldNamedBy(name);
+        headerNames_.push_back(shownText(cell, shownCellLength)); // only ever shown in messages
+        derivesInputs |= namesDerivingColumn(cell);
+        const HeaderName named = splitUnit(cell);
+        const std::size_t field = fieldNamedBy(named.name);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
             continue;
         }
-        if (columnOf_[field] != noColumn) {
+        if (named.unit && !unitReadFor(field, *named.unit)) {
+            report(header.firstLine,
+                   fmt::format("column {} ({}): {} is read in {}, not in {}", i + 1, headerNames_[i],
+                               inputNames[field].name, unitsReadText(field), quotedForMessage(*named.unit)));
+            usable = false;
+            columnOf_[field] = i; // found, if of no use
+        } else if (columnOf_[field] != noColumn) {
             report(header.firstLine,
                    fmt::format("two {} columns: {} ({}) and {} ({})", inputNames[field].name,
                                columnOf_[field] + 1, headerNames_[columnOf_[field]], i + 1, headerNames_[i]));
@@ -386,28 +500,45 @@ bool TableRun::checkHeaderColumns(const CsvRecord& header) {
             columnOf_[field] = i;
         }
     }
-    bool columnMissing = false;
+    std::vector<std::string_view> missing;
     for (std::size_t field = 0; field < inputFields.size(); ++field) {
-        columnMissing |= (allNeeded_ & (1u << field)) && columnOf_[field] == noColumn;
+        if ((allNeeded_ & (1u << field)) && columnOf_[field] == noColumn) {
+            missing.push_back(inputNames[field].name);
+        }
     }
-    if (!columnMissing) {
+    if (missing.empty()) {
         return usable;
     }
     if (usable && derivesInputs) {
         castHeader_ = header;
         return false;
     }
-    if (const std::optional<char> other = otherDelimiterIn(header, request_.dialect)) {
-        report(header.firstLine, fmt::format("the file seems to be separated by {}: use --delimiter {}",
-                                             delimiterForMessage(*other), delimiterOption(*other)));
-        return false;
+    // One message, with the header as read, and the likely reason where it looks like one of another
+    // kind of file.
+    const auto joined = [](const std::vector<std::string>& parts, std::string_view last) {
+        std::string text = parts.front();
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            text += i + 1 == parts.size() ? last : ", ";
+            text += parts[i];
+        }
+        return text;
+    };
+    std::vector<std::string> names, forms;
+    for (const std::string_view name : missing) {
+        names.emplace_back(name);
     }
     for (std::size_t field = 0; field < inputFields.size(); ++field) {
         if ((allNeeded_ & (1u << field)) && columnOf_[field] == noColumn) {
-            report(header.firstLine,
-                   fmt::format("no {} column: the header must name one {} or {} column",
-                               inputNames[field].name, inputNames[field].letter, inputNames[field].name));
+            forms.push_back(fmt::format("one {} or {}", inputNames[field].letter, inputNames[field].name));
         }
+    }
+    const std::string cells = headerCellsText(header, request_.dialect.quote);
+    if (const std::optional<std::string> problem = likelyHeaderProblem(header, request_.dialect)) {
+        report(header.firstLine,
+               fmt::format("no {} column in the header {}: {}", joined(names, " or "), cells, *problem));
+    } else {
+        report(header.firstLine, fmt::format("no {} column: the header must name {} column; it reads {}",
+                                             joined(names, " or "), joined(forms, " and "), cells));
     }
     return false;
 }
@@ -522,10 +653,11 @@ void TableRun::leaveOut(const RecordRun& record, Errors& errors, RowCounts& coun
 }
 
 int TableRun::finish(int status) {
-    out_.flush();
+    // Off the terminal before the last rows go there.
     if (progress_) {
         progress_->clear();
     }
+    out_.flush();
     if (out_.failed()) {
         report(out_.firstLineNotWritten(),
                fmt::format("stopped: cannot write the output: {}{}", std::strerror(out_.error()),
@@ -537,9 +669,25 @@ int TableRun::finish(int status) {
 }
 
 int TableRun::run() {
+    try {
+        return readTable();
+    } catch (const std::bad_alloc&) {
+        return stopOutOfMemory();
+    }
+}
+
+// Every whole row before the one that found no memory has been computed: they are written, then the
+// message names the first line that is not.
+int TableRun::stopOutOfMemory() {
+    out_.flush();
+    report(headerWritten_ ? out_.firstLineNotWritten() : 1, "stopped: out of memory");
+    return finish(exitInputOutput);
+}
+
+int TableRun::readTable() {
     if (!readHeader()) {
         if (castHeader_) {
-            return runCastTable(request_, castStreams_, reader_, *castHeader_);
+            return runCastTable(request_, castStreams_, sizes_, reader_, *castHeader_);
         }
         if (reader_.error() != 0) {
             errors_.append(fmt::format("{}: cannot read {}: {}\n", programName, inputName_,
@@ -557,6 +705,9 @@ int TableRun::run() {
         readRows();
     } else {
         readRowsInParallel(jobs);
+    }
+    if (outOfMemory_ && !out_.failed()) {
+        return stopOutOfMemory();
     }
     if (out_.failed()) {
         return finish(exitInputOutput);
@@ -598,16 +749,23 @@ void TableRun::readRows() {
             std::uint64_t line = run.firstLine;
             processRecords(run.text, line, out_, errors_, counts_, *work_);
         }
+        bytesDone_ = reader_.bytesConsumed();
     }
 }
 
 void TableRun::computeBlock(RowBlock& block, RowWork& work) const {
-    block.nextLine = block.firstLine;
-    processRecords(block.text, block.nextLine, block.out, block.errors, block.counts, work);
-    if (block.tooLong) {
-        leaveOut(*block.tooLong, block.errors, block.counts);
-        block.nextLine = block.tooLong->lastLine + 1;
-        block.out.markLine(block.nextLine);
+    try {
+        block.nextLine = block.firstLine;
+        processRecords(block.text, block.nextLine, block.out, block.errors, block.counts, work);
+        if (block.tooLong) {
+            leaveOut(*block.tooLong, block.errors, block.counts);
+            block.nextLine = block.tooLong->lastLine + 1;
+            block.out.markLine(block.nextLine);
+        }
+    } catch (const std::bad_alloc&) {
+        // The rows finished so far are whole: they are written, then the run stops.
+        work.batch.size = 0;
+        block.outOfMemory = true;
     }
 }
 
@@ -617,6 +775,11 @@ bool TableRun::writeBlock(const RowBlock& block) {
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
+    bytesDone_ = block.inputEnd;
+    if (block.outOfMemory) {
+        outOfMemory_ = true;
+        return false;
+    }
     return !out_.failed();
 }
 
@@ -628,28 +791,39 @@ void TableRun::readRowsInParallel(unsigned jobs) {
             [this](RowBlock& block) { return writeBlock(block); });
     }();
     pipeline_ = pipeline.get();
+    if (pipeline->threads() < jobs) {
+        const std::string reason = pipeline->startError().message();
+        errors_.append(
+            pipeline->threads() > 0
+                ? fmt::format("{}: only {} of {} threads could be started ({}): going on with {}\n",
+                              programName, pipeline->threads(), jobs, reason, pipeline->threads())
+                : fmt::format("{}: no thread could be started for --jobs {} ({}): going on with one\n",
+                              programName, jobs, reason));
+    }
     // The reading thread only finds whole records and copies them into blocks: the threads split them.
     RecordRun run;
-    while (!pipeline->stopped() && platform::stopSignal() == 0 &&
-           reader_.nextRecords(run, filling_ != nullptr ? jobBytes_ - filling_->text.size() : jobBytes_)) {
-        if (filling_ == nullptr) {
-            filling_ = &pipeline->freeBlock();
-            filling_->firstLine = run.firstLine;
+    try {
+        while (
+            !pipeline->stopped() && platform::stopSignal() == 0 &&
+            reader_.nextRecords(run, filling_ != nullptr ? jobBytes_ - filling_->text.size() : jobBytes_)) {
+            if (filling_ == nullptr) {
+                filling_ = &pipeline->freeBlock();
+                filling_->firstLine = run.firstLine;
+            }
+            if (run.tooLong) {
+                filling_->tooLong = run;
+            } else {
+                filling_->text.append(run.text);
+            }
+            if (filling_->tooLong || filling_->text.size() >= jobBytes_) {
+                submitFilling();
+            }
         }
-        if (run.tooLong) {
-            filling_->tooLong = run;
-        } else {
-            filling_->text.append(run.text);
-        }
-        if (filling_->tooLong || filling_->text.size() >= jobBytes_) {
-            pipeline->submit(*filling_);
-            filling_ = nullptr;
-        }
+    } catch (const std::bad_alloc&) {
+        // No memory for the record being read: the whole records before it are still written.
+        outOfMemory_ = true;
     }
-    if (filling_ != nullptr) {
-        pipeline->submit(*filling_);
-        filling_ = nullptr;
-    }
+    submitFilling();
     pipeline->drain();
     pipeline_ = nullptr;
 }
@@ -658,7 +832,7 @@ void TableRun::readRowsInParallel(unsigned jobs) {
 
 int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes) {
     if (needsCastTable(request)) {
-        return runCastTable(request, std::move(streams));
+        return runCastTable(request, std::move(streams), sizes);
     }
     return TableRun(request, std::move(streams), sizes).run();
 }

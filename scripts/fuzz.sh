@@ -13,11 +13,11 @@ seconds=${NERLO_FUZZ_SECONDS:-20}
 
 # The fuzz preset of CMakePresets.json: clang, the fuzz targets only, no tests, Qt or Python.
 (cd "$root" && cmake --preset fuzz ${NERLO_WERROR:+-DNERLO_WERROR=$NERLO_WERROR} >/dev/null)
-cmake --build "$build" --target fuzz_read_field_value fuzz_format_result fuzz_table fuzz_plain_number fuzz_csv_records fuzz_command_line -j 2
+cmake --build "$build" --target fuzz_read_field_value fuzz_format_result fuzz_table fuzz_plain_number fuzz_csv_records fuzz_command_line fuzz_cnv -j 2
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # folder of the target and its seeds, name, longest input
-for target in "catalogue/fuzz read_field_value 200" "catalogue/fuzz format_result 200" "cli/fuzz table 4096" "cli/fuzz plain_number 64" "cli/fuzz csv_records 4096" "cli/fuzz command_line 512"; do
+for target in "catalogue/fuzz read_field_value 200" "catalogue/fuzz format_result 200" "cli/fuzz table 4096" "cli/fuzz plain_number 64" "cli/fuzz csv_records 4096" "cli/fuzz command_line 512" "cli/fuzz cnv 4096"; do
     read -r folder name max_len <<<"$target"
     # New inputs go into the build folder; the checked-in seeds stay as they are.
     corpus="$build/corpus/$name"

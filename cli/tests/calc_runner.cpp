@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -305,6 +306,58 @@ CalcRun CalcProcess::finish(std::chrono::milliseconds timeout) {
     }
     run.out = out_;
     run.err = readWhole(errPath_);
+    return run;
+}
+
+CalcRun runCalcOnATerminal(const std::vector<std::string>& arguments) {
+    CalcRun run;
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
+        return run;
+    }
+    const std::string screen = ::ptsname(terminal);
+    ProgramArguments argv(arguments);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, screen.c_str(), O_RDWR | O_NOCTTY, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, terminal);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv.program(), &actions, nullptr, argv.pointers(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << "cannot start " << argv.program();
+    // Everything the program writes, until it has ended and the terminal reports no writer (EIO).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int status = 0;
+    bool ended = spawned != 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) > 0) {
+            char piece[65536];
+            const ssize_t count = ::read(terminal, piece, sizeof piece);
+            if (count > 0) {
+                run.err.append(piece, static_cast<std::size_t>(count));
+                continue;
+            }
+        }
+        if (!ended && ::waitpid(child, &status, WNOHANG) == child) {
+            ended = true;
+            run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            continue; // what it wrote last is still to be read
+        }
+        if (ended) {
+            break;
+        }
+    }
+    if (!ended) {
+        ADD_FAILURE() << "nerlo-calc did not end in time: killed";
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    ::close(terminal);
+    run.out = run.err; // one terminal for both
     return run;
 }
 

@@ -62,6 +62,10 @@ private:
     std::string out_;
 };
 
+// Runs it with its standard output and error on a pseudo-terminal, as at a user's terminal, and gives what
+// the terminal received (its line ends as the terminal driver sends them, CRLF).
+CalcRun runCalcOnATerminal(const std::vector<std::string>& arguments);
+
 // The library's value as a single value shows it, and as --raw and table cells show it.
 std::string resultText(PropertyId property, const SeaState& state, MethodSettings methods = {});
 std::string shortestText(float value);

@@ -53,15 +53,16 @@ TEST(CnvHeader, EndsAtTheFirstDataLineWithoutEnd) {
 }
 
 TEST(CnvHeader, ReportsWhatItCannotTake) {
-    const CnvHeader header =
-        headerOf({"# name x = prDM: Pressure [db]", "# name 0 = prDM: Pressure [db]",
-                  "# name 0 = t090C: Temperature", "# bad_flag = none", "* NMEA Latitude = north"});
-    ASSERT_EQ(header.notices.size(), 4u);
+    const CnvHeader header = headerOf({"# name x = prDM: Pressure [db]", "# name 0 = prDM: Pressure [db]",
+                                       "# name 0 = t090C: Temperature", "# bad_flag = none",
+                                       "* NMEA Latitude = north", "**", "*", "# name", "# name 5"});
+    ASSERT_EQ(header.notices.size(), 5u); // "**", "*" and "# name" are no column lines
     EXPECT_EQ(header.notices[0].line, 1u);
     EXPECT_NE(header.notices[0].message.find("without its number"), std::string::npos);
     EXPECT_NE(header.notices[1].message.find("column 0 is named twice"), std::string::npos);
     EXPECT_NE(header.notices[2].message.find("bad flag \"none\" is not a number"), std::string::npos);
     EXPECT_NE(header.notices[3].message.find("\"north\" is not a latitude"), std::string::npos);
+    EXPECT_NE(header.notices[4].message.find("without its number"), std::string::npos); // no "="
     EXPECT_EQ(header.columns.at(0).code, "prDM");
     EXPECT_FALSE(header.badFlag);
 }

@@ -35,7 +35,9 @@ const HeaderCase headerCases[] = {
     {"\"P\", T ,\"salinity\"", "10,18.25,35.5"},
     {"\xEF\xBB\xBF\"P\",T,S", "10,18.25,35.5"}, // with the byte order mark of some spreadsheets
     {"\xEF\xBB\xBF\"id, no\",P,T,S", "\"7, b\",10,18.25,35.5"},
-    {"P,T,S,density", "10,18.25,35.5,1.5"}, // a column named like a new one is only passed through
+    {"P,T,S,density", "10,18.25,35.5,1.5"},           // a column named like a new one is only passed through
+    {"Pressure [dbar],T (degC),SP", "10,18.25,35.5"}, // units after the names; SP, practical salinity
+    {"p (decibar), temperature [ITS-90], salinity (PSU)", "10,18.25,35.5"},
 };
 
 TEST(CalcTable, FindsItsInputColumnsByAnyHeaderForm) {
@@ -111,14 +113,17 @@ TEST(CalcTable, ReadsAndWritesTablesSeparatedBySemicolonsOrTabs) {
         const CalcRun asComma = runCalc({"table", "density"}, input);
         EXPECT_EQ(asComma.exitStatus, 2);
         EXPECT_EQ(asComma.err,
-                  fmt::format("nerlo-calc: stdin:1: the file seems to be separated by {}: use "
-                              "--delimiter {}\n",
-                              delimiter == '\t' ? "tabs" : "';'", delimiter == '\t' ? "tab" : "';'"));
+                  fmt::format("nerlo-calc: stdin:1: no pressure, temperature or salinity column in "
+                              "the header \"name{0}P{0}T{0}S\": the file seems to be separated by "
+                              "{1}: use --delimiter {2}\n",
+                              delimiter == '\t' ? "\\x09" : ";", delimiter == '\t' ? "tabs" : "';'",
+                              delimiter == '\t' ? "tab" : "';'"));
     }
     const CalcRun asSemicolon = runCalc({"table", "--delimiter", ";", "density"}, table);
     EXPECT_EQ(asSemicolon.exitStatus, 2);
     EXPECT_EQ(asSemicolon.err,
-              "nerlo-calc: stdin:1: the file seems to be separated by ',': use --delimiter ','\n");
+              "nerlo-calc: stdin:1: no pressure, temperature or salinity column in the header "
+              "\"name,P,T,S\": the file seems to be separated by ',': use --delimiter ','\n");
 
     // A decimal comma stays a bad cell, said to be one.
     const CalcRun decimalComma = runCalc({"table", "--delimiter", ";", "density"}, "P;T;S\n0;10;35,5\n");
@@ -133,6 +138,45 @@ TEST(CalcTable, ReadsAndWritesTablesSeparatedBySemicolonsOrTabs) {
     EXPECT_EQ(unknown.exitStatus, 2);
     EXPECT_NE(unknown.err.find("\"|\" is not a delimiter; choose ',', ';' or tab"), std::string::npos)
         << unknown.err;
+}
+
+// A header of another kind of file gets one message that shows what was read and the likely reason.
+TEST(CalcTable, SaysWhatTheHeaderReadAndWhyWhenItNamesNoColumn) {
+    const std::string utf16 =
+        std::string("\xFF\xFEP\0,\0T\0,\0S\0\r\0\n\0", 16) + std::string("1\0\r\0\n\0", 8);
+    const struct {
+        std::string input;
+        const char* message;
+    } cases[] = {
+        {"# station 7\nP,T,S\n0,10,35\n",
+         "no pressure, temperature or salinity column in the header \"# station 7\": a blank or comment line "
+         "seems to come before the header, which must be the first line"},
+        {"\nP,T,S\n0,10,35\n", "no pressure, temperature or salinity column in the header \"\": a blank or "
+                               "comment line seems to come before the header, which must be the first line"},
+        {"sep=;\nP;T;S\n0;10;35\n",
+         "no pressure, temperature or salinity column in the header \"sep=;\": a "
+         "\"sep=\" line, as spreadsheets write it, comes before the header: remove it "
+         "and use --delimiter ';'"},
+        {utf16,
+         "no pressure, temperature or salinity column in the header \"\\xFF\\xFEP\\x00\", \"\\x00T\\x00\", "
+         "\"\\x00S\\x00\\x0D\\x00\": the file seems to be UTF-16: convert it to UTF-8 first (for example "
+         "with iconv -f UTF-16 -t UTF-8)"},
+        {"Pressure [dbar],temp (degC),SP\n0,10,35\n",
+         "no temperature column: the header must name one T or temperature column; it reads \"Pressure "
+         "[dbar]\", \"temp (degC)\", \"SP\""},
+        {"station,x1,x2,x3,x4,x5,x6\n",
+         "no pressure, temperature or salinity column: the header must name one P "
+         "or pressure, one T or temperature and one S or salinity column; it reads "
+         "\"station\", \"x1\", \"x2\", \"x3\", \"x4\", \"x5\", ... (7 cells)"},
+        {"P [kPa],T,S\n0,10,35\n", "column 1 (P [kPa]): pressure is read in dbar, not in \"kPa\""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.input);
+        const CalcRun run = runCalc({"table", "density"}, test.input);
+        EXPECT_EQ(run.exitStatus, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, std::string("nerlo-calc: stdin:1: ") + test.message + "\n");
+    }
 }
 
 TEST(CalcTable, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fmt/format.h>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace nerlo::testing {
 namespace {
@@ -87,12 +91,112 @@ TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
     }
 }
 
+// Fewer threads than asked for (a limit on memory keeps their stacks from being made): the run goes on
+// with those that started, and says so once.
+TEST(TableStreams, GoesOnWithTheThreadsThatCouldStart) {
+    std::string input = "P,T,S\n";
+    for (int i = 0; i < 2000; ++i) {
+        input += "100," + std::to_string(i % 30) + ",35\n";
+    }
+    const CalcRun unlimited = runCalc({"table", "--jobs", "1", "density"}, input);
+    const CalcRun run =
+        runCalc({"table", "--jobs", "200", "density"}, input, Output::Captured, "ulimit -v 200000");
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_TRUE(run.out == unlimited.out);
+    EXPECT_TRUE(run.err.starts_with("nerlo-calc: only ")) << run.err;
+    EXPECT_NE(run.err.find(" of 200 threads could be started ("), std::string::npos) << run.err;
+    EXPECT_EQ(lineCount(run.err), 1u) << run.err;
+}
+
+// No memory for a record (60 MiB under a limit of about 100 MB): the rows before it are written whole,
+// then one message names its line, with status 3, for any number of jobs.
+TEST(TableStreams, StopsAtTheRowsBeforeARecordThereIsNoMemoryFor) {
+    const std::string good = "0,10,35,x\n";
+    std::string head = "P,T,S,note\n";
+    for (int i = 0; i < 100; ++i) {
+        head += good;
+    }
+    const std::string input =
+        head + "0,10,35," + std::string(std::size_t{60} << 20, 'y') + "\n" + good + good;
+    const CalcRun rowsBefore = runCalc({"table", "density"}, head);
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const CalcRun run =
+            runCalc({"table", "--jobs", jobs, "density"}, input, Output::Captured, "ulimit -v 100000");
+        EXPECT_EQ(run.exitStatus, 3);
+        EXPECT_TRUE(run.out == rowsBefore.out) << run.out.size();
+        EXPECT_EQ(run.err, "nerlo-calc: stdin:102: stopped: out of memory\n");
+    }
+}
+
 // A header that can never be used is refused once it passes the record limit, not read to its end.
 TEST(TableStreams, GivesUpAHeaderAtTheRecordLimit) {
     CalcProcess calc({"table", "density", "/dev/zero"});
     const CalcRun run = calc.finish();
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.err, "nerlo-calc: /dev/zero:1: the header row is longer than 64 MiB\n");
+}
+
+// What a terminal shows for what it received: carriage returns, line ends, the escape that erases to the
+// end of the line, and text written over what was there.
+std::vector<std::string> screenOf(const std::string& received) {
+    std::vector<std::string> lines(1);
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        const char c = received[i];
+        std::string& line = lines.back();
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.emplace_back();
+            column = 0;
+        } else if (received.compare(i, 3, "\x1b[K") == 0) {
+            line.resize(std::min(line.size(), column));
+            i += 2;
+        } else {
+            if (column >= line.size()) {
+                line.resize(column + 1, ' ');
+            }
+            line[column++] = c;
+        }
+    }
+    if (lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
+}
+
+// nerlo-calc table FILE at a terminal, no redirection: the bar is taken off before the rows are written
+// to the same terminal, and says 100% only when every row has been written.
+TEST(TableOnATerminal, ClearsTheProgressBarBeforeTheRowsAndCountsThemRight) {
+    constexpr int rowCount = 200000;
+    const std::string path =
+        ::testing::TempDir() + "nerlo-calc-terminal-" + std::to_string(::getpid()) + ".csv";
+    std::vector<std::string> expected{"P,T,S,density"};
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "P,T,S\n";
+        for (int i = 0; i < rowCount; ++i) {
+            const std::string row = "100," + std::to_string(i % 30) + ",35";
+            file << row << "\n";
+            expected.push_back(row + "," +
+                               shortestText(density, {.S = 35, .T = static_cast<float>(i % 30), .P = 100}));
+        }
+    }
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const CalcRun run = runCalcOnATerminal({"table", "--jobs", jobs, "density", path});
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.out.find("rows\x1b[K"), std::string::npos) << "no bar drawn";
+        EXPECT_TRUE(screenOf(run.out) == expected) << run.out.substr(0, 300);
+        // Every bar at 100% counts all the rows.
+        for (std::size_t at = run.out.find("100%  "); at != std::string::npos;
+             at = run.out.find("100%  ", at + 1)) {
+            const std::string_view full = "100%  200000 rows\x1b[K";
+            EXPECT_EQ(run.out.substr(at, full.size()), full);
+        }
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

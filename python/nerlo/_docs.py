@@ -181,10 +181,10 @@ _INPUT_TEXTS = {
     "T": "Temperature, " + _INPUT_UNITS["T"] + ", {0:g} to {1:g}. IPTS-68 as UNESCO 1983 takes it, or "
     'ITS-90 with temperature_scale="its90".',
     "P": "Pressure, " + _INPUT_UNITS["P"] + " (0 at the sea surface), {0:g} to {1:g}.",
-    "reference_pressure": "The pressure the water is brought to, " + _INPUT_UNITS["P"] + ", {0:g} to {1:g}; "
+    "reference_pressure": "The pressure the water is brought to, " + _INPUT_UNITS["Pref"] + ", {0:g} to {1:g}; "
     "0 (the sea surface) unless given.",
 }
-_LIMIT_OF = {"S": "S", "T": "T", "P": "P", "reference_pressure": "P"}
+_LIMIT_OF = {"S": "S", "T": "T", "P": "P", "reference_pressure": "Pref"}
 _EXAMPLE_STATE = {"S": 35, "T": 10, "P": 1000}
 
 

@@ -127,7 +127,9 @@ template <typename Consume> void forEachBlock(const BroadcastInputs& inputs, Con
 
 } // namespace
 
-PropertyLimits::PropertyLimits(PropertyId property) {
+PropertyLimits::PropertyLimits(PropertyId property)
+    : referenceLower(inputEntry(input::referencePressure).lower),
+      referenceUpper(inputEntry(input::referencePressure).upper) {
     const PropertyInputs uses = propertyInputs(property);
     for (const InputField& field : inputFields) {
         const std::size_t k = field.value == &SeaState::S ? 0 : field.value == &SeaState::T ? 1 : 2;

@@ -35,6 +35,7 @@ struct BroadcastInputs {
 struct PropertyLimits {
     std::array<bool, 3> used{};
     std::array<float, 3> lower{}, upper{};
+    float referenceLower = 0.0f, referenceUpper = 0.0f; // of a reference pressure, where one is taken
 
     explicit PropertyLimits(PropertyId property);
 
@@ -61,13 +62,13 @@ inline std::uint32_t countWithin(const float* values, std::size_t count, float l
 // The values of one block of count <= evaluationBlockSize elements: compute(columns, out) computes the
 // states of columns into out (a span of count), and is never given a state outside the limits (a state
 // inside them stands in); the elements outside them, or with a reference pressure (if extraPressure is
-// not null) outside the pressure's limits, are NaN.
+// not null) outside its limits, are NaN.
 template <typename Compute>
 void evaluateBlock(const PropertyLimits& limits, const float* S, const float* T, const float* P,
                    const float* extraPressure, std::size_t count, float* out, Compute&& compute) {
     const std::array<const float*, 3> columns{S, T, P};
-    bool allAdmitted = extraPressure == nullptr ||
-                       countWithin(extraPressure, count, limits.lower[2], limits.upper[2]) == count;
+    bool allAdmitted = extraPressure == nullptr || countWithin(extraPressure, count, limits.referenceLower,
+                                                               limits.referenceUpper) == count;
     for (std::size_t k = 0; k < 3 && allAdmitted; ++k) {
         allAdmitted =
             !limits.used[k] || countWithin(columns[k], count, limits.lower[k], limits.upper[k]) == count;
@@ -80,8 +81,8 @@ void evaluateBlock(const PropertyLimits& limits, const float* S, const float* T,
     std::array<bool, evaluationBlockSize> admitted;
     for (std::size_t i = 0; i < count; ++i) {
         admitted[i] = limits.admits(S[i], T[i], P[i]) &
-                      (extraPressure == nullptr ||
-                       ((extraPressure[i] >= limits.lower[2]) & (extraPressure[i] <= limits.upper[2])));
+                      (extraPressure == nullptr || ((extraPressure[i] >= limits.referenceLower) &
+                                                    (extraPressure[i] <= limits.referenceUpper)));
     }
     std::array<std::array<float, evaluationBlockSize>, 3> admittedStates;
     for (std::size_t i = 0; i < count; ++i) {

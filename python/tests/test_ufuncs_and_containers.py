@@ -291,3 +291,9 @@ def test_the_namespace_is_the_packages_own():
     assert not [name for name in dir(nerlo) if name in ("np", "inspect", "textwrap", "typing", "operator")]
     assert set(dir(nerlo)) == set(nerlo.__all__) | {"__version__"}
     assert all(hasattr(nerlo, name) for name in nerlo.__all__)
+
+
+def test_a_python_int_beyond_the_float_range_is_out_of_limits_like_a_float_there():
+    for value in (10**40, 10**400, -(10**400)):
+        assert np.isnan(nerlo.density(value, 10, 0))
+        assert np.isnan(nerlo.density(35, 10, [0, value])[1])
