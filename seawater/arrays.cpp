@@ -334,7 +334,9 @@ template <typename Kernel>
 
 [[gnu::always_inline]] inline double salinityOfRatioInRange(double R, float T, float P) {
     const double s = kernel::uncheckedSalinityFromRatio(R, T, P);
-    const bool valid = kernel::pss78Temperature(T) & (R > 0.0) & kernel::pss78Salinity(s);
+    // All three tests without branches (clang takes & between bools for a slip of &&).
+    const bool valid = (static_cast<int>(kernel::pss78Temperature(T)) & static_cast<int>(R > 0.0) &
+                        static_cast<int>(kernel::pss78Salinity(s))) != 0;
     return valid ? s : notANumber;
 }
 
