@@ -25,7 +25,9 @@ constexpr std::array<CodePointRange, 24> invisibleCharacters = {{
 }};
 
 bool isInvisible(char32_t character) {
-    const auto range = std::ranges::lower_bound(invisibleCharacters, character, {}, &CodePointRange::last);
+    const auto range =
+        std::lower_bound(invisibleCharacters.begin(), invisibleCharacters.end(), character,
+                         [](const CodePointRange& candidate, char32_t value) { return candidate.last < value; });
     return range != invisibleCharacters.end() && range->first <= character;
 }
 

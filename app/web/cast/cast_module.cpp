@@ -111,6 +111,8 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
            "{\"name\":\"conductivity-unit\",\"label\":\"conductivity unit\",\"words\":[\"mS/cm\",\"S/m\","
            "\"uS/cm\"],\"defaultText\":\"from the header\"},"
            "{\"name\":\"reference-pressure\",\"label\":\"reference pressure, dbar\"},"
+           "{\"name\":\"latitude\",\"label\":\"latitude, \u00b0N\"},"
+           "{\"name\":\"cast\",\"label\":\"casts by column\"},"
            "{\"name\":\"delimiter\",\"label\":\"delimiter\",\"words\":[\";\",\"tab\"],\"defaultText\":\", (default)\"}"
            "]}";
     return out.c_str();
@@ -160,6 +162,14 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
     if (optionName == "reference-pressure") {
         request.cast.referencePressure = numberIn(word, 0.0f, 11000.0f);
         return request.cast.referencePressure.has_value();
+    }
+    if (optionName == "latitude") {
+        request.cast.latitude = numberIn(word, -90.0f, 90.0f);
+        return request.cast.latitude.has_value();
+    }
+    if (optionName == "cast") {
+        request.cast.castColumn = std::string(word);
+        return !word.empty();
     }
     if (optionName == "delimiter") {
         const auto delimiter = cli::delimiterNamed(word);

@@ -177,7 +177,7 @@ function buildChoices() {
         settingSelect(settings, method.name, method.name, method.words, 'default');
     }
     castSelect(settings);
-    for (const option of options) {
+    for (const option of options.filter(({ name }) => name !== 'cast')) {
         if (option.words) {
             settingSelect(settings, option.name, option.label, option.words, option.defaultText ?? 'default');
         } else {
@@ -323,8 +323,8 @@ function fillPlotChoices(table) {
         select.value = names.includes(wanted) ? wanted : preferred ?? names[0] ?? '';
     };
     fill(ySelect, vertical, vertical[0]);
-    const computed = state.chosen.filter((name) => numeric.includes(name));
-    fill(xSelect, numeric.filter((name) => !vertical.includes(name)), computed[0]);
+    const across = numeric.filter((name) => !vertical.includes(name));
+    fill(xSelect, across, state.chosen.find((name) => across.includes(name)));
 }
 
 function columnByRole(table, role) {

@@ -137,6 +137,7 @@ describe('the cast page computes as nerlo-calc does', () => {
         fs.writeFileSync(path.join(scratch, 'st12.cnv'), cnv);
         const page = await openCastPage();
         await page.setInputFiles('input[type="file"]', path.join(scratch, 'st12.cnv'));
+        await page.waitForFunction(() => document.querySelector('[data-role="file-name"]').textContent.startsWith('st12.cnv'));
         // The file gives its latitude: the page asks for none.
         assert.equal(await page.locator('[data-role="latitude"]').isVisible(), false);
         const columns = ['salinity', 'density', 'potential-density'];
@@ -155,6 +156,23 @@ describe('the cast page computes as nerlo-calc does', () => {
         await page.click('[data-command="compute"]');
         const its90 = runNerloCalc(['table', ...columns, '--reference-pressure', '1000', '--temperature-scale', 'its90', 'its90.csv'], scratch);
         assert.ok(its90.stdout.equals(await downloadTable(page)));
+    });
+
+    it('the profile columns along casts told apart by a column, at the latitude given', async () => {
+        const file = writeScratch('casts.csv', castTable(3000, { casts: 3 }));
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', file);
+        const columns = ['depth', 'n2', 'geopotential-anomaly', 'mean-sound-speed', 'potential-density'];
+        await tick(page, columns);
+        await page.fill('[data-role="latitude"]', '45');
+        await page.locator('[data-role="latitude"]').dispatchEvent('change');
+        await page.selectOption('select[data-option="cast"]', 'station');
+        await page.click('[data-command="compute"]');
+        const expected = runNerloCalc(['table', ...columns, '--latitude', '45', '--cast', 'station', 'casts.csv'], scratch);
+        assert.ok(expected.stdout.equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
+        assert.equal(await page.textContent('[data-role="messages"]'), expected.stderr.trimEnd());
+        // One line a cast in each plot.
+        assert.equal(await page.locator('[data-plot="profile"] svg g[clip-path] path').count(), 3);
     });
 
     it('a table that nerlo-calc cannot read gets its message and no download', async () => {
