@@ -41,6 +41,8 @@ bool inputReady(int fd);
 void catchStopSignals();
 // The signal caught, or 0.
 int stopSignal();
+// The stop signals end the program again, as before catchStopSignals (at once if one has come).
+void releaseStopSignals();
 
 // While it lives, the calling thread takes no stop signal, nor do the threads it starts meanwhile: the
 // signals go to the threads that read, whose waiting reads they end.

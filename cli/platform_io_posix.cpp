@@ -86,6 +86,14 @@ int stopSignal() {
     return caughtSignal;
 }
 
+void releaseStopSignals() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    if (caughtSignal != 0) {
+        std::raise(caughtSignal);
+    }
+}
+
 StopSignalsHeldBack::StopSignalsHeldBack() {
     const sigset_t signals = stopSignals();
     sigset_t saved;

@@ -86,6 +86,13 @@ int stopSignal() {
     return static_cast<int>(InterlockedCompareExchange(&caughtSignal, 0, 0));
 }
 
+void releaseStopSignals() {
+    SetConsoleCtrlHandler(catchConsoleEvent, FALSE);
+    if (stopSignal() != 0) {
+        ExitProcess(static_cast<UINT>(128 + stopSignal()));
+    }
+}
+
 // Console events come on a thread of their own: no thread needs to be kept from them.
 StopSignalsHeldBack::StopSignalsHeldBack() = default;
 StopSignalsHeldBack::~StopSignalsHeldBack() = default;

@@ -687,6 +687,7 @@ int TableRun::stopOutOfMemory() {
 int TableRun::readTable() {
     if (!readHeader()) {
         if (castHeader_) {
+            platform::releaseStopSignals(); // the cast's table does not look for them
             return runCastTable(request_, castStreams_, sizes_, reader_, *castHeader_);
         }
         if (reader_.error() != 0) {
