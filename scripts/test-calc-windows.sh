@@ -81,6 +81,16 @@ done
 # Threads on Windows (std::thread of the posix MinGW runtime): several jobs there, one on Linux.
 same_bytes "table --jobs 4 on Windows, --jobs 1 on Linux" table --jobs 1 "${properties[@]}" "$work/box.csv" -- \
     table --jobs 4 "${properties[@]}" "$work/box.csv"
+# The cast's table: the derived inputs and the profile columns over the box (casts of 500 rows, whose
+# pressures go up and down), several jobs on Windows; and a .cnv file of the tests.
+awk -F, 'NR == 1 {print "station,lat," $0; next} {print "st" int(NR / 500) "," (NR % 180) - 90 "," $0}' \
+    "$work/box.csv" >"$work/casts.csv"
+cast_columns=(salinity depth pressure conductivity potential-density n2 geopotential-anomaly mean-sound-speed)
+same_bytes "cast table, --jobs 4 on Windows" table --jobs 1 --cast station --temperature-scale its90 \
+    "${cast_columns[@]}" density "$work/casts.csv" -- table --jobs 4 --cast station --temperature-scale its90 \
+    "${cast_columns[@]}" density "$work/casts.csv"
+cnv=$(cd "$(dirname "$0")/../cli/tests/cnv" && pwd)/its90_with_bad_flags.cnv
+same_bytes "a .cnv cast" table "${cast_columns[@]}" "$cnv" -- table "${cast_columns[@]}" "$cnv"
 # A file named in Cyrillic, with a blank: the name reaches the program as UTF-16 and is opened as such.
 named="$work/профиль станции.csv"
 head -n 200 "$work/box.csv" >"$named"

@@ -363,7 +363,11 @@ def _make_function(name, inputs, options, ufunc, masked_ufunc):
     function.__module__ = __name__
     function.__signature__ = _signature(spec)
     function.ufunc = ufunc
+    _SPECS[name] = spec
     return function
+
+
+_SPECS = {}  # how each function reads its arguments
 
 
 _FUNCTIONS = {}
@@ -392,20 +396,19 @@ def compute(prop, *args, **kwargs):
     return _FUNCTIONS[entry.function](*args, **kwargs)
 
 
-def in_limits(prop, S, T=None, P=None):
+def in_limits(prop, *args, **kwargs):
     """True where every input the property takes lies within the calculator's field limits (S 0 to 42,
     T -3 to 40 °C, P 0 to 11000 dbar, both ends admitted; NaN is outside): where the property's
-    function gives a value rather than NaN for the limits' sake.
+    function gives a value rather than NaN for the limits' sake. The arguments are read as the
+    property's function reads them.
 
     >>> print(nerlo.in_limits("density", 35, [-3, 40.5], 1000))
     [ True False]
     """
     entry = _find_property(prop)
-    values = [S, T, P]
-    for name, value in zip(_INPUT_NAMES, values):
-        if value is None and name in entry.inputs:
-            raise TypeError(f"{entry.function} needs {name}")
-    arrays = [_as_float32(name, value) for name, value in zip(_INPUT_NAMES, values)]
+    spec = _SPECS[entry.function]
+    values = _bind(spec, args, kwargs)
+    arrays = [_as_float32(name, values.get(name)) for name in _INPUT_NAMES]
     shape = _np.broadcast_shapes(*(array.shape for array in arrays))
     result = _np.empty(shape, dtype=_np.bool_)
     _nerlo.in_limits(entry.id, *(_np.broadcast_to(array, shape) for array in arrays), result)

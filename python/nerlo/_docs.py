@@ -247,7 +247,8 @@ def docstring(function, functions, properties, method_choices):
             "The broadcast shape of the arguments (a numpy float32 when all are scalars; a masked array, "
             "pandas Series, xarray DataArray or dask array for such inputs); NaN where an input the function "
             "takes is NaN or outside its limits (see in_limits). Single precision, the calculator's own "
-            "values: take differences along a profile from float64 values of your own, not from these."
+            "values: neighbouring densities above 1024 kg m⁻³ are 1.2e-4 apart, so a difference along a cast "
+            "is to be taken from unrounded values (the library's cast quantities), not from these."
         ),
     ]
     notes = list(described.notes)

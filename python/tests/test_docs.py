@@ -55,3 +55,26 @@ def test_every_docstring_names_the_methods_references_the_scale_and_narrower_val
         assert "float32" in text and "Examples" in text, name
     assert "to 500 dbar" in nerlo.freezing_temperature.__doc__
     assert "UNESCO 1983 standard" in nerlo.sound_speed.__doc__
+
+
+def test_the_reference_pages_build_from_the_docstrings_without_warnings(tmp_path):
+    pytest.importorskip("sphinx")
+    pytest.importorskip("numpydoc")
+    import os
+    import pathlib
+    import subprocess
+    import sys
+
+    source = pathlib.Path(__file__).resolve().parents[1] / "docs"
+    run = subprocess.run(
+        [sys.executable, "-m", "sphinx", "-q", "-W", "-b", "html", "-d", str(tmp_path / "trees"), str(source), str(tmp_path / "html")],
+        env={**os.environ, "PYTHONDONTWRITEBYTECODE": "1"},
+        capture_output=True,
+        text=True,
+        timeout=600,
+    )
+    assert run.returncode == 0, run.stdout[-3000:] + run.stderr[-3000:]
+    page = (tmp_path / "html" / "functions.html").read_text(encoding="utf-8")
+    for name in nerlo.__all__:
+        if hasattr(getattr(nerlo, name), "ufunc"):
+            assert f'id="nerlo.{name}"' in page, name

@@ -297,3 +297,11 @@ def test_a_python_int_beyond_the_float_range_is_out_of_limits_like_a_float_there
     for value in (10**40, 10**400, -(10**400)):
         assert np.isnan(nerlo.density(value, 10, 0))
         assert np.isnan(nerlo.density(35, 10, [0, value])[1])
+
+
+def test_in_limits_reads_its_arguments_as_the_functions_do():
+    assert nerlo.in_limits("freezing-temperature", 35, 1000) and not nerlo.in_limits("freezing-temperature", 35, 11000.5)
+    assert nerlo.in_limits("freezing-temperature", 35, 99, 1000)  # S, T, P: T not taken
+    np.testing.assert_array_equal(
+        nerlo.in_limits("density", S, T, P=[[0], [1e5], [0]]), np.isfinite(nerlo.density(S, T, [[0], [1e5], [0]]))
+    )
