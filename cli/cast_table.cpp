@@ -1119,7 +1119,7 @@ void CastRun::readBlocks() {
         // Before a read that would wait (a live feed), the rows read so far are computed and written: the
         // casts that have ended come out then.
         csv_->setBeforeRead([&] {
-            if (platform::inputReady(input_)) {
+            if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
                 pipeline->writeDone(false);
             } else {
                 if (current != nullptr) {

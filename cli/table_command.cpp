@@ -296,9 +296,8 @@ void TableRun::submitFilling() {
 // and written first, so that each row comes out soon after it came in; a pipe that is only a moment
 // behind (cat file |) is waited for, so that the threads stay busy.
 void TableRun::beforeRead() {
-    constexpr int moment = 20; // milliseconds
     if (pipeline_ != nullptr) {
-        if (platform::inputReady(input_, moment)) {
+        if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
             pipeline_->writeDone(false);
         } else {
             submitFilling();

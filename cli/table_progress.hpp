@@ -15,6 +15,10 @@
 
 namespace nerlo::cli {
 
+// How long a read may wait before the rows read so far are written (a live feed: an instrument, tail
+// -f); a pipe that is only this much behind (cat file |) is waited for, so that the threads stay busy.
+inline constexpr int liveFeedWaitMilliseconds = 20;
+
 class TableProgress {
 public:
     // The bar, where the streams give a terminal for it, shares it with the messages, and with the rows
