@@ -204,7 +204,6 @@ def docstring(function, functions, properties, method_choices):
     """Numpy-style help: what the function computes, its arguments with their limits, its methods and
     their references, what it returns, and an example."""
     name = function.__name__
-    spec = function.ufunc
     described = DESCRIBED[name]
     parameters = function.__signature__.parameters
     entry = next((p for p in properties if p.function == name), None)
@@ -261,5 +260,4 @@ def docstring(function, functions, properties, method_choices):
     value = functions[name](*arguments)
     call = f"nerlo.{name}({', '.join(map(str, arguments))})"
     lines += ["", "Examples", "--------", f">>> print({call})", str(value)]
-    del spec
     return "\n".join(lines)
