@@ -38,6 +38,9 @@ var NerloControls = (() => {
                 }
                 edit.value = text;
                 edit.readOnly = flags.has('read-only');
+                if (!multiline && !edit.readOnly) {
+                    edit.inputMode = 'decimal'; // every field a user types into takes a number
+                }
                 edit.classList.toggle('nerlo-bordered', flags.has('border'));
                 edit.classList.toggle('nerlo-static-edge', flags.has('static-edge'));
                 edit.classList.toggle('nerlo-vscroll', flags.has('vertical-scroll'));
@@ -49,14 +52,20 @@ var NerloControls = (() => {
             case 'list-box':
                 return createListBox(report, flags);
             case 'combo-box': {
-                // The text field of a drop-down combo box is the first, hidden option: it shows the text
-                // the logic sets while no item of the list is selected.
+                // The text field of a drop-down combo box is a hidden first option, there only while its
+                // text is none of the list's items: otherwise that item shows it, so that a screen reader
+                // meets no option twice. What the user picks is the selection; until then there is none.
                 const combo = make('select', 'nerlo-combo-box');
-                const textField = make('option', '', combo);
-                textField.hidden = true;
-                textField.disabled = true;
-                textField.textContent = text;
-                combo.addEventListener('change', () => report('select'));
+                combo.nerloTextField = make('option', '', combo);
+                combo.nerloTextField.hidden = true;
+                combo.nerloTextField.disabled = true;
+                combo.nerloTextField.textContent = text;
+                combo.nerloPicked = -1;
+                combo.addEventListener('change', () => {
+                    combo.nerloPicked = comboItems(combo).indexOf(combo.selectedOptions[0]);
+                    showComboText(combo);
+                    report('select');
+                });
                 combo.addEventListener('focus', () => report('focus'));
                 combo.addEventListener('blur', () => report('blur'));
                 return combo;
@@ -82,6 +91,29 @@ var NerloControls = (() => {
     const setGroupText = (group, text) => {
         group.nerloLegend.textContent = text;
         group.nerloLegend.hidden = text === '';
+        group.nerloNamed?.forEach(nameAfterGroup);
+    };
+
+    // A control named after its group box (page_dialogs.js), or after the dialog's caption while the box
+    // has no title (the result field before a property is chosen).
+    const nameAfterGroup = (control) => {
+        const { group, caption } = control.nerloNamedAfter;
+        control.setAttribute('aria-labelledby', group.nerloLegend.textContent !== '' ? group.nerloLegend.id : caption.id);
+    };
+
+    // The items of a combo box's list, without its text field.
+    const comboItems = (combo) => [...combo.options].filter((option) => option !== combo.nerloTextField);
+    // Shows the picked item, or the text field's text: by the item of that text where the list has one.
+    const showComboText = (combo) => {
+        const items = comboItems(combo);
+        const shown = items[combo.nerloPicked] ?? items.find((item) => item.textContent === combo.nerloTextField.textContent);
+        if (shown) {
+            combo.nerloTextField.remove();
+            shown.selected = true;
+        } else {
+            combo.prepend(combo.nerloTextField);
+            combo.nerloTextField.selected = true;
+        }
     };
 
     // A list box: options in order, one selected by a click or the arrow keys.
@@ -117,8 +149,31 @@ var NerloControls = (() => {
                 report('double-click');
             }
         });
+        // Type-ahead: letters typed in quick succession select the next item that starts with them.
+        let typed = '';
+        let typedAt = 0;
+        const typeAhead = (key) => {
+            const now = performance.now();
+            typed = now - typedAt < 700 ? typed + key : key;
+            typedAt = now;
+            const texts = [...options()].map((option) => option.textContent.toLocaleLowerCase('ru'));
+            const wanted = typed.toLocaleLowerCase('ru');
+            const from = typed.length === 1 ? list.nerloSelection + 1 : Math.max(0, list.nerloSelection);
+            for (let step = 0; step < texts.length; ++step) {
+                const index = (from + step) % texts.length;
+                if (texts[index].startsWith(wanted)) {
+                    select(index);
+                    return;
+                }
+            }
+        };
         list.addEventListener('keydown', (event) => {
             if (!isEnabled(list)) {
+                return;
+            }
+            if (event.key.length === 1 && event.key !== ' ' && !event.altKey && !event.ctrlKey && !event.metaKey) {
+                event.preventDefault();
+                typeAhead(event.key);
                 return;
             }
             const current = list.nerloSelection;
@@ -166,7 +221,7 @@ var NerloControls = (() => {
     const text = (element, item) => {
         if (item >= 0) {
             if (element.matches('select')) {
-                return element.options[item + 1]?.textContent ?? '';
+                return comboItems(element)[item]?.textContent ?? '';
             }
             return element.querySelectorAll('[role="option"]')[item]?.textContent ?? '';
         }
@@ -201,8 +256,9 @@ var NerloControls = (() => {
             element.value = value;
             element.scrollLeft = 0; // the start of a new text in view, as the desktop shows it
         } else if (element.matches('select')) {
-            element.options[0].textContent = value;
-            element.selectedIndex = 0;
+            element.nerloTextField.textContent = value;
+            element.nerloPicked = -1;
+            showComboText(element);
         } else if (element.nerloLegend) {
             setGroupText(element, value);
         } else if (element.getAttribute('role') !== 'listbox') {
@@ -213,6 +269,7 @@ var NerloControls = (() => {
     const addString = (element, value) => {
         if (element.matches('select')) {
             make('option', '', element).textContent = value;
+            showComboText(element);
         } else if (element.getAttribute('role') === 'listbox') {
             const option = make('div', 'nerlo-option', element);
             option.setAttribute('role', 'option');
@@ -225,10 +282,10 @@ var NerloControls = (() => {
     // The selected item's index, -1 for none.
     const currentSelection = (element) => {
         if (element.matches('select')) {
-            return element.selectedIndex > 0 ? element.selectedIndex - 1 : -1;
+            return element.nerloPicked;
         }
         return element.nerloSelection ?? -1;
     };
 
-    return { createControl, isEnabled, setEnabled, setCaption, text, setText, addString, currentSelection };
+    return { createControl, nameAfterGroup, isEnabled, setEnabled, setCaption, text, setText, addString, currentSelection };
 })();

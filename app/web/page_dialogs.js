@@ -8,7 +8,13 @@
 // eslint-disable-next-line no-unused-vars
 var NerloDialogs = (() => {
     const { register, elementOf, forget, openQueue, post, uniqueId, make, flagSet } = NerloPage;
-    const { createControl, isEnabled, setEnabled, setCaption } = NerloControls;
+    const { createControl, nameAfterGroup, isEnabled, setEnabled, setCaption } = NerloControls;
+
+    // Whether the user last used the keyboard (and not a pointer): a dialog it opens shows its focus.
+    let keyboardUsed = false;
+    document.addEventListener('keydown', () => (keyboardUsed = true), true);
+    document.addEventListener('pointerdown', () => (keyboardUsed = false), true);
+    const focusShown = (element) => element.focus({ focusVisible: keyboardUsed });
 
     // x, y, cx, cy: the template's rectangle in dialog units; flags: 'caption', 'system-menu', 'centred';
     // helpButton: the id of the push button F1 presses (0 for none).
@@ -16,7 +22,7 @@ var NerloDialogs = (() => {
         const flags = flagSet(flagNames);
         const dialog = make('dialog', 'nerlo-dialog', document.body);
         dialog.dataset.dialog = name.toUpperCase(); // resource names are upper case, as Windows stores them
-        const state = { x, y, flags, owner, helpButton, controls: new Map(), order: [], returnFocus: null };
+        const state = { x, y, cx, cy, flags, owner, helpButton, controls: new Map(), order: [], returnFocus: null };
         dialog.nerlo = state;
         if (flags.has('caption')) {
             const titleBar = make('div', 'nerlo-title-bar', dialog);
@@ -34,6 +40,10 @@ var NerloDialogs = (() => {
             makeMovable(dialog, titleBar);
         }
         state.client = make('div', 'nerlo-client', dialog);
+        // What screen readers hear after the logic has shown a result (announce).
+        state.announcement = make('div', 'nerlo-announcement', dialog);
+        state.announcement.setAttribute('aria-live', 'polite');
+        state.announcement.dataset.role = 'announcement';
         state.client.style.width = `calc(${cx} * var(--dlu-x))`;
         state.client.style.height = `calc(${cy} * var(--dlu-y))`;
         const handle = register(dialog);
@@ -95,6 +105,8 @@ var NerloDialogs = (() => {
             control.style.height = ''; // the closed box: the template's height includes the dropped list
         }
         control.dataset.id = String(id);
+        control.nerloRect = { x, y, cx, cy };
+        control.nerloKind = kind;
         control.nerloLabel = { source: labelSource, id: labelId };
         control.nerloEnterButton = enterButton;
         if (control.matches('input, textarea, select, button, [role="listbox"]')) {
@@ -113,14 +125,14 @@ var NerloDialogs = (() => {
         const { controls, caption } = dialog.nerlo;
         for (const control of dialog.nerlo.order) {
             const { source, id } = control.nerloLabel;
-            const label =
-                source === 'static'
-                    ? controls.get(id)
-                    : source === 'group'
-                      ? controls.get(id)?.nerloLegend
-                      : source === 'caption'
-                        ? caption
-                        : undefined;
+            const group = source === 'group' ? controls.get(id) : undefined;
+            if (group && caption) {
+                control.nerloNamedAfter = { group, caption };
+                (group.nerloNamed ??= []).push(control);
+                nameAfterGroup(control);
+                continue;
+            }
+            const label = source === 'static' ? controls.get(id) : source === 'caption' ? caption : group?.nerloLegend;
             if (label) {
                 control.setAttribute('aria-labelledby', label.id);
             }
@@ -159,17 +171,138 @@ var NerloDialogs = (() => {
     };
 
     // Fits a dialog into the viewport: its font (and with it every dialog unit) shrinks until the dialog
-    // is as wide as the screen allows.
+    // is as wide as the screen allows, down to the smallest text still easy to read; a screen narrower
+    // than that gets the dialog's controls in one column (reflow).
     const margin = 8;
+    const smallestFontSize = 12;
     const fitDialog = (dialog) => {
         dialog.style.fontSize = '';
+        for (const control of dialog.nerlo.order) {
+            placeInTemplate(control);
+        }
+        const { client } = dialog.nerlo;
+        client.style.width = `calc(${dialog.nerlo.cx} * var(--dlu-x))`;
+        client.style.height = `calc(${dialog.nerlo.cy} * var(--dlu-y))`;
+        dialog.classList.remove('nerlo-reflowed');
         const natural = dialog.getBoundingClientRect().width;
         const available = document.documentElement.clientWidth - 2 * margin;
         if (natural > available) {
             const size = parseFloat(getComputedStyle(dialog).fontSize);
-            dialog.style.fontSize = `${(size * available) / natural}px`;
+            const fitting = (size * available) / natural;
+            if (fitting >= Math.min(size, smallestFontSize)) {
+                dialog.style.fontSize = `${fitting}px`;
+            } else {
+                dialog.style.fontSize = `${Math.min(size, smallestFontSize)}px`;
+                reflow(dialog, available - (dialog.offsetWidth - client.clientWidth));
+            }
         }
         placeDialog(dialog);
+    };
+
+    const placeInTemplate = (control) => {
+        const { x, y, cx, cy } = control.nerloRect;
+        placeAt(control, x, y, cx, cy);
+        if (control.nerloKind === 'combo-box') {
+            control.style.height = '';
+        }
+    };
+
+    // The reflowed layout, in reading order: controls that share a band of the template stand side by
+    // side where they fit; where one control spans the bands of several others (the property list), the
+    // template's columns stand one under the other; a group box frames what it framed in the template.
+    const reflow = (dialog, width) => {
+        const { order, client } = dialog.nerlo;
+        dialog.classList.add('nerlo-reflowed');
+        const fontSize = parseFloat(getComputedStyle(client).fontSize);
+        const unitX = dluFraction(client, '--dlu-x') * fontSize;
+        const unitY = dluFraction(client, '--dlu-y') * fontSize;
+        const gap = Math.round(4 * unitX);
+        // A closed combo box's rectangle, without its dropped list.
+        const rect = (control) => ({ ...control.nerloRect, cy: control.nerloKind === 'combo-box' ? 13 : control.nerloRect.cy });
+        const within = (inner, outer) =>
+            inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.cx <= outer.x + outer.cx && inner.y + inner.cy <= outer.y + outer.cy;
+        const groups = order.filter((control) => control.nerloKind === 'group-box');
+        const frameOf = (control) =>
+            groups
+                .filter((group) => group !== control && within(rect(control), rect(group)))
+                .sort((a, b) => a.nerloRect.cx * a.nerloRect.cy - b.nerloRect.cx * b.nerloRect.cy)[0];
+        const framed = new Map(order.map((control) => [control, frameOf(control)]));
+        const childrenOf = (frame) => order.filter((control) => framed.get(control) === frame);
+        const clusters = (items, start, end) => {
+            const sorted = [...items].sort((a, b) => start(a) - start(b));
+            const found = [];
+            for (const item of sorted) {
+                const last = found.at(-1);
+                if (last && start(item) < last.end) {
+                    last.items.push(item);
+                    last.end = Math.max(last.end, end(item));
+                } else {
+                    found.push({ items: [item], end: end(item) });
+                }
+            }
+            return found.map((cluster) => cluster.items);
+        };
+        const bandsOf = (items) => clusters(items, (item) => rect(item).y, (item) => rect(item).y + rect(item).cy);
+        const columnsOf = (items) => clusters(items, (item) => rect(item).x, (item) => rect(item).x + rect(item).cx);
+        const wide = (control) => ['group-box', 'list-box'].includes(control.nerloKind) || control.matches('textarea');
+
+        const setBox = (control, left, top, boxWidth, height) => {
+            control.style.left = `${left}px`;
+            control.style.top = `${top}px`;
+            control.style.width = `${boxWidth}px`;
+            if (height !== undefined) {
+                control.style.height = `${height}px`;
+            }
+        };
+        // Places one control at (left, top) within width; returns its size.
+        const place = (control, left, top, room) => {
+            if (control.nerloKind === 'group-box') {
+                const inset = gap * 2;
+                const height = layOut(childrenOf(control), left + inset, top + fontSize * 1.2, room - 2 * inset);
+                setBox(control, left, top, room, height + fontSize * 1.2 + inset);
+                return { width: room, height: height + fontSize * 1.2 + inset };
+            }
+            const natural = Math.max(rect(control).cx * unitX, control.nerloKind === 'label' ? control.scrollWidth + 2 : 0);
+            const boxWidth = wide(control) ? room : Math.min(room, natural);
+            const height = control.nerloKind === 'combo-box' ? undefined : rect(control).cy * unitY;
+            setBox(control, left, top, boxWidth, height);
+            return { width: boxWidth, height: height ?? control.offsetHeight };
+        };
+        // Lays out controls from (left, top) within width; returns the height they take.
+        const layOut = (items, left, top, room) => {
+            const bands = bandsOf(items);
+            if (bands.length === 1 && items.length > 1) {
+                const columns = columnsOf(items);
+                if (columns.length > 1) {
+                    let y = top;
+                    for (const column of columns) {
+                        y += layOut(column, left, y, room) + gap;
+                    }
+                    return y - top - gap;
+                }
+            }
+            let y = top;
+            for (const band of bands) {
+                let x = left;
+                let rowHeight = 0;
+                for (const control of [...band].sort((a, b) => rect(a).x - rect(b).x)) {
+                    let size = place(control, x, y, room - (x - left));
+                    if (x > left && size.width > room - (x - left) - 0.5) {
+                        y += rowHeight + gap; // no room left on this row
+                        x = left;
+                        rowHeight = 0;
+                        size = place(control, x, y, room);
+                    }
+                    x += size.width + gap;
+                    rowHeight = Math.max(rowHeight, size.height);
+                }
+                y += rowHeight + gap;
+            }
+            return y - top - gap;
+        };
+        const height = layOut(childrenOf(undefined), gap, gap, width - 2 * gap);
+        client.style.width = `${width}px`;
+        client.style.height = `${height + 2 * gap}px`;
     };
     const fitOpenDialogs = () => document.querySelectorAll('dialog.nerlo-dialog[open]').forEach(fitDialog);
 
@@ -205,8 +338,17 @@ var NerloDialogs = (() => {
         return ems;
     };
 
-    const firstTabStop = (dialog) =>
-        dialog.nerlo.order.find((control) => control.tabIndex === 0 && isEnabled(control) && !control.hidden);
+    const isTabStop = (control) => control.tabIndex === 0 && isEnabled(control) && !control.hidden;
+    const isInput = (control) => ['edit', 'list-box', 'combo-box'].includes(control.nerloKind);
+    // Where the focus starts where the logic leaves it to the window system: the first input, list or
+    // combo box as the dialog shows them (top to bottom, left to right), else the first tab stop. So
+    // Enter right after opening presses the button the input leads to, not a first "Выход".
+    const firstFocus = (dialog) => {
+        const stops = dialog.nerlo.order.filter(isTabStop);
+        const inputs = stops.filter(isInput);
+        inputs.sort((a, b) => a.nerloRect.y - b.nerloRect.y || a.nerloRect.x - b.nerloRect.x);
+        return inputs[0] ?? stops[0];
+    };
 
     const showDialog = (handle, focusFirstTabStop) => {
         const dialog = elementOf(handle);
@@ -214,8 +356,17 @@ var NerloDialogs = (() => {
         dialog.nerlo.returnFocus = document.activeElement;
         dialog.showModal();
         fitDialog(dialog);
-        const first = focusFirstTabStop ? firstTabStop(dialog) : null;
-        (first ?? dialog).focus({ focusVisible: false });
+        const first = focusFirstTabStop ? firstFocus(dialog) : null;
+        focusShown(first ?? dialog);
+    };
+
+    // Tells screen readers a text (the result just shown), politely; the same text again is told again.
+    const announce = (handle, text) => {
+        const region = elementOf(handle)?.nerlo?.announcement;
+        if (region) {
+            region.textContent = '';
+            setTimeout(() => (region.textContent = text), 50);
+        }
     };
 
     const destroyDialog = (handle) => {
@@ -227,7 +378,7 @@ var NerloDialogs = (() => {
         const returnFocus = dialog.nerlo.returnFocus;
         dialog.close();
         dialog.remove();
-        returnFocus?.focus?.({ focusVisible: false });
+        returnFocus?.focus?.({ focusVisible: keyboardUsed });
     };
 
     const dialogItem = (dialogHandle, id) => elementOf(dialogHandle)?.nerlo?.controls.get(id)?.nerloHandle ?? 0;
@@ -261,28 +412,35 @@ var NerloDialogs = (() => {
             ok.textContent = 'OK';
 
             const returnFocus = document.activeElement;
+            // Enter and Escape dismiss the box wherever the focus is, and Tab keeps it on OK.
+            const onKey = (event) => {
+                if (event.key === 'Escape' || (event.key === 'Enter' && event.target !== ok)) {
+                    event.preventDefault();
+                    event.stopPropagation();
+                    dismiss();
+                } else if (event.key === 'Tab') {
+                    event.preventDefault();
+                    focusShown(ok);
+                }
+            };
             const dismiss = () => {
+                document.removeEventListener('keydown', onKey, true);
                 box.close();
                 box.remove();
-                returnFocus?.focus?.({ focusVisible: false });
+                returnFocus?.focus?.({ focusVisible: keyboardUsed });
                 resolve();
             };
             ok.addEventListener('click', dismiss);
             box.addEventListener('cancel', (event) => event.preventDefault());
-            box.addEventListener('keydown', (event) => {
-                if (event.key === 'Escape' || (event.key === 'Enter' && event.target !== ok)) {
-                    event.preventDefault();
-                    dismiss();
-                }
-            });
+            document.addEventListener('keydown', onKey, true);
             box.showModal();
             const available = document.documentElement.clientWidth - 2 * margin;
             box.style.maxWidth = `${available}px`;
             const { width, height } = box.getBoundingClientRect();
             box.style.left = `${Math.max(margin, (document.documentElement.clientWidth - width) / 2)}px`;
             box.style.top = `${Math.max(margin, (window.innerHeight - height) / 2)}px`;
-            ok.focus({ focusVisible: false });
+            focusShown(ok);
         });
 
-    return { createDialog, addControl, showDialog, destroyDialog, dialogItem, fitOpenDialogs, messageBox };
+    return { createDialog, addControl, showDialog, destroyDialog, announce, dialogItem, fitOpenDialogs, messageBox };
 })();

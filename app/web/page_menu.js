@@ -19,8 +19,12 @@ var NerloMenu = (() => {
         menuBar = make('div', 'nerlo-menu-bar', mainWindow);
         menuBar.setAttribute('role', 'menubar');
         menuBar.setAttribute('aria-label', title);
-        const client = make('div', 'nerlo-client nerlo-title-area', mainWindow);
-        make('div', 'nerlo-title', client).textContent = title;
+        const client = make('main', 'nerlo-client nerlo-title-area', mainWindow);
+        make('h1', 'nerlo-title', client).textContent = title;
+        // How the keyboard reaches the menu, on the page that shows nothing else.
+        const hint = make('p', 'nerlo-hint', client);
+        hint.dataset.role = 'hint';
+        hint.textContent = 'Меню: Tab, F10 или Alt, затем стрелки и Enter; Esc закрывает.';
         const status = make('div', 'nerlo-status-bar', client); // over the bottom strip of the client area
         status.setAttribute('role', 'status');
         status.textContent = statusText;
@@ -32,15 +36,17 @@ var NerloMenu = (() => {
         return handle;
     };
 
+    // Each item stands in an entry of its menu, beside its popup if it has one (not around it: an item's
+    // name and its visible text are its own text alone).
     const menuItem = (text) => {
         const parent = openPopups.at(-1) ?? menuBar;
-        const item = make('div', 'nerlo-menu-item', parent);
+        const entry = make('div', 'nerlo-menu-entry', parent);
+        entry.setAttribute('role', 'none');
+        const item = make('div', 'nerlo-menu-item', entry);
         item.setAttribute('role', 'menuitem');
-        item.tabIndex = -1;
-        const label = make('span', 'nerlo-menu-text', item);
-        label.textContent = text;
-        label.id = uniqueId('menu');
-        item.setAttribute('aria-labelledby', label.id); // its own text, not its submenu's
+        // The menu bar is one tab stop, its first item until the focus moves along it (a roving tab index).
+        item.tabIndex = parent === menuBar && menuBar.children.length === 1 ? 0 : -1;
+        make('span', 'nerlo-menu-text', item).textContent = text;
         return item;
     };
 
@@ -48,11 +54,15 @@ var NerloMenu = (() => {
         const item = menuItem(text);
         item.setAttribute('aria-haspopup', 'menu');
         item.setAttribute('aria-expanded', 'false');
-        const popup = make('div', 'nerlo-popup', item);
+        const popup = make('div', 'nerlo-popup', item.parentElement);
         popup.setAttribute('role', 'menu');
+        popup.id = uniqueId('menu');
+        popup.setAttribute('aria-label', text);
+        item.setAttribute('aria-controls', popup.id);
         popup.hidden = true;
         item.nerloPopup = popup;
         item.classList.toggle('nerlo-submenu', openPopups.length > 0);
+        item.parentElement.classList.toggle('nerlo-submenu-entry', openPopups.length > 0);
         openPopups.push(popup);
     };
 
@@ -63,9 +73,11 @@ var NerloMenu = (() => {
     };
 
     // The menu: opened by a click on the bar, or from the keyboard by F10 or Alt.
-    const barItems = () => [...menuBar.children];
-    const itemsOf = (menu) => [...menu.children].filter((child) => child.getAttribute('role') === 'menuitem');
-    const menuOf = (item) => item.parentElement;
+    const itemsOf = (menu) =>
+        [...menu.children].map((entry) => entry.firstElementChild).filter((item) => item?.getAttribute('role') === 'menuitem');
+    const barItems = () => itemsOf(menuBar);
+    const menuOf = (item) => item.parentElement.parentElement;
+    const ownerOf = (popup) => popup.parentElement.firstElementChild; // the item that opens it
     const isOpen = (item) => item.getAttribute('aria-expanded') === 'true';
     let focusBeforeMenu = null;
 
@@ -86,20 +98,25 @@ var NerloMenu = (() => {
     };
     // A popup that would leave the screen on the right opens to the left of its item instead (a
     // submenu), or moves left until it fits.
+    // Where the screen has room on neither side (a narrow screen, a large zoom), a submenu opens below its
+    // item, never over it.
     const keepInViewport = (popup) => {
-        popup.classList.remove('nerlo-popup-leftward');
+        popup.classList.remove('nerlo-popup-leftward', 'nerlo-popup-below');
         popup.style.translate = '';
         const right = () => popup.getBoundingClientRect().right;
         const width = document.documentElement.clientWidth;
         if (right() <= width) {
             return;
         }
-        if (popup.parentElement.classList.contains('nerlo-submenu')) {
+        if (popup.parentElement.classList.contains('nerlo-submenu-entry')) {
             popup.classList.add('nerlo-popup-leftward');
             if (popup.getBoundingClientRect().left >= 0) {
                 return;
             }
-            popup.classList.remove('nerlo-popup-leftward');
+            popup.classList.replace('nerlo-popup-leftward', 'nerlo-popup-below');
+            if (right() <= width) {
+                return;
+            }
         }
         const left = popup.getBoundingClientRect().left;
         popup.style.translate = `${-Math.min(left, right() - width)}px 0`;
@@ -184,6 +201,12 @@ var NerloMenu = (() => {
             }
         });
         menuBar.addEventListener('keydown', onMenuKey);
+        menuBar.addEventListener('focusin', (event) => {
+            const item = event.target.closest('[role="menuitem"]');
+            if (item && menuOf(item) === menuBar) {
+                barItems().forEach((barItem) => (barItem.tabIndex = barItem === item ? 0 : -1));
+            }
+        });
 
         // F10, or Alt pressed and released alone, moves into the menu bar (not while a dialog is open).
         let altAlone = false;
@@ -214,7 +237,7 @@ var NerloMenu = (() => {
         const siblings = itemsOf(menu);
         const index = siblings.indexOf(item);
         const bar = barItems();
-        const topItem = bar.find((candidate) => candidate.contains(item));
+        const topItem = bar.find((candidate) => candidate.parentElement.contains(item));
         const moveOnBar = (step) => {
             const next = bar[(bar.indexOf(topItem) + step + bar.length) % bar.length];
             const wasOpen = bar.some(isOpen);
@@ -229,9 +252,9 @@ var NerloMenu = (() => {
             case 'ArrowLeft':
                 if (onBar) {
                     moveOnBar(-1);
-                } else if (menuOf(menu.parentElement) !== menuBar) {
-                    closePopup(menu.parentElement); // back from a submenu to its item
-                    menu.parentElement.focus();
+                } else if (menuOf(ownerOf(menu)) !== menuBar) {
+                    closePopup(ownerOf(menu)); // back from a submenu to its item
+                    ownerOf(menu).focus();
                 } else {
                     moveOnBar(-1);
                 }
@@ -274,8 +297,8 @@ var NerloMenu = (() => {
                 if (onBar) {
                     leaveMenu(true);
                 } else {
-                    closePopup(menu.parentElement);
-                    menu.parentElement.focus();
+                    closePopup(ownerOf(menu));
+                    ownerOf(menu).focus();
                 }
                 break;
             case 'Tab':
@@ -291,8 +314,8 @@ var NerloMenu = (() => {
         }
     };
 
-    // Exit: the main window goes and the program ends. What is left is the program's icon, which
-    // starts it again.
+    // Exit: the main window goes and the program ends. What is left is the program's icon with a "start
+    // again" text, which starts it again.
     const closeMainWindow = (handle) => {
         forget(handle);
         mainWindow.remove();
@@ -301,11 +324,14 @@ var NerloMenu = (() => {
         const restart = make('button', 'nerlo-restart', document.body);
         restart.type = 'button';
         const icon = make('img', '', restart);
-        icon.src = 'nerlo.png';
+        icon.src = 'nerlo.svg';
         icon.alt = document.title;
+        make('span', 'nerlo-restart-text', restart).textContent = 'Программа завершена. Начать снова';
         restart.addEventListener('click', () => location.reload());
         restart.focus();
-        window.close(); // closes a window the script opened; elsewhere the browser refuses quietly
+        if (window.opener) {
+            window.close(); // a window a script opened closes; any other the browser keeps (with a warning)
+        }
     };
 
     return { createMainWindow, beginPopup, endPopup, addMenuItem, closeMainWindow };

@@ -1,6 +1,7 @@
 #include "web_window_system.hpp"
 
 #include "page_templates.hpp"
+#include "property_catalogue.hpp"
 #include "resource_ids.h"
 #include "windows1251.hpp"
 
@@ -40,6 +41,9 @@ EM_JS(void, pageShowDialog, (int dialog, int focusFirstTabStop), {
 });
 EM_JS(void, pageDestroyDialog, (int dialog), { NerloWindowSystem.destroyDialog(dialog); });
 EM_JS(int, pageFocusWindow, (), { return NerloWindowSystem.focusWindow(); });
+EM_JS(void, pageAnnounce, (int dialog, const char* text), {
+    NerloWindowSystem.announce(dialog, UTF8ToString(text));
+});
 // The next event of a window: the control or menu command it is for, and what happened, as a name.
 EM_ASYNC_JS(void, pageNextEvent, (int window, int* commandId, char* happening, int happeningSize), {
     const event = await NerloWindowSystem.nextEvent(window);
@@ -96,6 +100,31 @@ const char* iconName(MessageBoxIcon icon) {
 
 constexpr int windowTextItem = -1;
 
+// A dialog text without its trailing blanks (a catalogue text shows a single blank where there is none).
+std::string_view trimmed(std::string_view text) {
+    const std::size_t end = text.find_last_not_of(' ');
+    const std::size_t start = text.find_first_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(start, end - start + 1);
+}
+
+// What screen readers hear once the properties dialog shows a result: the property's name (its result
+// group's title), the value and the catalogue's unit, as "Скорость звука: 1506.292 м/с".
+std::string resultAnnouncement(std::string_view groupTitle, std::string_view value) {
+    std::string text(trimmed(groupTitle));
+    text += ": ";
+    text += trimmed(value);
+    for (PropertyId id = 0; id < propertyCount; ++id) {
+        if (trimmed(propertyNames[static_cast<std::size_t>(id)].data()) == trimmed(groupTitle)) {
+            const std::string_view unit = trimmed(propertyUnits[static_cast<std::size_t>(id)].data());
+            if (!unit.empty()) {
+                text += ' ';
+                text += unit;
+            }
+        }
+    }
+    return windows1251ToUtf8(text.c_str());
+}
+
 std::string pageText(int window, int item) {
     const int length = pageTextLength(window, item);
     std::u16string text(static_cast<std::size_t>(length), u'\0');
@@ -146,6 +175,11 @@ void WebWindowSystem::enableWindow(Window window, bool enable) {
 
 void WebWindowSystem::setDialogItemText(Window dialog, int controlId, const char* text) {
     setWindowText(dialogItem(dialog, controlId), text);
+    if (controlId == IDC_RESULT && !trimmed(text).empty()) {
+        char title[controlTextBufferSize] = {};
+        dialogItemText(dialog, IDC_RESULT_GROUP, title, sizeof title);
+        pageAnnounce(toHandle(dialog), resultAnnouncement(title, text).c_str());
+    }
 }
 
 std::size_t WebWindowSystem::dialogItemText(Window dialog, int controlId, char* buffer, std::size_t size) {

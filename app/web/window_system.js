@@ -44,6 +44,7 @@ var NerloWindowSystem = (() => {
         addControl: dialogs.addControl,
         showDialog: dialogs.showDialog,
         destroyDialog: dialogs.destroyDialog,
+        announce: dialogs.announce,
         dialogItem: dialogs.dialogItem,
         enableWindow: withElement((element, enable) => controls.setEnabled(element, enable)),
         setWindowText: withElement(controls.setText),

@@ -5,13 +5,17 @@
 
 const { describe, it, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
+const { execFileSync } = require('node:child_process');
 const path = require('node:path');
 const { pageFileUrl, servePage, launchBrowser } = require('./harness');
 
 const errorText = 'Ошибка ввода или превышение пределов';
-// The one version source of the project, which the page's texts come from.
-const version = fs.readFileSync(path.join(__dirname, '..', '..', '..', 'VERSION'), 'utf8').trim();
+// The version the build says it is (VERSION and the tag, as cmake/NerloVersion.cmake works it out), which
+// the page's texts come from.
+const root = path.join(__dirname, '..', '..', '..');
+const version = execFileSync('cmake', [`-DNERLO_SOURCE_DIR=${root}`, '-P', path.join(root, 'cmake', 'NerloVersion.cmake')], {
+    encoding: 'utf8',
+}).trim();
 const soundSpeed = 13;
 const density = 10;
 
@@ -83,13 +87,14 @@ describe('main window', () => {
         const page = await openPage();
         assert.equal(await page.title(), 'Nerlo');
         const bar = page.getByRole('menubar');
-        const barItems = bar.locator(':scope > [role="menuitem"] > .nerlo-menu-text');
+        // Each item stands in an entry of its menu (role none), beside its popup.
+        const barItems = bar.locator(':scope > [role="none"] > [role="menuitem"] > .nerlo-menu-text');
         assert.deepEqual(await barItems.allTextContents(), ['Файл', 'Геофизика', 'Вода', 'Статистика', 'Справка']);
         assert.equal(await page.getByRole('status').textContent(), `Калькулятор. Версия ${version}`);
 
         await menuItem(page, 'Вода').click();
-        const water = bar.locator(':scope > [role="menuitem"]').nth(2).locator(':scope > [role="menu"]');
-        assert.deepEqual(await water.locator(':scope > [role="menuitem"] > .nerlo-menu-text').allTextContents(), [
+        const water = bar.locator(':scope > [role="none"]').nth(2).locator(':scope > [role="menu"]');
+        assert.deepEqual(await water.locator(':scope > [role="none"] > [role="menuitem"] > .nerlo-menu-text').allTextContents(), [
             'Динамика',
             'Станция',
             'Физика',
@@ -304,7 +309,7 @@ describe('keyboard', () => {
     it('reaches Свойства by F10 and the arrow keys, and runs the dialog without the mouse', async () => {
         const page = await openPage();
         await page.keyboard.press('F10');
-        assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Файл' + 'Выход');
+        assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Файл');
         await page.keyboard.press('ArrowRight'); // Геофизика
         await page.keyboard.press('ArrowRight'); // Вода
         await page.keyboard.press('ArrowDown'); // Динамика
@@ -316,11 +321,15 @@ describe('keyboard', () => {
         const properties = dialog(page, 'PHWATER');
         await properties.waitFor();
 
-        // The first tab stop has the focus; Tab follows the template's order.
+        // The list has the focus, and shows it (not Выход, the template's first tab stop, which Enter would
+        // press); Tab follows the template's order.
         const focusedId = () => page.evaluate(() => document.activeElement.dataset.id);
-        assert.equal(await focusedId(), '151');
+        assert.equal(await focusedId(), '103');
+        assert.ok(await control(properties, 103).evaluate((list) => list.matches(':focus-visible')));
         await page.keyboard.press('F1'); // nothing selected yet: Help is disabled and nothing opens
         assert.equal(await page.locator('dialog').count(), 1);
+        await page.keyboard.press('Shift+Tab');
+        assert.equal(await focusedId(), '151');
         await page.keyboard.press('Tab');
         assert.equal(await focusedId(), '103');
         await page.keyboard.press('ArrowDown');

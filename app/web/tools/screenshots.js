@@ -1,6 +1,7 @@
-// Screenshots of the web page for the README, in headless Chromium: the main window with its menu
-// open, every dialog and the error box on a desktop, and the properties dialog on a 360-pixel phone,
-// light and dark. Usage: node screenshots.js OUTPUT_DIR
+// Screenshots of the web page for the README and docs/web.md, in headless Chromium: the main window with
+// its menu open, every dialog and the error box on a desktop, light and dark; the page and the properties
+// dialog on a 360×740 phone; the whole 1280×800 screen, run from the keyboard, also in forced colours.
+// Usage: node screenshots.js OUTPUT_DIR
 'use strict';
 
 const path = require('node:path');
@@ -75,10 +76,41 @@ runWithPage(async (server, browser) => {
     }
 
     const phone = await openPage(browser, server.url, {
-        viewport: { width: 360, height: 720 },
+        viewport: { width: 360, height: 740 },
         hasTouch: true,
         isMobile: true,
     });
+    await shoot(phone, 'web-phone-main');
     await openProperties(phone, true);
     await shoot(phone, 'web-phone');
+
+    // The whole screen at 1280×800: the empty page with its keyboard hint, the properties dialog opened
+    // and run from the keyboard (its focus shown), and the same in forced colours.
+    for (const [suffix, options] of [
+        ['', {}],
+        ['-forced-colours', { forcedColors: 'active' }],
+    ]) {
+        const page = await openPage(browser, server.url, { viewport: { width: 1280, height: 800 }, ...options });
+        if (suffix === '') {
+            await shoot(page, 'web-1280-main');
+        }
+        await page.keyboard.press('Tab');
+        for (const key of ['ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowRight', 'ArrowDown', 'Enter']) {
+            await page.keyboard.press(key);
+        }
+        const dialog = page.locator('[data-dialog="PHWATER"]');
+        await dialog.waitFor();
+        for (let i = 0; i <= 13; ++i) {
+            await page.keyboard.press('ArrowDown');
+        }
+        for (const value of ['1000', '10', '35']) {
+            await page.keyboard.press('Tab');
+            await page.keyboard.type(value);
+        }
+        await page.keyboard.press('Enter');
+        for (let i = 0; i < 3; ++i) {
+            await page.keyboard.press('Shift+Tab'); // back over the fields to the list, its selection marked
+        }
+        await shoot(page, `web-1280-properties${suffix}`);
+    }
 });
