@@ -33,11 +33,11 @@ public:
         // What the threads keep is made here, where running out of memory can be reported.
         workers_.reserve(threads);
         for (unsigned i = 0; i < threads; ++i) {
-            states_.push_back(std::make_unique<Worker>());
+            states_.push_back(std::make_unique<State>());
         }
         for (unsigned i = 0; i < threads; ++i) {
             try {
-                workers_.emplace_back([this, &state = *states_[i]] { work(state); });
+                workers_.emplace_back([this, &state = states_[i]->worker] { work(state); });
             } catch (const std::system_error& error) {
                 startError_ = error.code();
                 break;
@@ -199,10 +199,15 @@ private:
     Compute compute_;
     Write write_;
     std::vector<std::unique_ptr<Slot>> slots_;
-    std::vector<std::unique_ptr<Worker>> states_; // one per thread
-    std::vector<Slot*> free_;                     // the calling thread's alone
-    std::unique_ptr<Worker> ownWorker_;           // with no thread started
-    bool stopped_ = false;                        // the calling thread's view of cancelled_
+    // One per thread, each on cache lines of its own: made one after another by one thread, they would
+    // otherwise share lines at their ends, which the threads write row by row.
+    struct alignas(64) State {
+        Worker worker;
+    };
+    std::vector<std::unique_ptr<State>> states_;
+    std::vector<Slot*> free_;           // the calling thread's alone
+    std::unique_ptr<Worker> ownWorker_; // with no thread started
+    bool stopped_ = false;              // the calling thread's view of cancelled_
     std::error_code startError_;
 
     std::mutex mutex_;
