@@ -93,6 +93,7 @@ bench: build web
 	scripts/bench-cast.sh $(BUILD)
 	/usr/bin/python3 scripts/bench-gsw.py $(BUILD)
 	scripts/bench-python.py $(BUILD)
+	/usr/bin/python3 scripts/bench-cast.py $(BUILD)
 	scripts/bench-web.sh $(BUILD_WEB) $(BUILD)
 
 # What users download, into dist/ (scripts/release/release.sh), then tested as a user gets it

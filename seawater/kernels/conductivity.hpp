@@ -63,10 +63,25 @@ inline double pss78SalinityDerivative(double x, double dt) {
 inline double uncheckedSalinityFromRatio(double R, float T, float P) {
     const double t = T;
     const double p = P;
+    // Rt = R / (Rp rt) = n / d with Rp = (q + p e(P)) / q, q = 1 + d1 T + d2 T^2 + (d3 + d4 T) R. A CTD
+    // column is bound by the divider, so both quotients, Rt^(1/2) = (n d)^(1/2) / d and
+    // dT / (1 + k dT), come from the one reciprocal 1 / (d (1 + k dT)).
     const double rt = horner(t, pss78C);
-    const double rp = 1.0f + p * horner(p, pss78E) / (horner(t, pss78D) + horner(t, pss78DR) * R);
-    const double x = std::sqrt(R / (rp * rt));
-    return pss78SalinityOf(x, t - pss78ReferenceTemperature);
+    const double q = horner(t, pss78D) + horner(t, pss78DR) * R;
+    const double n = R * q;
+    const double d = rt * (q + p * horner(p, pss78E));
+    const double dt = t - pss78ReferenceTemperature;
+    const double temperatureTerm = 1.0f + pss78K * dt;
+    const double reciprocal = 1.0 / (d * temperatureTerm);
+    const double x = std::sqrt(n * d) * temperatureTerm * reciprocal;
+    // The two quintics in Rt^(1/2) by Estrin's scheme (pairs of terms, then powers x^2 and x^4): three
+    // dependent steps each instead of Horner's five, which the loop's latency is bound by.
+    const double x2 = x * x;
+    const double x4 = x2 * x2;
+    const auto quintic = [&](const float(&c)[6]) {
+        return (c[0] + c[1] * x + (c[2] + c[3] * x) * x2) + (c[4] + c[5] * x) * x4;
+    };
+    return quintic(pss78A) + dt * d * reciprocal * quintic(pss78B);
 }
 
 // The conductivity ratio of (S, T, P): Rt by Newton's method from Rt^(1/2) = (S/35)^(1/2), then R from
@@ -107,8 +122,9 @@ inline double ratioFromSalinity(float S, float T, float P) {
     return uncheckedRatioFromSalinity(S, T, P);
 }
 
+// The ratio per unit of conductivity is one number for a whole column: a multiplication per element.
 inline double ratioFromConductivity(float C, double milliSiemensPerCentimetrePerUnit) {
-    return C * milliSiemensPerCentimetrePerUnit / standardSeawaterConductivity;
+    return C * (milliSiemensPerCentimetrePerUnit / standardSeawaterConductivity);
 }
 
 inline double conductivityFromRatio(double R, double milliSiemensPerCentimetrePerUnit) {
