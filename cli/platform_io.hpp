@@ -31,9 +31,9 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 // At most `size` bytes written: their count, or -1 with errno set; retried as readSome.
 std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size);
 
-// False where a read of fd would wait for input that has not come yet (a pipe or a terminal with
-// nothing to read); true where it would not, or cannot tell.
-bool inputReady(int fd);
+// False where a read of fd would still wait for input after waitMilliseconds (a pipe or a terminal with
+// nothing to read for that long); true where it would not, or cannot tell. A stop signal ends the wait.
+bool inputReady(int fd, int waitMilliseconds);
 
 // From the call on, SIGINT and SIGTERM (on Windows, Ctrl-C, Ctrl-Break and the console closed) no longer
 // end the program: stopSignal() says which came, and a read waiting for input returns -1 with errno

@@ -113,9 +113,10 @@ StopSignalsHeldBack::~StopSignalsHeldBack() {
     pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
 }
 
-bool inputReady(int fd) {
-    pollfd descriptor{fd, POLLIN, 0};
-    return ::poll(&descriptor, 1, 0) != 0; // ready, at its end, or an error the read reports
+bool inputReady(int fd, int waitMilliseconds) {
+    pollfd descriptors[2] = {{fd, POLLIN, 0}, {signalPipe[0], POLLIN, 0}};
+    // Ready, at its end, an error the read reports, or a signal (the read then returns at once).
+    return ::poll(descriptors, signalPipe[0] >= 0 ? 2 : 1, waitMilliseconds) != 0;
 }
 
 void prepareStandardStreams() {

@@ -97,13 +97,23 @@ void releaseStopSignals() {
 StopSignalsHeldBack::StopSignalsHeldBack() = default;
 StopSignalsHeldBack::~StopSignalsHeldBack() = default;
 
-bool inputReady(int fd) {
+bool inputReady(int fd, int waitMilliseconds) {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     switch (GetFileType(handle)) {
     case FILE_TYPE_PIPE: {
-        DWORD available = 0;
-        // A pipe whose writer has gone fails here: the read then sees its end.
-        return PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0 || available > 0;
+        // Pipes cannot be waited on: looked at again every millisecond.
+        for (int waited = 0;; ++waited) {
+            DWORD available = 0;
+            // A pipe whose writer has gone fails here: the read then sees its end.
+            if (PeekNamedPipe(handle, nullptr, 0, nullptr, &available, nullptr) == 0 || available > 0 ||
+                stopSignal() != 0) {
+                return true;
+            }
+            if (waited >= waitMilliseconds) {
+                return false;
+            }
+            Sleep(1);
+        }
     }
     case FILE_TYPE_CHAR:
         return consoleOf(fd) == nullptr; // a console waits for a person; a device such as NUL does not

@@ -302,11 +302,13 @@ void TableRun::submitFilling() {
 }
 
 // Before each read that may wait for input: what has been computed is written out. Where the read would
-// wait (a live feed: an instrument, tail -f), the rows read so far are computed and written first, so
-// that each row comes out soon after it came in.
+// wait for more than a moment (a live feed: an instrument, tail -f), the rows read so far are computed
+// and written first, so that each row comes out soon after it came in; a pipe that is only a moment
+// behind (cat file |) is waited for, so that the threads stay busy.
 void TableRun::beforeRead() {
+    constexpr int moment = 20; // milliseconds
     if (pipeline_ != nullptr) {
-        if (platform::inputReady(input_)) {
+        if (platform::inputReady(input_, moment)) {
             pipeline_->writeDone(false);
         } else {
             submitFilling();
