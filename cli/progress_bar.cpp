@@ -31,7 +31,12 @@ void ProgressBar::update(std::uint64_t bytesDone, std::uint64_t rowsDone, bool f
 
 void ProgressBar::clear() {
     if (shownLength_ > 0) {
-        write(escapes_ ? std::string("\r\x1b[K") : "\r" + std::string(shownLength_, ' ') + "\r");
+        // Blanks over the bar between two carriage returns where the terminal takes no escapes (built
+        // in place: GCC 12 warns falsely of an overlap in "\r" + std::string(...)).
+        std::string blank(shownLength_ + 2, ' ');
+        blank.front() = '\r';
+        blank.back() = '\r';
+        write(escapes_ ? std::string("\r\x1b[K") : blank);
         shownLength_ = 0;
     }
 }
