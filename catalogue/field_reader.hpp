@@ -7,6 +7,10 @@
 
 namespace nerlo {
 
+// The buffer a field's text is read back into: at most 124 characters and a NUL (the dialogs read every
+// control text so).
+inline constexpr std::size_t fieldTextBufferSize = 125;
+
 enum class FieldRead { ValueRead, NoValue, Error };
 
 // Reads one free-format value from a field's text (only the part before a NUL counts) and stores it into

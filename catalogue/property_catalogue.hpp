@@ -1,7 +1,7 @@
-// The catalogue of the 26 sea-water properties, expanded from the one table in properties.def: names,
+// The catalogue of the sea-water properties, expanded from the one table in properties.def: names,
 // units and definitions as the dialogs show them (Windows-1251) and as UTF-8, nerlo-calc's short
-// names, and the inputs each property's routine takes. The routines themselves are in
-// property_dispatch.hpp.
+// names, the English names and units, and the inputs each property's routine takes. The routines
+// themselves are in property_dispatch.hpp.
 //
 // Each dialog text is a fixed-width Windows-1251 element: the text, one NUL, then blanks to the width.
 // The dialogs hand an element to the window system as a NUL-terminated string. A property without a
@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 namespace nerlo {
@@ -22,7 +23,7 @@ using PropertyId = std::int32_t;
 
 namespace detail {
 enum class PropertyPosition : PropertyId {
-#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine) id,
+#define NERLO_PROPERTY(id, shortName, englishName, siUnit, name, unit, definition, inputs, routine) id,
 #include "properties.def"
     propertyPositionCount
 };
@@ -33,7 +34,7 @@ inline constexpr PropertyId propertyCount =
 
 // The PropertyId of each property by name, for the code that refers to one: property::soundSpeed.
 namespace property {
-#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+#define NERLO_PROPERTY(id, shortName, englishName, siUnit, name, unit, definition, inputs, routine)          \
     inline constexpr PropertyId id = static_cast<PropertyId>(detail::PropertyPosition::id);
 #include "properties.def"
 } // namespace property
@@ -60,13 +61,32 @@ struct PropertyEntry {
     std::string_view unit;
     std::string_view definition;
     PropertyInputs inputs;
+    std::string_view englishName; // what the property is, one line of ASCII
+    std::string_view siUnit;      // ASCII, as UDUNITS writes it ("1" for none)
 };
 
 inline constexpr std::array<PropertyEntry, propertyCount> propertyTable = {{
-#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
-    {shortName, name, unit, definition, inputs},
+#define NERLO_PROPERTY(id, shortName, englishName, siUnit, name, unit, definition, inputs, routine)          \
+    {shortName, name, unit, definition, inputs, englishName, siUnit},
 #include "properties.def"
 }};
+
+// The English texts are printable ASCII, for every terminal, file and page.
+static_assert([] {
+    for (const PropertyEntry& entry : propertyTable) {
+        for (const std::string_view text : {entry.englishName, entry.siUnit}) {
+            for (const char c : text) {
+                if (c < ' ' || c > '~') {
+                    return false;
+                }
+            }
+            if (text.empty()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}());
 
 // The entry of a property; id must satisfy isPropertyId.
 constexpr const PropertyEntry& propertyEntry(PropertyId id) {
@@ -88,19 +108,19 @@ using PropertyDefinition = std::array<char, propertyDefinitionWidth>;
 
 // The dialogs' texts, converted at compile time; a text too long for its element does not build.
 inline constexpr std::array<PropertyName, propertyCount> propertyNames = {
-#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+#define NERLO_PROPERTY(id, shortName, englishName, siUnit, name, unit, definition, inputs, routine)          \
     fixedWidthText<propertyNameWidth>(name),
 #include "properties.def"
 };
 
 inline constexpr std::array<PropertyUnit, propertyCount> propertyUnits = {
-#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+#define NERLO_PROPERTY(id, shortName, englishName, siUnit, name, unit, definition, inputs, routine)          \
     fixedWidthText<propertyUnitWidth>(unit),
 #include "properties.def"
 };
 
 inline constexpr std::array<PropertyDefinition, propertyCount> propertyDefinitions = {
-#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+#define NERLO_PROPERTY(id, shortName, englishName, siUnit, name, unit, definition, inputs, routine)          \
     fixedWidthText<propertyDefinitionWidth>(definition),
 #include "properties.def"
 };

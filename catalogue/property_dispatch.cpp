@@ -22,7 +22,7 @@ using Routine = double (*)(float S, float T, float P, MethodSettings& methods);
 // The routine of each property, in catalogue order. companion receives the second value of the
 // routines that give one; it is never read.
 constexpr std::array<Routine, propertyCount> routines = {
-#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine)                               \
+#define NERLO_PROPERTY(id, shortName, englishName, siUnit, name, unit, definition, inputs, routine)          \
     [](float S, [[maybe_unused]] float T, [[maybe_unused]] float P,                                          \
        [[maybe_unused]] MethodSettings& methods) -> double {                                                 \
         [[maybe_unused]] float companion = 0.0f;                                                             \
@@ -33,7 +33,8 @@ constexpr std::array<Routine, propertyCount> routines = {
 
 // The library's array routine of each property, named as the property.
 constexpr std::array<arrays::Routine, propertyCount> arrayRoutines = {
-#define NERLO_PROPERTY(id, shortName, name, unit, definition, inputs, routine) arrays::id,
+#define NERLO_PROPERTY(id, shortName, englishName, siUnit, name, unit, definition, inputs, routine)          \
+    arrays::id,
 #include "properties.def"
 };
 

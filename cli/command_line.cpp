@@ -172,8 +172,8 @@ void addMethodOptions(CLI::App& app, MethodSettings& methods) {
 }
 
 std::string unknownProperty(const std::string& text) {
-    return fmt::format("unknown property {}: give an id 0 to 25 or a name from 'nerlo-calc list'",
-                       quotedForMessage(text));
+    return fmt::format("unknown property {}: give an id 0 to {} or a name from 'nerlo-calc list'",
+                       quotedForMessage(text), propertyCount - 1);
 }
 
 constexpr const char* usageHint = "\nRun 'nerlo-calc --help' for the usage.";
@@ -267,7 +267,8 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
 
     ValueRequest value;
     std::string propertyText;
-    app.add_option("PROPERTY", propertyText, "Property id (0 to 25) or name, see 'nerlo-calc list'");
+    app.add_option("PROPERTY", propertyText,
+                   fmt::format("Property id (0 to {}) or name, see 'nerlo-calc list'", propertyCount - 1));
     std::vector<CLI::Option*> inputOptions;
     for (InputId id = 0; id < inputCount; ++id) {
         const InputEntry& entry = inputEntry(id);
@@ -285,8 +286,11 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     addMethodOptions(app, value.methods);
     addTemperatureScaleOption(app, value.temperatureScale);
 
-    CLI::App* list = app.add_subcommand("list", "The 26 properties: id, name, Russian name, unit, inputs");
+    CLI::App* list = app.add_subcommand(
+        "list", fmt::format("The {} properties: id, name, Russian name, unit, inputs", propertyCount));
     list->group("Commands");
+    bool listInEnglish = false;
+    list->add_flag("--english", listInEnglish, "English names and units (ASCII) for the Russian ones");
 
     CLI::App* table = app.add_subcommand("table", "Append property columns to a CSV table; see table --help");
     table->group("Commands");
@@ -390,7 +394,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             "-p, -t, -s, --raw and a PROPERTY before the command are for a single value; see --help"};
     }
     if (*list) {
-        return ListRequest{};
+        return ListRequest{listInEnglish};
     }
     if (*table) {
         request.methods = value.methods;
@@ -418,7 +422,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
 int runCommandLine(CommandLine commandLine) {
     struct Run {
         int operator()(ValueRequest& request) const { return runValue(std::move(request)); }
-        int operator()(ListRequest&) const { return runList(); }
+        int operator()(ListRequest& request) const { return runList(request.inEnglish); }
         int operator()(TableRequest& request) const {
             if (outputIsTheInput(request.inputPath)) {
                 printError(fmt::format(

@@ -10,7 +10,9 @@
 
 namespace nerlo::cli {
 
-struct ListRequest {};
+struct ListRequest {
+    bool inEnglish = false; // the English names and units for the Russian ones
+};
 // The help or the version: a text for the standard output.
 struct TextRequest {
     std::string text;

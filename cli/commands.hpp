@@ -1,8 +1,8 @@
 // The three things nerlo-calc does: one value, the list of properties, and a whole table.
 #pragma once
 
-#include "csv_dialect.hpp"
 #include "cast_options.hpp"
+#include "csv_dialect.hpp"
 #include "input_fields.hpp"
 #include "property_catalogue.hpp"
 #include "seawater.hpp"
@@ -35,7 +35,8 @@ struct ValueRequest {
 };
 int runValue(ValueRequest request);
 
-int runList();
+// The catalogue as a table: the Russian names and units, or the English ones.
+int runList(bool inEnglish);
 
 struct TableRequest {
     std::vector<PropertyId> properties;

@@ -28,15 +28,22 @@ std::string padded(std::string_view utf8, std::size_t width) {
 
 } // namespace
 
-int runList() {
-    std::size_t nameWidth = 4, russianWidth = 12, unitWidth = 4;
+int runList(bool inEnglish) {
+    const auto nameOf = [&](PropertyId id) {
+        return inEnglish ? propertyEntry(id).englishName : shownText(propertyEntry(id).name);
+    };
+    const auto unitOf = [&](PropertyId id) {
+        return inEnglish ? propertyEntry(id).siUnit : shownText(propertyEntry(id).unit);
+    };
+    const std::string_view nameHeading = inEnglish ? "DESCRIPTION" : "RUSSIAN NAME";
+    std::size_t nameWidth = 4, describedWidth = nameHeading.size(), unitWidth = 4;
     for (PropertyId id = 0; id < propertyCount; ++id) {
         nameWidth = std::max(nameWidth, shortName(id).size());
-        russianWidth = std::max(russianWidth, characterCount(shownText(propertyEntry(id).name)));
-        unitWidth = std::max(unitWidth, characterCount(shownText(propertyEntry(id).unit)));
+        describedWidth = std::max(describedWidth, characterCount(nameOf(id)));
+        unitWidth = std::max(unitWidth, characterCount(unitOf(id)));
     }
     std::string text = fmt::format("{:>2}  {:<{}}  {:<{}}  {:<{}}  {}\n", "ID", "NAME", nameWidth,
-                                   "RUSSIAN NAME", russianWidth, "UNIT", unitWidth, "INPUTS");
+                                   nameHeading, describedWidth, "UNIT", unitWidth, "INPUTS");
     for (PropertyId id = 0; id < propertyCount; ++id) {
         const PropertyInputs uses = propertyInputs(id);
         std::string inputs;
@@ -47,8 +54,7 @@ int runList() {
             }
         }
         text += fmt::format("{:>2}  {:<{}}  {}  {}  {}\n", id, shortName(id), nameWidth,
-                            padded(shownText(propertyEntry(id).name), russianWidth),
-                            padded(shownText(propertyEntry(id).unit), unitWidth), inputs);
+                            padded(nameOf(id), describedWidth), padded(unitOf(id), unitWidth), inputs);
     }
     return writeOutput(text);
 }

@@ -2,9 +2,11 @@
 //
 // The text is std::to_chars(float)'s, character for character: the shortest digits (the nearest to the
 // value among them), in fixed form unless the scientific form is shorter ("1e-04", "1.2e+07"). The
-// digits come from fmt's Dragonbox, faster than libstdc++'s to_chars (Ryu); fmt has no public
-// call that gives them, so this uses fmt::detail, from the one fmt (Debian's libfmt-dev, header-only)
-// that every build of the program compiles with. cli/tests/test_number_text.cpp compares the two.
+// digits come from fmt's Dragonbox, faster than libstdc++'s to_chars (Ryu). fmt has no public call
+// that gives them: "{}" writes the same digits in another layout (10000000 where to_chars writes 1e+07)
+// and takes longer than this whole function before any relayout, "{:e}" rounds to six digits. So this
+// uses fmt::detail, from the one fmt (Debian's libfmt-dev, header-only) that every build of the program
+// compiles with. cli/tests/test_number_text.cpp compares the two.
 #pragma once
 
 #include <fmt/format.h>
@@ -49,7 +51,8 @@ inline char* writeShortest(float value, char* out) {
                 // writes that integer exactly (123456790528, not 123456790000). This form is at most 14
                 // characters long, so the integer fits 64 bits exactly.
                 const auto exactInteger = static_cast<std::uint64_t>(std::fabs(value));
-                return fmt_detail::format_decimal(out, exactInteger, fmt_detail::count_digits(exactInteger)).end;
+                return fmt_detail::format_decimal(out, exactInteger, fmt_detail::count_digits(exactInteger))
+                    .end;
             }
             out = fmt_detail::format_decimal(out, decimal.significand, digits).end;
             std::memset(out, '0', static_cast<std::size_t>(decimal.exponent));

@@ -5,6 +5,7 @@
 // that records every call. Texts cross it as NUL-terminated Windows-1251 strings.
 #pragma once
 
+#include "field_reader.hpp"
 #include "resource_ids.h"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ namespace nerlo {
 struct WindowObject;
 using Window = WindowObject*;
 
-// Buffer size of a control text read back: at most 124 characters and a NUL.
-inline constexpr std::size_t controlTextBufferSize = 125;
+// Buffer size of a control text read back: at most 124 characters and a NUL, as for the input fields.
+inline constexpr std::size_t controlTextBufferSize = fieldTextBufferSize;
 
 // Copies a control's text into a caller's buffer of size characters the way the Windows text functions
 // do: at most size − 1 characters and a NUL. Returns the number of characters copied.

@@ -13,7 +13,8 @@ seconds=${NERLO_FUZZ_SECONDS:-20}
 
 # The fuzz preset of CMakePresets.json: clang, the fuzz targets only, no tests, Qt or Python.
 (cd "$root" && cmake --preset fuzz ${NERLO_WERROR:+-DNERLO_WERROR=$NERLO_WERROR} >/dev/null)
-cmake --build "$build" --target fuzz_read_field_value fuzz_format_result fuzz_table fuzz_plain_number fuzz_csv_records fuzz_command_line fuzz_cnv -j 2
+# The fuzz build preset names the targets; each of them is run below.
+(cd "$root" && cmake --build --preset fuzz -j 2)
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # folder of the target and its seeds, name, longest input

@@ -1,7 +1,6 @@
 // Fuzzes the field reader with arbitrary bytes: it must never crash, hang or read past the text, and
 // what it reports must hold: a value read is a finite float, otherwise the variable is untouched.
 #include "field_reader.hpp"
-#include "window_system.hpp" // the size of a dialog field's text buffer
 
 #include <algorithm>
 #include <bit>
@@ -57,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readAndCheck({reinterpret_cast<const char*>(data), size});
 
     // What an input field can hold: at most 124 characters, in a buffer of exactly that length.
-    const std::size_t fieldLength = std::min(size, nerlo::controlTextBufferSize - 1);
+    const std::size_t fieldLength = std::min(size, nerlo::fieldTextBufferSize - 1);
     const auto field = std::make_unique<char[]>(fieldLength);
     std::memcpy(field.get(), data, fieldLength);
     readAndCheck({field.get(), fieldLength});

@@ -98,6 +98,10 @@ def _property_names():
     return ", ".join(p.name for p in _PROPERTIES)
 
 
+def _unknown_property(prop):
+    return f"unknown property {prop!r}; give an id 0 to {len(_PROPERTIES) - 1} or one of: {_property_names()}"
+
+
 def _find_property(prop):
     """The catalogue entry of an id (0 to 25) or a name (nerlo-calc's or the function's, any case)."""
     if isinstance(prop, Property):
@@ -107,7 +111,7 @@ def _find_property(prop):
         for entry in _PROPERTIES:
             if entry.name == wanted:
                 return entry
-        raise ValueError(f"unknown property {prop!r}; give an id 0 to 25 or one of: {_property_names()}")
+        raise ValueError(_unknown_property(prop))
     if not isinstance(prop, (bool, _np.bool_)):
         try:
             property_id = _operator.index(prop)
@@ -116,7 +120,7 @@ def _find_property(prop):
         else:
             if 0 <= property_id < len(_PROPERTIES):
                 return _PROPERTIES[property_id]
-    raise ValueError(f"unknown property {prop!r}; give an id 0 to 25 or one of: {_property_names()}")
+    raise ValueError(_unknown_property(prop))
 
 
 def _method_number(keyword, word):

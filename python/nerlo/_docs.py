@@ -154,6 +154,15 @@ DESCRIBED = {
     ),
 }
 
+# The long name and unit of each catalogue property from the catalogue's English column, which nerlo-calc
+# list --english and the web pages show too; a property without a sentence above is described by its
+# long name.
+for _name, _long_name, _unit in _nerlo.english_catalogue():
+    _sentence = f"{_long_name[:1].upper()}{_long_name[1:]}, {_unit}."
+    _described = DESCRIBED.setdefault(_name.replace("-", "_"), Described(_sentence, _unit, _long_name))
+    _described.long_name, _described.unit = _long_name, _unit
+del _name, _long_name, _unit, _sentence, _described
+
 # The methods' English names and references are the catalogue's (_nerlo.method_table); what a user of
 # other libraries needs to know about some of them besides:
 METHOD_REMARKS = {

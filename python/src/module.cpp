@@ -50,6 +50,16 @@ py::list catalogue() {
     return entries;
 }
 
+// [(short name, English name, ASCII unit)] of the catalogue's English column, in list order.
+py::list englishCatalogue() {
+    py::list entries;
+    for (const PropertyEntry& entry : propertyTable) {
+        entries.append(py::make_tuple(std::string(entry.shortName), std::string(entry.englishName),
+                                      std::string(entry.siUnit)));
+    }
+    return entries;
+}
+
 // {"P": (lower, upper), "T": ..., "S": ...}: the inclusive limits of the inputs, by letter.
 py::dict fieldLimits() {
     py::dict limits;
@@ -102,7 +112,8 @@ MethodSettings methodSettingsFrom(std::int32_t lapseRate, std::int32_t soundSpee
 
 PropertyId checkedProperty(int property) {
     if (!isPropertyId(property)) {
-        throw py::value_error("property id " + std::to_string(property) + " is not 0 to 25");
+        throw py::value_error("property id " + std::to_string(property) + " is not 0 to " +
+                              std::to_string(propertyCount - 1));
     }
     return property;
 }
@@ -196,6 +207,7 @@ PYBIND11_MODULE(_nerlo, module) {
     module.doc() = "The compiled part of nerlo: use the functions of the nerlo package.";
     module.attr("version") = NERLO_VERSION;
     module.def("catalogue", &catalogue);
+    module.def("english_catalogue", &englishCatalogue);
     module.def("field_limits", &fieldLimits);
     module.def("input_table", &inputList);
     module.def("method_table", &methodTable);
