@@ -357,7 +357,7 @@ def _make_function(name, inputs, options, ufunc, masked_ufunc):
         method=next((option for option in options if option in _METHOD_CHOICES), None),
         temperature="temperature_scale" in options,
         defaults={"reference_pressure": 0.0},
-        attributes=described.attributes(),
+        attributes=described.attributes(name),
     )
 
     def function(*args, **kwargs):
