@@ -1,7 +1,7 @@
-// Speed of the cast page in headless Chromium on one core, served from 127.0.0.1: the time from
-// navigation to a page that takes a file (median of fresh loads), its weight (uncompressed), and a
-// CTD table of 10^5 rows dropped on it, from the drop to the table and both plots drawn, with the table
-// command's share set against nerlo-calc's one-job speed on the same file.
+// Speed of the cast page in headless Chromium, served from 127.0.0.1: the time from navigation to a
+// page that takes a file (median of fresh loads), its weight (uncompressed), and, with the browser on
+// one core, a CTD table of 10^5 rows dropped on it, from the drop to the table and both plots drawn,
+// with the table command's share set against nerlo-calc's one-job speed on the same file.
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -9,7 +9,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { chromium } = require('playwright-core');
-const { servePage } = require('../tests/harness');
+const { launchBrowser, servePage } = require('../tests/harness');
 
 const loads = Number(process.env.NERLO_BENCH_LOADS ?? 11);
 const rows = Number(process.env.NERLO_BENCH_CAST_ROWS ?? 100000);
@@ -35,12 +35,13 @@ function ctdTable() {
     const wrapper = path.join(scratch, 'chromium-one-core');
     fs.writeFileSync(wrapper, `#!/bin/sh\nexec taskset -c 0 ${process.env.CHROMIUM ?? '/usr/bin/chromium'} "$@"\n`, { mode: 0o755 });
     const server = await servePage();
+    const loadingBrowser = await launchBrowser();
     const browser = await chromium.launch({ executablePath: wrapper, args: process.getuid?.() === 0 ? ['--no-sandbox'] : [] });
     try {
         const readyTimes = [];
         const files = new Map();
         for (let i = 0; i < loads; ++i) {
-            const context = await browser.newContext();
+            const context = await loadingBrowser.newContext();
             const page = await context.newPage();
             if (i === 0) {
                 page.on('response', async (response) => {
@@ -62,7 +63,8 @@ function ctdTable() {
         const page = await context.newPage();
         const columns = ['density', 'sound-speed', 'potential-density', 'n2'];
         const known = [];
-        await page.goto(`${server.url}cast.html`);
+        // The stations are casts of their own, as nerlo-calc's --cast takes them, at 45° N.
+        await page.goto(`${server.url}cast.html#cast=station&latitude=45`);
         await page.waitForSelector('body[data-ready="true"]');
         for (const name of columns) {
             if (await page.locator(`[data-property="${name}"]`).count()) {
@@ -78,7 +80,7 @@ function ctdTable() {
                 transfer.items.add(new File([text], 'ctd.csv', { type: 'text/csv' }));
                 const start = performance.now();
                 new MutationObserver((_, observer) => {
-                    if (document.body.dataset.computeMs && document.querySelector('[data-plot="ts"] svg')) {
+                    if (document.body.dataset.computeMs && document.querySelector('[data-plot="ts"] > *')) {
                         observer.disconnect();
                         // The frame after the plots are in the page: they are drawn.
                         requestAnimationFrame(() => setTimeout(() => resolve({
@@ -90,6 +92,10 @@ function ctdTable() {
                 document.querySelector('[data-plot="ts"]').replaceChildren();
                 document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
             }), table);
+            const status = await page.textContent('[data-role="status"]');
+            if (status !== `${rows} rows`) {
+                throw new Error(`the cast page says: ${status.slice(0, 300)}`);
+            }
             dropTimes.push(timing.total);
             runTimes.push(timing.run);
         }
@@ -98,12 +104,12 @@ function ctdTable() {
         const nativeTimes = [];
         for (let i = 0; i < runs; ++i) {
             const start = process.hrtime.bigint();
-            execFileSync('taskset', ['-c', '0', nerloCalc, 'table', ...known, '--jobs', '1', file], { stdio: ['ignore', 'ignore', 'ignore'] });
+            execFileSync('taskset', ['-c', '0', nerloCalc, 'table', ...known, '--cast', 'station', '--latitude', '45', '--jobs', '1', file], { stdio: ['ignore', 'ignore', 'ignore'] });
             nativeTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
         }
         const goal = (met, text) => `${text} ${met ? '(goal met)' : '(OVER THE GOAL)'}`;
         const ratio = median(nativeTimes) / median(runTimes);
-        console.log(`Cast page, headless Chromium on one core, served from 127.0.0.1 (${loads} loads, ${runs} drops of ${rows} rows: ${known.join(', ')})`);
+        console.log(`Cast page, headless Chromium, served from 127.0.0.1 (${loads} loads; ${runs} drops of ${rows} rows on one core: ${known.join(', ')})`);
         console.log(goal(median(readyTimes) <= 300, `  navigation to page ready: median ${median(readyTimes).toFixed(1)} ms, goal 300 ms`));
         console.log(goal(weight <= 800 * 1024, `  page weight, uncompressed: ${(weight / 1024).toFixed(1)} KiB (` +
             [...files].map(([name, size]) => `${name.slice(1)} ${(size / 1024).toFixed(1)}`).join(', ') + '), goal 800 KiB'));
@@ -111,6 +117,7 @@ function ctdTable() {
         console.log(goal(ratio >= 0.3, `  table command alone: median ${median(runTimes).toFixed(0)} ms against nerlo-calc --jobs 1 ` +
             `${median(nativeTimes).toFixed(0)} ms (process included): ${ratio.toFixed(2)} of its speed, goal 0.3`));
     } finally {
+        await loadingBrowser.close();
         await browser.close();
         await server.stop();
         fs.rmSync(scratch, { recursive: true, force: true });
