@@ -26,9 +26,11 @@ inline constexpr std::array<CastInputInfo, castInputCount> castInputs = {{
     {"temperature", "T or temperature", inputEntry(input::temperature).lower,
      inputEntry(input::temperature).upper, " \u00B0C"},
     {"salinity", "S or salinity", inputEntry(input::salinity).lower, inputEntry(input::salinity).upper, ""},
-    {"conductivity", "C, cond or conductivity", 0.0f, 100.0f, " mS/cm"},
-    {"depth", "depth or z", 0.0f, 11000.0f, " m"},
-    {"latitude", "lat or latitude", -90.0f, 90.0f, "\u00B0"},
+    {"conductivity", "C, cond or conductivity", inputEntry(input::conductivity).lower,
+     inputEntry(input::conductivity).upper, " mS/cm"},
+    {"depth", "depth or z", inputEntry(input::depth).lower, inputEntry(input::depth).upper, " m"},
+    {"latitude", "lat or latitude", inputEntry(input::latitude).lower, inputEntry(input::latitude).upper,
+     "\u00B0"},
 }};
 
 constexpr std::size_t index(CastInput input) {
