@@ -347,7 +347,7 @@ def _signature(function):
 
 def _make_function(name, inputs, options, ufunc, masked_ufunc):
     described = _docs.DESCRIBED[name]
-    spec = _Function(
+    reader = _Function(
         name=name,
         ufunc=ufunc,
         masked_ufunc=masked_ufunc,
@@ -357,21 +357,21 @@ def _make_function(name, inputs, options, ufunc, masked_ufunc):
         method=next((option for option in options if option in _METHOD_CHOICES), None),
         temperature="temperature_scale" in options,
         defaults={"reference_pressure": 0.0},
-        attributes=described.attributes(),
+        attributes=described.attributes(name),
     )
 
     def function(*args, **kwargs):
-        return _call(spec, _bind(spec, args, kwargs))
+        return _call(reader, _bind(reader, args, kwargs))
 
     function.__name__ = function.__qualname__ = name
     function.__module__ = __name__
-    function.__signature__ = _signature(spec)
+    function.__signature__ = _signature(reader)
     function.ufunc = ufunc
-    _SPECS[name] = spec
+    _READERS[name] = reader
     return function
 
 
-_SPECS = {}  # how each function reads its arguments
+_READERS = {}  # how each function reads its arguments
 
 
 _FUNCTIONS = {}
@@ -410,8 +410,8 @@ def in_limits(prop, *args, **kwargs):
     [ True False]
     """
     entry = _find_property(prop)
-    spec = _SPECS[entry.function]
-    values = _bind(spec, args, kwargs)
+    reader = _READERS[entry.function]
+    values = _bind(reader, args, kwargs)
     arrays = [_as_float32(name, values.get(name)) for name in _INPUT_NAMES]
     shape = _np.broadcast_shapes(*(array.shape for array in arrays))
     result = _np.empty(shape, dtype=_np.bool_)

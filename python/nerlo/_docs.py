@@ -8,18 +8,24 @@ from . import _nerlo
 _FIELD_LIMITS = _nerlo.field_limits()
 
 
-class Described:
-    """What a function computes, in English: a sentence, the unit, and a CF standard name if one exists."""
+# The catalogue's English name and unit of each property (an xarray result's long_name and units).
+_ENGLISH = {name.replace("-", "_"): (english, unit) for name, english, unit in _nerlo.english_catalogue()}
 
-    def __init__(self, text, unit, long_name, standard_name=None, notes=()):
+
+class Described:
+    """What a function computes: a sentence for its help, a CF standard name if one exists, notes, and
+    for a function that is not a property of the catalogue its English name and unit."""
+
+    def __init__(self, text, standard_name=None, notes=(), long_name=None, unit=None):
         self.text = text
-        self.unit = unit
-        self.long_name = long_name
         self.standard_name = standard_name
         self.notes = notes
+        self.long_name = long_name
+        self.unit = unit
 
-    def attributes(self):
-        attributes = {"units": self.unit, "long_name": self.long_name}
+    def attributes(self, name):
+        long_name, unit = _ENGLISH.get(name, (self.long_name, self.unit))
+        attributes = {"units": unit, "long_name": long_name}
         if self.standard_name:
             attributes["standard_name"] = self.standard_name
         return attributes
@@ -30,127 +36,75 @@ _FREEZING_NOTE = (
     "only; the calculator computes it over the whole pressure field."
 )
 
-# What each function computes. Units as UDUNITS spells them (an xarray result's "units").
+# What each function computes, for its help.
 DESCRIBED = {
     "adiabatic_lapse_rate": Described(
-        "Adiabatic temperature gradient, °C per dbar.", "degC dbar-1", "adiabatic lapse rate of sea water"
-    ),
+        "Adiabatic temperature gradient, °C per dbar."),
     "adiabatic_compressibility": Described(
-        "Adiabatic compressibility, per dbar (always with the EOS-80 gradient).",
-        "dbar-1",
-        "adiabatic compressibility of sea water",
-    ),
+        "Adiabatic compressibility, per dbar (always with the EOS-80 gradient)."),
     "specific_volume_anomaly": Described(
         "Specific volume anomaly, m³ kg⁻¹: the specific volume (rounded to float) less that of the standard "
-        "ocean (S = 35, T = 0 °C) at the same pressure.",
-        "m3 kg-1",
-        "specific volume anomaly of sea water",
-    ),
+        "ocean (S = 35, T = 0 °C) at the same pressure."),
     "isothermal_compressibility": Described(
-        "Isothermal compressibility, per dbar.", "dbar-1", "isothermal compressibility of sea water"
-    ),
+        "Isothermal compressibility, per dbar."),
     "thermohaline_derivative": Described(
         "Thermohaline derivative, unit of salinity per °C: the ratio of thermal expansion to haline "
-        "contraction.",
-        "degC-1",
-        "thermohaline derivative of sea water",
-    ),
+        "contraction."),
     "bulk_modulus": Described(
-        "Secant bulk modulus of EOS-80, bar (the calculator's unit text says дцб).",
-        "bar",
-        "secant bulk modulus of sea water",
-    ),
-    "dynamic_viscosity": Described("Dynamic viscosity, N s m⁻².", "N s m-2", "dynamic viscosity of sea water"),
-    "osmotic_pressure": Described("Osmotic pressure, bar.", "bar", "osmotic pressure of sea water"),
+        "Secant bulk modulus of EOS-80, bar (the calculator's unit text says дцб)."),
+    "dynamic_viscosity": Described("Dynamic viscosity, N s m⁻²."),
+    "osmotic_pressure": Described("Osmotic pressure, bar."),
     "sea_salt_density": Described(
-        "The share of sea salt in the in-situ density, kg m⁻³.", "kg m-3", "sea salt share of sea water density"
-    ),
+        "The share of sea salt in the in-situ density, kg m⁻³."),
     "pure_water_density": Described(
-        "The share of pure water in the in-situ density, kg m⁻³.",
-        "kg m-3",
-        "pure water share of sea water density",
-    ),
+        "The share of pure water in the in-situ density, kg m⁻³."),
     "density": Described(
-        "In-situ density of EOS-80, kg m⁻³.", "kg m-3", "sea water density", "sea_water_density"
-    ),
+        "In-situ density of EOS-80, kg m⁻³.", "sea_water_density"),
     "surface_tension": Described(
-        "Surface tension, N m⁻¹ (pressure does not enter).", "N m-1", "surface tension of sea water"
-    ),
+        "Surface tension, N m⁻¹ (pressure does not enter)."),
     "potential_temperature": Described(
         "Potential temperature, °C: the temperature of the water brought adiabatically from P to the "
         "reference pressure (the sea surface, 0 dbar, unless reference_pressure says otherwise).",
-        "degC",
-        "sea water potential temperature",
-        "sea_water_potential_temperature",
-    ),
+        "sea_water_potential_temperature"),
     "sound_speed": Described(
-        "Speed of sound, m s⁻¹.", "m s-1", "speed of sound in sea water", "speed_of_sound_in_sea_water"
-    ),
+        "Speed of sound, m s⁻¹.", "speed_of_sound_in_sea_water"),
     "haline_contraction": Described(
-        "Haline contraction coefficient, per unit of salinity.", "1", "haline contraction coefficient of sea water"
-    ),
+        "Haline contraction coefficient, per unit of salinity."),
     "freezing_temperature": Described(
         "Freezing temperature, °C (temperature does not enter).",
-        "degC",
-        "freezing temperature of sea water",
         notes=(_FREEZING_NOTE,),
     ),
     "max_density_temperature": Described(
         "Temperature of maximum density, °C (temperature does not enter). The EOS-80 iteration gives NaN "
-        "where it does not converge.",
-        "degC",
-        "temperature of maximum density of sea water",
-    ),
+        "where it does not converge."),
     "thermal_expansion": Described(
-        "Thermal expansion coefficient, per °C.", "degC-1", "thermal expansion coefficient of sea water"
-    ),
+        "Thermal expansion coefficient, per °C."),
     "heat_capacity_p": Described(
-        "Specific heat capacity at constant pressure, J kg⁻¹ °C⁻¹.",
-        "J kg-1 degC-1",
-        "specific heat capacity of sea water at constant pressure",
-    ),
+        "Specific heat capacity at constant pressure, J kg⁻¹ °C⁻¹."),
     "heat_capacity_v": Described(
-        "Specific heat capacity at constant volume, J kg⁻¹ °C⁻¹.",
-        "J kg-1 degC-1",
-        "specific heat capacity of sea water at constant volume",
-    ),
+        "Specific heat capacity at constant volume, J kg⁻¹ °C⁻¹."),
     "specific_enthalpy": Described(
         "Specific enthalpy counted from pure water at the same temperature (zero at S = 0; the calculator "
-        "shows no unit). Pressure does not enter.",
-        "1",
-        "specific enthalpy of sea water relative to pure water",
-    ),
+        "shows no unit). Pressure does not enter."),
     "specific_entropy": Described(
         "Specific entropy counted from pure water at the same temperature (zero at S = 0; the calculator "
-        "shows no unit). Pressure does not enter.",
-        "1",
-        "specific entropy of sea water relative to pure water",
-    ),
+        "shows no unit). Pressure does not enter."),
     "sea_salt_specific_volume": Described(
-        "The share of sea salt in the specific volume, m³ kg⁻¹.",
-        "m3 kg-1",
-        "sea salt share of sea water specific volume",
-    ),
+        "The share of sea salt in the specific volume, m³ kg⁻¹."),
     "pure_water_specific_volume": Described(
-        "The share of pure water in the specific volume, m³ kg⁻¹.",
-        "m3 kg-1",
-        "pure water share of sea water specific volume",
-    ),
-    "specific_volume": Described("Specific volume 1/ρ, m³ kg⁻¹.", "m3 kg-1", "sea water specific volume"),
+        "The share of pure water in the specific volume, m³ kg⁻¹."),
+    "specific_volume": Described("Specific volume 1/ρ, m³ kg⁻¹."),
     "conventional_specific_volume": Described(
         "Conventional specific volume (v - 0.0009)·10⁶ of the specific volume v rounded to float, "
-        "dimensionless.",
-        "1",
-        "conventional specific volume of sea water",
-    ),
+        "dimensionless."),
     "potential_density": Described(
         "Potential density, kg m⁻³: the EOS-80 density at the reference pressure of the water brought there "
         "adiabatically (its potential temperature referred to that pressure, rounded to float). At the "
         "default reference pressure 0 it is σθ + 1000; σ₂ and σ₄ are reference_pressure=2000 and 4000, less "
         "1000.",
-        "kg m-3",
-        "sea water potential density",
         "sea_water_potential_density",
+        long_name="sea water potential density",
+        unit="kg m-3",
     ),
 }
 
@@ -213,7 +167,6 @@ def docstring(function, functions, properties, method_choices):
     """Numpy-style help: what the function computes, its arguments with their limits, its methods and
     their references, what it returns, and an example."""
     name = function.__name__
-    spec = function.ufunc
     described = DESCRIBED[name]
     parameters = function.__signature__.parameters
     entry = next((p for p in properties if p.function == name), None)
@@ -270,5 +223,4 @@ def docstring(function, functions, properties, method_choices):
     value = functions[name](*arguments)
     call = f"nerlo.{name}({', '.join(map(str, arguments))})"
     lines += ["", "Examples", "--------", f">>> print({call})", str(value)]
-    del spec
     return "\n".join(lines)
