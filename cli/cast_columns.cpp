@@ -16,9 +16,10 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::any_of(names.begin(), names.end(),
-                       [&](std::string_view candidate) { return equalIgnoringAsciiCase(name, candidate); });
+// A header naming the input by the catalogue's letter or name.
+bool namesInput(std::string_view header, CastInput input) {
+    const InputEntry& entry = castInputEntry(index(input));
+    return equalIgnoringAsciiCase(header, entry.letter) || equalIgnoringAsciiCase(header, entry.name);
 }
 
 ColumnMeaning meaningOf(CastInput input) {
@@ -79,19 +80,19 @@ double milliSiemensPerCentimetrePer(ConductivityUnit unit) {
 
 std::optional<ColumnMeaning> tableColumnMeaning(std::string_view header) {
     header = trimmed(header);
-    if (isOneOf(header, {"P", "pressure"})) {
+    if (namesInput(header, CastInput::Pressure)) {
         return meaningOf(CastInput::Pressure);
     }
-    if (isOneOf(header, {"T", "temperature"})) {
+    if (namesInput(header, CastInput::Temperature)) {
         return meaningOf(CastInput::Temperature);
     }
-    if (isOneOf(header, {"S", "salinity"})) {
+    if (namesInput(header, CastInput::Salinity)) {
         return meaningOf(CastInput::Salinity);
     }
-    if (isOneOf(header, {"depth", "z"})) {
+    if (namesInput(header, CastInput::Depth)) {
         return meaningOf(CastInput::Depth);
     }
-    if (isOneOf(header, {"lat", "latitude"})) {
+    if (namesInput(header, CastInput::Latitude)) {
         return meaningOf(CastInput::Latitude);
     }
     // The conductivity, with its unit in brackets: "C [mS/cm]", "cond[S/m]".
@@ -104,7 +105,7 @@ std::optional<ColumnMeaning> tableColumnMeaning(std::string_view header) {
             unitWord = trimmed(header.substr(open + 1, header.size() - open - 2));
         }
     }
-    if (!isOneOf(name, {"C", "cond", "conductivity"})) {
+    if (!namesInput(name, CastInput::Conductivity) && !equalIgnoringAsciiCase(name, "cond")) {
         return std::nullopt;
     }
     ColumnMeaning meaning = meaningOf(CastInput::Conductivity);

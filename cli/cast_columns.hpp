@@ -14,22 +14,19 @@ namespace nerlo::cli {
 enum class CastInput { Pressure, Temperature, Salinity, Conductivity, Depth, Latitude };
 inline constexpr std::size_t castInputCount = 6;
 
-struct CastInputInfo {
-    std::string_view name;    // in messages
-    std::string_view headers; // the header names a table may use, as the messages list them
-    float lower, upper;       // inclusive limits of the admitted values (conductivity: in mS/cm)
-    std::string_view unit;    // in messages about the limits
-};
-inline constexpr std::array<CastInputInfo, castInputCount> castInputs = {{
-    {"pressure", "P or pressure", inputEntry(input::pressure).lower, inputEntry(input::pressure).upper,
-     " dbar"},
-    {"temperature", "T or temperature", inputEntry(input::temperature).lower,
-     inputEntry(input::temperature).upper, " \u00B0C"},
-    {"salinity", "S or salinity", inputEntry(input::salinity).lower, inputEntry(input::salinity).upper, ""},
-    {"conductivity", "C, cond or conductivity", 0.0f, 100.0f, " mS/cm"},
-    {"depth", "depth or z", 0.0f, 11000.0f, " m"},
-    {"latitude", "lat or latitude", -90.0f, 90.0f, "\u00B0"},
-}};
+// The catalogue's row of each (inputs.def): its name in messages and headers, its limits (the
+// conductivity's in mS/cm) and its unit.
+inline constexpr std::array<InputId, castInputCount> castInputIds = {
+    input::pressure, input::temperature, input::salinity, input::conductivity, input::depth, input::latitude};
+
+constexpr const InputEntry& castInputEntry(std::size_t input) {
+    return inputEntry(castInputIds[input]);
+}
+
+// What stands between a limit and its unit in messages: a space, but none before the degree of an angle.
+constexpr std::string_view unitSeparator(std::string_view unit) {
+    return unit.empty() || unit == "\u00B0" ? "" : " ";
+}
 
 constexpr std::size_t index(CastInput input) {
     return static_cast<std::size_t>(input);

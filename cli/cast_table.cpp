@@ -11,9 +11,11 @@
 #include "number_text.hpp"
 #include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
+#include "platform_io.hpp"
 #include "property_dispatch.hpp"
 #include "property_names.hpp"
 #include "row_format.hpp"
+#include "table_progress.hpp"
 
 #include <algorithm>
 #include <array>
@@ -134,6 +136,7 @@ struct CastBlock {
     std::uint64_t firstLine = 0;
     std::optional<std::uint64_t> tooLongLine; // a record or line too long, after them
     std::uint64_t tooLongLastLine = 0;
+    std::uint64_t inputEnd = 0; // the bytes of the input read up to the block's end
     BlockText out;
     BlockText errors;
     std::uint64_t rows = 0;
@@ -184,8 +187,8 @@ public:
     CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, bool cnv)
         : request_(request), options_(request.cast), dialect_(request.dialect),
           inputName_(std::move(streams.inputName)), cnv_(cnv), out_(streams.output, sizes.writeBlock),
-          errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)), input_(streams.input),
-          sizes_(sizes) {}
+          errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
+          progress_(streams, out_, errors_), input_(streams.input), sizes_(sizes) {}
     // Of a table whose header has been read.
     CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, CsvReader& reader,
             const CsvRecord& header)
@@ -233,6 +236,7 @@ private:
     bool cnv_;
     OutputSink out_;
     OutputSink errors_;
+    TableProgress progress_;
     int input_;
     TableSizes sizes_;
 
@@ -266,6 +270,8 @@ private:
     std::uint64_t rows_ = 0;
     std::uint64_t badRows_ = 0;
     std::vector<std::uint64_t> badFlags_;
+    std::uint64_t bytesDone_ = 0;    // of the input, up to the end of the last block written (for the bar)
+    std::uint64_t lastLineRead_ = 0; // of a .cnv file
 };
 
 template <typename Errors>
@@ -313,7 +319,7 @@ bool CastRun::readCsvHeader() {
         const std::size_t input = index(meaning->input);
         if (columnOf_[input] != noColumn) {
             report(header.firstLine,
-                   fmt::format("two {} columns: {} ({}) and {} ({})", castInputs[input].name,
+                   fmt::format("two {} columns: {} ({}) and {} ({})", castInputEntry(input).name,
                                columnOf_[input] + 1, headerNames_[columnOf_[input]], i + 1, headerNames_[i]));
             usable = false;
             continue;
@@ -338,6 +344,7 @@ bool CastRun::readCnvHeader() {
     bool ended = false;
     while (lines_->next(line)) {
         lastHeaderLine = line.number;
+        lastLineRead_ = line.number;
         if (!line.lineEnd.empty()) {
             defaultLineEnd_ = std::string(line.lineEnd);
         }
@@ -688,7 +695,7 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
         if (cnv_ && text.empty()) {
             continue; // a bad flag, counted for its column
         }
-        const CastInputInfo& info = castInputs[input];
+        const InputEntry& info = castInputEntry(input);
         const bool conductivity = input == index(CastInput::Conductivity);
         const double toMilliSiemens = milliSiemensPerCentimetrePer(inputConductivityUnit_);
         const float lower = conductivity ? static_cast<float>(info.lower / toMilliSiemens) : info.lower;
@@ -706,8 +713,8 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
         if (problem == InputProblem::OutOfRange) {
             why = conductivity ? fmt::format("{} is out of range {} to {} {}", quotedForMessage(text), lower,
                                              upper, conductivityUnitText(inputConductivityUnit_))
-                               : fmt::format("{} is out of range {} to {}{}", quotedForMessage(text),
-                                             info.lower, info.upper, info.unit);
+                               : fmt::format("{} is out of range {} to {}{}{}", quotedForMessage(text),
+                                             info.lower, info.upper, unitSeparator(info.unit), info.unit);
         } else {
             why = describeProblem(problem, 0, text, "cell");
         }
@@ -723,7 +730,7 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
         known(bit(CastInput::Depth) | bit(CastInput::Latitude))) {
         const float P =
             static_cast<float>(pressureFromDepth(level[CastInput::Depth], level[CastInput::Latitude]));
-        const CastInputInfo& limits = castInputs[index(CastInput::Pressure)];
+        const InputEntry& limits = castInputEntry(index(CastInput::Pressure));
         if (P >= limits.lower && P <= limits.upper) {
             level.value[index(CastInput::Pressure)] = P;
             level.known |= bit(CastInput::Pressure);
@@ -1085,34 +1092,50 @@ bool CastRun::writeBlock(CastBlock& block) {
     for (std::size_t i = 0; i < block.badFlags.size() && i < badFlags_.size(); ++i) {
         badFlags_[i] += block.badFlags[i];
     }
-    out_.flush();
-    errors_.flush();
+    bytesDone_ = block.inputEnd;
+    progress_.writeOut(bytesDone_, rows_);
     return !out_.failed();
 }
 
 void CastRun::readBlocks() {
     const unsigned jobs =
         request_.jobs != 0 ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
-    OrderedPipeline<CastBlock, CastWork> pipeline(
-        jobs > 1 ? jobs : 0, [this](CastBlock& block, CastWork& work) { computeBlock(block, work); },
-        [this](CastBlock& block) { return writeBlock(block); });
+    const auto pipeline = [&] {
+        const platform::StopSignalsHeldBack heldBack; // by the threads started here
+        return std::make_unique<OrderedPipeline<CastBlock, CastWork>>(
+            jobs > 1 ? jobs : 0, [this](CastBlock& block, CastWork& work) { computeBlock(block, work); },
+            [this](CastBlock& block) { return writeBlock(block); });
+    }();
     // Four times the plain table's: the casts a block shares with its neighbours, finished in order, are
     // then a small share of it.
     const std::size_t blockBytes = std::max<std::size_t>(4 * sizes_.jobBytes, 1);
     CastBlock* current = nullptr;
     const auto handOver = [&] {
-        pipeline.submit(*current);
+        current->inputEnd = cnv_ ? lines_->bytesConsumed() : csv_->bytesConsumed();
+        pipeline->submit(*current);
         current = nullptr;
     };
     if (!cnv_) {
-        csv_->setBeforeRead([&] { pipeline.writeDone(false); });
+        // Before a read that would wait (a live feed), the rows read so far are computed and written: the
+        // casts that have ended come out then.
+        csv_->setBeforeRead([&] {
+            if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
+                pipeline->writeDone(false);
+            } else {
+                if (current != nullptr) {
+                    handOver();
+                }
+                pipeline->drain();
+            }
+            progress_.writeOut(bytesDone_, rows_);
+        });
         RecordRun run;
-        while (!pipeline.stopped() &&
+        while (!pipeline->stopped() && platform::stopSignal() == 0 &&
                csv_->nextRecords(run, current != nullptr
                                           ? blockBytes - std::min(blockBytes, current->text.size())
                                           : blockBytes)) {
             if (current == nullptr) {
-                current = &pipeline.freeBlock();
+                current = &pipeline->freeBlock();
                 current->firstLine = run.firstLine;
             }
             if (run.tooLong) {
@@ -1130,7 +1153,7 @@ void CastRun::readBlocks() {
         TextLine line;
         const auto append = [&](std::string_view text, std::string_view lineEnd, std::uint64_t number) {
             if (current == nullptr) {
-                current = &pipeline.freeBlock();
+                current = &pipeline->freeBlock();
                 current->firstLine = number;
             }
             current->text.append(text);
@@ -1142,10 +1165,11 @@ void CastRun::readBlocks() {
         if (cnvHeader_.firstDataLine) {
             append(*cnvHeader_.firstDataLine, cnvHeader_.firstDataLineEnd, cnvHeader_.firstDataLineNumber);
         }
-        while (!pipeline.stopped() && lines_->next(line)) {
+        while (!pipeline->stopped() && platform::stopSignal() == 0 && lines_->next(line)) {
+            lastLineRead_ = line.number;
             if (line.tooLong) {
                 if (current == nullptr) {
-                    current = &pipeline.freeBlock();
+                    current = &pipeline->freeBlock();
                     current->firstLine = line.number;
                 }
                 current->tooLongLine = line.number;
@@ -1159,13 +1183,14 @@ void CastRun::readBlocks() {
     if (current != nullptr) {
         handOver();
     }
-    pipeline.drain();
+    pipeline->drain();
     if (profile_ && !out_.failed()) {
         finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
     }
 }
 
 int CastRun::finish(int status) {
+    progress_.clear();
     out_.flush();
     if (out_.failed()) {
         errors_.append(fmt::format("{}: {}: stopped: cannot write the output: {}\n", programName, inputName_,
@@ -1193,6 +1218,9 @@ int CastRun::run() {
     readBlocks();
     if (out_.failed()) {
         return finish(exitInputOutput);
+    }
+    if (const int signal = platform::stopSignal(); signal != 0) {
+        return finish(stopBySignal(errors_, inputName_, cnv_ ? lastLineRead_ : csv_->nextLine() - 1, signal));
     }
     const int error = cnv_ ? lines_->error() : csv_->error();
     if (error != 0) {

@@ -336,7 +336,7 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         ->add_option("--latitude", request.cast.latitude,
                      "Latitude of the cast, degrees north (-90 to 90),\nfor "
                      "the depth; over a lat column or a .cnv\nfile's own")
-        ->check(CLI::Range(-90.0f, 90.0f))
+        ->check(CLI::Range(inputEntry(input::latitude).lower, inputEntry(input::latitude).upper))
         ->option_text("DEG");
     table
         ->add_option(
@@ -346,7 +346,8 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     table
         ->add_option("--reference-pressure", request.cast.referencePressure,
                      "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")
-        ->check(CLI::Range(0.0f, 11000.0f))
+        ->check(CLI::Range(inputEntry(input::referencePressure).lower,
+                           inputEntry(input::referencePressure).upper))
         ->option_text("P");
 
     app.footer(examplesText());

@@ -9,10 +9,10 @@
 #include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
 #include "platform_io.hpp"
-#include "progress_bar.hpp"
 #include "property_dispatch.hpp"
 #include "property_names.hpp"
 #include "row_format.hpp"
+#include "table_progress.hpp"
 
 #include <algorithm>
 #include <array>
@@ -191,27 +191,18 @@ class TableRun {
 public:
     TableRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes)
         : request_(request), input_(streams.input), inputName_(std::move(streams.inputName)),
-          outputIsTerminal_(platform::isTerminal(streams.output)), out_(streams.output, sizes.writeBlock),
+          out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
-          formatter_(request.dialect, neededInputs(request.properties)),
+          progress_(streams, out_, errors_), formatter_(request.dialect, neededInputs(request.properties)),
           jobBytes_(std::max(sizes.jobBytes, std::size_t{1})), recordLimit_(sizes.recordLimit),
           cellLimit_(sizes.cellLimit),
           reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
-        if (streams.progressBar >= 0) {
-            progress_.emplace(streams.progressBar, streams.inputSize,
-                              platform::terminalTakesEscapes(streams.progressBar));
-            // The bar shares its terminal with the messages, and with the rows if they go there: it is
-            // taken off before either is written, and drawn again before the next read.
-            errors_.setBeforeWrite([this] { progress_->clear(); });
-            if (outputIsTerminal_) {
-                out_.setBeforeWrite([this] { progress_->clear(); });
-            }
-        }
         for (const PropertyId property : request_.properties) {
             allNeeded_ |= inputMask(property);
         }
         reader_.setBeforeRead([this] { beforeRead(); });
-        castStreams_ = {streams.input, inputName_, streams.output, streams.errors};
+        castStreams_ = streams;
+        castStreams_.inputName = inputName_;
         sizes_ = sizes;
     }
 
@@ -255,10 +246,9 @@ private:
     TableRequest request_;
     int input_;
     std::string inputName_;
-    std::optional<ProgressBar> progress_;
-    bool outputIsTerminal_;
     OutputSink out_;
     OutputSink errors_;
+    TableProgress progress_;
     RowFormatter formatter_;
     unsigned allNeeded_ = 0; // a bit per input field some requested property takes
     std::array<std::size_t, 3> columnOf_{noColumn, noColumn, noColumn};
@@ -306,9 +296,8 @@ void TableRun::submitFilling() {
 // and written first, so that each row comes out soon after it came in; a pipe that is only a moment
 // behind (cat file |) is waited for, so that the threads stay busy.
 void TableRun::beforeRead() {
-    constexpr int moment = 20; // milliseconds
     if (pipeline_ != nullptr) {
-        if (platform::inputReady(input_, moment)) {
+        if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
             pipeline_->writeDone(false);
         } else {
             submitFilling();
@@ -319,13 +308,7 @@ void TableRun::beforeRead() {
 }
 
 void TableRun::writeOut() {
-    // The bar is drawn again at once where the text written took it off.
-    const bool barTakenOff = progress_ && (errors_.hasPending() || (outputIsTerminal_ && out_.hasPending()));
-    out_.flush();
-    errors_.flush();
-    if (progress_) {
-        progress_->update(bytesDone_, counts_.rows, barTakenOff);
-    }
+    progress_.writeOut(bytesDone_, counts_.rows);
 }
 
 // "64 MiB", or a number of bytes for a limit that is no whole number of MiB.
@@ -655,10 +638,7 @@ void TableRun::leaveOut(const RecordRun& record, Errors& errors, RowCounts& coun
 }
 
 int TableRun::finish(int status) {
-    // Off the terminal before the last rows go there.
-    if (progress_) {
-        progress_->clear();
-    }
+    progress_.clear();
     out_.flush();
     if (out_.failed()) {
         report(out_.firstLineNotWritten(),
@@ -689,7 +669,7 @@ int TableRun::stopOutOfMemory() {
 int TableRun::readTable() {
     if (!readHeader()) {
         if (castHeader_) {
-            platform::releaseStopSignals(); // the cast's table does not look for them
+            progress_.clear();
             return runCastTable(request_, castStreams_, sizes_, reader_, *castHeader_);
         }
         if (reader_.error() != 0) {
@@ -716,10 +696,7 @@ int TableRun::readTable() {
         return finish(exitInputOutput);
     }
     if (const int signal = platform::stopSignal(); signal != 0) {
-        // Every row read has been written: the output ends at a line end. 128 + the signal, as shells say.
-        errors_.append(fmt::format("{}: {}: stopped by a signal after line {}\n", programName, inputName_,
-                                   reader_.nextLine() - 1));
-        return finish(128 + signal);
+        return finish(stopBySignal(errors_, inputName_, reader_.nextLine() - 1, signal));
     }
     if (reader_.error() != 0) {
         report(reader_.nextLine(),
@@ -860,9 +837,7 @@ int runTable(TableRequest request) {
             streams.inputSize = *size;
         }
     }
-    if (!needsCastTable(request)) {
-        platform::catchStopSignals(); // the table stops at a line end (the cast's reader does not look)
-    }
+    platform::catchStopSignals(); // the table stops at a line end
     const int result = runTable(request, std::move(streams));
     if (!fromStandardInput) {
         platform::closeDescriptor(fd);

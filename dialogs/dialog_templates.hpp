@@ -113,6 +113,8 @@ public:
         return {sampleTextWidth / static_cast<double>(sampleText.size()), characterHeight};
     }
     DialogUnits(double baseX, double baseY) : baseX_(baseX), baseY_(baseY) {}
+    // The base width at which a width of `units` horizontal units spans `width` (pixels or ems).
+    static double baseXSpanning(double width, int units) { return width * 4 / units; }
     double baseX() const { return baseX_; }
     double baseY() const { return baseY_; }
     // One unit, in the measure the bases were given in (pixels, or ems of the font).

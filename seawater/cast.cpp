@@ -2,6 +2,7 @@
 // values, one rounding at the end.
 #include "cast.hpp"
 
+#include "array_loop.hpp"
 #include "kernels/adiabatic.hpp"
 #include "kernels/cast_profile.hpp"
 #include "kernels/depth.hpp"
@@ -77,6 +78,54 @@ double bruntVaisalaFrequencySquared(const SeaState& upper, float upperLatitude, 
     return -meanGravity * (upperDensity - lowerDensity) / (depthStep * meanDensity);
 }
 
+namespace {
+
+// The pairs' loop, the gradient chosen outside it: each level's depth and gravity come in computed once
+// (the scalar routine takes them twice, once for each pair the level is in, with the same operations).
+template <double (*gradient)(float, float, float)>
+[[gnu::always_inline]] inline void fillPairs(const arrays::Columns& cast, const double* depth,
+                                             const double* gravity, std::span<float> n2,
+                                             std::span<float> midPressure) {
+    const float* S = cast.S.data();
+    const float* T = cast.T.data();
+    const float* P = cast.P.data();
+    const std::size_t pairs = n2.size();
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const float mid = static_cast<float>((static_cast<double>(P[i]) + P[i + 1]) / 2.0f);
+        midPressure[i] = mid;
+        const double upperDensity = kernel::unroundedDensity(
+            S[i], kernel::potentialTemperature<gradient>(S[i], T[i], P[i], mid), mid);
+        const double lowerDensity = kernel::unroundedDensity(
+            S[i + 1], kernel::potentialTemperature<gradient>(S[i + 1], T[i + 1], P[i + 1], mid), mid);
+        const double meanDensity = (upperDensity + lowerDensity) / 2.0f;
+        const double meanGravity = (gravity[i] + gravity[i + 1]) / 2.0f;
+        const double depthStep = depth[i + 1] - depth[i];
+        const double value = -meanGravity * (upperDensity - lowerDensity) / (depthStep * meanDensity);
+        n2[i] = static_cast<float>(P[i + 1] > P[i] ? value : notANumber);
+    }
+}
+
+NERLO_ARRAY_LOOP void fillLevels(const arrays::Columns& cast, std::span<const float> latitude, double* depth,
+                                 double* gravity) {
+    const float* P = cast.P.data();
+    const std::size_t levels = cast.P.size();
+    for (std::size_t i = 0; i < levels; ++i) {
+        const double sineSquared = kernel::sineOfLatitudeSquared(latitudeAt(latitude, i));
+        depth[i] = kernel::depthFromPressureWithSine(P[i], sineSquared);
+        gravity[i] = kernel::gravityAtDepth(sineSquared, depth[i]);
+    }
+}
+
+NERLO_ARRAY_LOOP void fillBruntVaisala(const arrays::Columns& cast, const double* depth,
+                                       const double* gravity, const MethodSettings& methods,
+                                       std::span<float> n2, std::span<float> midPressure) {
+    kernel::withMethodKernel<kernel::lapseRateKernels>(methods.lapseRateMethod, [&](auto chosen) {
+        fillPairs<decltype(chosen)::value>(cast, depth, gravity, n2, midPressure);
+    });
+}
+
+} // namespace
+
 void bruntVaisalaFrequencySquared(const arrays::Columns& cast, std::span<const float> latitude,
                                   const MethodSettings& methods, std::span<float> n2,
                                   std::span<float> midPressure) {
@@ -85,12 +134,12 @@ void bruntVaisalaFrequencySquared(const arrays::Columns& cast, std::span<const f
     const std::size_t pairs = levels == 0 ? 0 : levels - 1;
     requireLength(n2.size(), "n2", pairs);
     requireLength(midPressure.size(), "midPressure", pairs);
-    for (std::size_t i = 0; i < pairs; ++i) {
-        const SeaState upper{cast.S[i], cast.T[i], cast.P[i]};
-        const SeaState lower{cast.S[i + 1], cast.T[i + 1], cast.P[i + 1]};
-        n2[i] = static_cast<float>(bruntVaisalaFrequencySquared(
-            upper, latitudeAt(latitude, i), lower, latitudeAt(latitude, i + 1), methods, midPressure[i]));
+    if (pairs == 0) {
+        return;
     }
+    std::vector<double> depthAndGravity(2 * levels);
+    fillLevels(cast, latitude, depthAndGravity.data(), depthAndGravity.data() + levels);
+    fillBruntVaisala(cast, depthAndGravity.data(), depthAndGravity.data() + levels, methods, n2, midPressure);
 }
 
 void geopotentialAnomaly(const arrays::Columns& cast, std::optional<float> referencePressure,

@@ -369,7 +369,8 @@ DialogUnits TemplateDialog::fittingUnits() const {
             widest = std::max(widest, metrics.horizontalAdvance(text));
         }
         if (widest > 0 && control.source->rect.cx > 0) {
-            baseX = std::max(baseX, (widest + surround) * 4 / control.source->rect.cx);
+            baseX = std::max(
+                baseX, templates::DialogUnits::baseXSpanning(widest + surround, control.source->rect.cx));
         }
     }
     return {baseX, fontUnits.baseY()};

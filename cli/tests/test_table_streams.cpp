@@ -65,6 +65,30 @@ TEST(TableStreams, StopsAtALineEndOnSigintAndSigterm) {
     }
 }
 
+// The cast table the same way: the casts that have ended come out as the feed goes on, and on a stop
+// signal the cast still open is written too, whole rows only, before the one line.
+TEST(TableStreams, StopsTheCastTableAtALineEndOnSigintAndSigterm) {
+    std::string rows;
+    for (int i = 0; i < 20; ++i) {
+        rows += "a," + std::to_string(10 + i) + ",10,35\n";
+    }
+    rows += "b,10,10,35\n";
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+        for (const char* jobs : {"1", "4"}) {
+            SCOPED_TRACE(std::string(jobs) + " jobs, signal " + std::to_string(signal));
+            CalcProcess calc({"table", "--jobs", jobs, "n2", "--cast", "station", "--latitude", "10"});
+            ASSERT_TRUE(calc.write("station,P,T,S\n" + rows + "b,20,10,3")); // and the start of a row
+            ASSERT_TRUE(calc.awaitLines(21)) << "cast a held back; written so far: " << calc.output();
+            calc.signal(signal);
+            const CalcRun run = calc.finish();
+            EXPECT_EQ(run.exitStatus, status);
+            EXPECT_EQ(lineCount(run.out), 22u) << run.out;
+            EXPECT_TRUE(run.out.ends_with("\nb,10,10,35,\n")) << run.out;
+            EXPECT_EQ(run.err, "nerlo-calc: stdin: stopped by a signal after line 22\n");
+        }
+    }
+}
+
 // A disk that fills up (here a file size limit, which stops a write part way as a full disk does): the
 // output ends at a line end and the message names the first line not written, for any number of jobs.
 TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
@@ -195,6 +219,34 @@ TEST(TableOnATerminal, ClearsTheProgressBarBeforeTheRowsAndCountsThemRight) {
             const std::string_view full = "100%  200000 rows\x1b[K";
             EXPECT_EQ(run.out.substr(at, full.size()), full);
         }
+    }
+    std::remove(path.c_str());
+}
+
+// The cast table at a terminal the same way: a bar drawn, taken off before the rows, which read as
+// they do in a file.
+TEST(TableOnATerminal, ClearsTheCastTablesProgressBarBeforeTheRows) {
+    const std::string path =
+        ::testing::TempDir() + "nerlo-calc-terminal-cast-" + std::to_string(::getpid()) + ".csv";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << "station,lat,P,T,C [mS/cm]\n";
+        for (int i = 0; i < 100000; ++i) {
+            file << "st" << i / 1000 << ",45," << 1 + 2 * (i % 1000) << "," << 2 + (i % 1000) % 17 << ",40\n";
+        }
+    }
+    const std::vector<std::string> cast = {"table", "salinity", "n2", "--cast", "station", path};
+    const CalcRun inFile = runCalc(cast, "");
+    ASSERT_EQ(inFile.exitStatus, 0) << inFile.err;
+    const std::vector<std::string> expected = screenOf(inFile.out);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        std::vector<std::string> arguments = cast;
+        arguments.insert(arguments.begin() + 1, {"--jobs", jobs});
+        const CalcRun run = runCalcOnATerminal(arguments);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_NE(run.out.find("rows\x1b[K"), std::string::npos) << "no bar drawn";
+        EXPECT_TRUE(screenOf(run.out) == expected) << run.out.substr(0, 300);
     }
     std::remove(path.c_str());
 }

@@ -274,6 +274,8 @@ TEST(DialogUnitRule, AQuarterOfTheAverageLetterWidthAndAnEighthOfTheHeight) {
     EXPECT_EQ(left.x + left.cx, right.x);
     EXPECT_EQ(left.y + left.cy, right.y);
     EXPECT_EQ(left, (DialogRect{5, 5, 7, 8}));
+    // Widened until a text of 80 pixels fills a control 40 units wide: a base width of 8.
+    EXPECT_DOUBLE_EQ(DialogUnits::baseXSpanning(80, 40), 8);
 }
 
 } // namespace

@@ -72,6 +72,49 @@ TEST(CastN2, IsThePairRoutinesAtEveryPair) {
     }
 }
 
+// Neighbouring levels anywhere in the box (S 0..42, T -3..40 °C, P 0..11000 dbar, its corners among them)
+// and latitudes beyond +-90 too, in any order, so that pairs that do not go deeper come in as well.
+TEST(CastN2, OverTheWholeBoxIsThePairRoutinesAtEveryPair) {
+    std::mt19937 random(20261227);
+    std::uniform_real_distribution<float> salinity(0.0f, 42.0f), temperature(-3.0f, 40.0f),
+        pressure(0.0f, 11000.0f), latitude(-95.0f, 95.0f);
+    Cast cast;
+    std::vector<float> latitudes;
+    for (const float s : {0.0f, 42.0f}) {
+        for (const float t : {-3.0f, 40.0f}) {
+            for (const float p : {0.0f, 11000.0f}) {
+                cast.S.push_back(s);
+                cast.T.push_back(t);
+                cast.P.push_back(p);
+                latitudes.push_back(p == 0.0f ? -90.0f : 90.0f);
+            }
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        cast.S.push_back(salinity(random));
+        cast.T.push_back(temperature(random));
+        cast.P.push_back(i % 5 == 0 ? cast.P.back() + 1.0f : pressure(random));
+        latitudes.push_back(latitude(random));
+    }
+    for (const std::int32_t lapseRateMethod : {1, 2, 9}) {
+        const MethodSettings methods{1, lapseRateMethod, 2, 2};
+        std::vector<float> n2(cast.size() - 1), mid(cast.size() - 1);
+        cast::bruntVaisalaFrequencySquared(cast.columns(), latitudes, methods, n2, mid);
+        int mismatches = 0;
+        for (std::size_t i = 0; i + 1 < cast.size() && mismatches < 5; ++i) {
+            float expectedMid = 0;
+            const float expected = static_cast<float>(cast::bruntVaisalaFrequencySquared(
+                {cast.S[i], cast.T[i], cast.P[i]}, latitudes[i],
+                {cast.S[i + 1], cast.T[i + 1], cast.P[i + 1]}, latitudes[i + 1], methods, expectedMid));
+            if (!sameBits(n2[i], expected) || !sameBits(mid[i], expectedMid)) {
+                ++mismatches;
+                ADD_FAILURE() << "pair " << i << " (method " << lapseRateMethod << "): " << std::hexfloat
+                              << n2[i] << ", the pair routine " << expected;
+            }
+        }
+    }
+}
+
 // Levels 0..4 at 0, 100, 100, 300, 400 dbar: the third does not go deeper.
 TEST(Cast, WherePressureDoesNotIncreaseThePairAndTheIntegralsBelowAreNotANumber) {
     const Cast cast{{35, 35, 35, 35, 35}, {20, 15, 12, 10, 8}, {0, 100, 100, 300, 400}};
