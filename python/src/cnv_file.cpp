@@ -29,10 +29,9 @@ void addScan(std::string_view text, std::uint64_t lineNumber, cli::CnvHeader& he
     }
     constexpr double missing = std::numeric_limits<double>::quiet_NaN();
     if (cells.size() != header.columns.size()) {
-        header.notices.push_back({lineNumber, "the line has " + std::to_string(cells.size()) +
-                                                  " values, the header names " +
-                                                  std::to_string(header.columns.size()) +
-                                                  " columns; its scan is NaN"});
+        header.notices.push_back(
+            {lineNumber, "the line has " + std::to_string(cells.size()) + " values, the header names " +
+                             std::to_string(header.columns.size()) + " columns; its scan is NaN"});
         values.insert(values.end(), header.columns.size(), missing);
         return;
     }
@@ -63,7 +62,8 @@ py::dict readCnv(int fd) {
     }
     for (const cli::CnvColumn& column : header.columns) {
         if (column.code.empty()) {
-            throw py::value_error("the header names no column between others (a \"# name N = ...\" line is missing)");
+            throw py::value_error(
+                "the header names no column between others (a \"# name N = ...\" line is missing)");
         }
     }
     if (header.columns.empty()) {
@@ -92,7 +92,7 @@ py::dict readCnv(int fd) {
         const std::optional<cli::ColumnMeaning> meaning = cli::cnvColumnMeaning(column.code);
         py::object input = py::none(), scale = py::none();
         if (meaning) {
-            input = py::str(std::string(cli::castInputs[cli::index(meaning->input)].name));
+            input = py::str(std::string(cli::castInputEntry(cli::index(meaning->input)).name));
             if (meaning->scale) {
                 scale = py::str(*meaning->scale == cli::TemperatureScale::Its90 ? "its90" : "ipts68");
             }
