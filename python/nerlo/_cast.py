@@ -50,11 +50,25 @@ def _method(keyword, word):
     return _method_number(keyword, word)
 
 
-def _apply(ufunc, operands, options, out, where):
+_SALINITY = {"long_name": "Practical salinity", "units": "1", "standard_name": "sea_water_practical_salinity"}
+_CONDUCTIVITY = {"long_name": "Conductivity", "standard_name": "sea_water_electrical_conductivity"}
+_RATIO = {"long_name": "Conductivity ratio", "units": "1"}
+_DEPTH = {"long_name": "Depth", "units": "m", "standard_name": "depth"}
+_PRESSURE = {"long_name": "Pressure", "units": "dbar", "standard_name": "sea_water_pressure"}
+
+
+def _apply(ufunc, operands, options, out, where, attributes):
+    """The ufunc; an xarray result describes itself by attributes, not by those of its first input."""
+    from . import _is_data_array
+
     extra = {} if out is None else {"out": out}
     if where is not True:
         extra["where"] = where
-    return ufunc(*operands, *options, **extra)
+    result = ufunc(*operands, *options, **extra)
+    if _is_data_array(result):
+        result.attrs.clear()
+        result.attrs.update(attributes)
+    return result
 
 
 def salinity_from_conductivity(C, T, P, *, conductivity_unit="mS/cm", temperature_scale=None, out=None, where=True):
@@ -81,7 +95,7 @@ def salinity_from_conductivity(C, T, P, *, conductivity_unit="mS/cm", temperatur
     35.0
     """
     return _apply(_UFUNCS["salinity_from_conductivity"], (C, T, P),
-                  (_unit(conductivity_unit), _scale(temperature_scale)), out, where)
+                  (_unit(conductivity_unit), _scale(temperature_scale)), out, where, _SALINITY)
 
 
 def conductivity_from_salinity(S, T, P, *, conductivity_unit="mS/cm", temperature_scale=None, out=None, where=True):
@@ -107,8 +121,9 @@ def conductivity_from_salinity(S, T, P, *, conductivity_unit="mS/cm", temperatur
     >>> print(nerlo.conductivity_from_salinity(35, 15, 0))
     42.914
     """
-    return _apply(_UFUNCS["conductivity_from_salinity"], (S, T, P),
-                  (_unit(conductivity_unit), _scale(temperature_scale)), out, where)
+    unit = _unit(conductivity_unit)
+    return _apply(_UFUNCS["conductivity_from_salinity"], (S, T, P), (unit, _scale(temperature_scale)), out, where,
+                  {**_CONDUCTIVITY, "units": ["mS/cm", "S/m"][unit]})
 
 
 def salinity_from_ratio(R, T, P, *, temperature_scale=None, out=None, where=True):
@@ -132,7 +147,7 @@ def salinity_from_ratio(R, T, P, *, temperature_scale=None, out=None, where=True
     >>> print(nerlo.salinity_from_ratio(1.2, 20, 2000))
     37.24563
     """
-    return _apply(_UFUNCS["salinity_from_ratio"], (R, T, P), (_scale(temperature_scale),), out, where)
+    return _apply(_UFUNCS["salinity_from_ratio"], (R, T, P), (_scale(temperature_scale),), out, where, _SALINITY)
 
 
 def conductivity_ratio(S, T, P, *, temperature_scale=None, out=None, where=True):
@@ -156,7 +171,7 @@ def conductivity_ratio(S, T, P, *, temperature_scale=None, out=None, where=True)
     >>> print(nerlo.conductivity_ratio(35, 15, 0))
     1.0
     """
-    return _apply(_UFUNCS["conductivity_ratio"], (S, T, P), (_scale(temperature_scale),), out, where)
+    return _apply(_UFUNCS["conductivity_ratio"], (S, T, P), (_scale(temperature_scale),), out, where, _RATIO)
 
 
 def depth(P, latitude, *, out=None, where=True):
@@ -172,7 +187,7 @@ def depth(P, latitude, *, out=None, where=True):
     >>> print(nerlo.depth(10000, 30))
     9712.653
     """
-    return _apply(_UFUNCS["depth"], (P, latitude), (), out, where)
+    return _apply(_UFUNCS["depth"], (P, latitude), (), out, where, _DEPTH)
 
 
 def pressure_from_depth(z, latitude, *, out=None, where=True):
@@ -189,7 +204,7 @@ def pressure_from_depth(z, latitude, *, out=None, where=True):
     >>> print(nerlo.pressure_from_depth(9712.653, 30))
     10000.0
     """
-    return _apply(_UFUNCS["pressure_from_depth"], (z, latitude), (), out, where)
+    return _apply(_UFUNCS["pressure_from_depth"], (z, latitude), (), out, where, _PRESSURE)
 
 
 for _function in (salinity_from_conductivity, conductivity_from_salinity, salinity_from_ratio, conductivity_ratio):

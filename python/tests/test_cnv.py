@@ -36,6 +36,11 @@ def test_columns_attributes_and_bad_flags():
     salinity = nerlo.salinity_from_conductivity(cast["c0S/m"], cast["t090C"], cast["prDM"],
                                                 conductivity_unit="S/m", temperature_scale="its90")
     assert np.isnan(salinity[2]) and not np.isnan(salinity[[0, 1, 3]]).any()
+    assert salinity.attrs == {"long_name": "Practical salinity", "units": "1",
+                              "standard_name": "sea_water_practical_salinity"}  # not the conductivity's
+    assert nerlo.depth(cast["prDM"], cast.attrs["latitude"]).attrs["units"] == "m"
+    assert nerlo.conductivity_from_salinity(cast["sal00"], cast["t090C"], cast["prDM"],
+                                            conductivity_unit="S/m").attrs["units"] == "S/m"
 
 
 @pytest.mark.parametrize("name, codes, latitude, scale, notice", [
