@@ -11,6 +11,7 @@ sys.path = [entry for entry in sys.path if pathlib.Path(entry or ".").resolve() 
 import nerlo  # noqa: E402
 
 HEADER = '''# The type stubs of nerlo, written by nerlo._stubs from the package's own functions.
+import os
 from typing import Any, Literal, NamedTuple, Optional, Tuple, Union
 
 import numpy as np
@@ -42,6 +43,7 @@ def in_limits(
     P: Optional[npt.ArrayLike] = ...,
 ) -> Any: ...
 def result_text(value: npt.ArrayLike) -> Any: ...
+def read_cnv(path: Union[str, os.PathLike[str]]) -> Any: ...
 '''
 
 

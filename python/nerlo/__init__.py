@@ -466,7 +466,11 @@ from ._cast import (  # noqa: E402
     salinity_from_ratio,
 )
 
-__all__ = ["Property", "compute", "in_limits", "properties", "result_text", "ufuncs"] + list(_FUNCTIONS) + _cast.NAMES
+from ._cnv import read_cnv  # noqa: E402  (Sea-Bird .cnv files)
+
+__all__ = ["Property", "compute", "in_limits", "properties", "read_cnv", "result_text", "ufuncs"] + list(
+    _FUNCTIONS
+) + _cast.NAMES
 
 
 def __dir__():

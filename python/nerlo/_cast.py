@@ -5,7 +5,8 @@ The element-wise ones are numpy ufuncs (``nerlo.ufuncs.depth`` and so on): array
 masked arrays, pandas and xarray objects pass through, float64 inputs are rounded to float32 element by
 element and the results are float32. The cast quantities work along one axis of pressure levels
 (``axis=0`` by default, pressure first, as GSW), the levels in increasing pressure; dask arrays stay lazy,
-chunked along the other axes."""
+chunked along the other axes; xarray DataArrays come back as DataArrays with their coordinates (N² at the
+midpoints of the levels)."""
 
 import numpy as _np
 
@@ -49,11 +50,25 @@ def _method(keyword, word):
     return _method_number(keyword, word)
 
 
-def _apply(ufunc, operands, options, out, where):
+_SALINITY = {"long_name": "Practical salinity", "units": "1", "standard_name": "sea_water_practical_salinity"}
+_CONDUCTIVITY = {"long_name": "Conductivity", "standard_name": "sea_water_electrical_conductivity"}
+_RATIO = {"long_name": "Conductivity ratio", "units": "1"}
+_DEPTH = {"long_name": "Depth", "units": "m", "standard_name": "depth"}
+_PRESSURE = {"long_name": "Pressure", "units": "dbar", "standard_name": "sea_water_pressure"}
+
+
+def _apply(ufunc, operands, options, out, where, attributes):
+    """The ufunc; an xarray result describes itself by attributes, not by those of its first input."""
+    from . import _is_data_array
+
     extra = {} if out is None else {"out": out}
     if where is not True:
         extra["where"] = where
-    return ufunc(*operands, *options, **extra)
+    result = ufunc(*operands, *options, **extra)
+    if _is_data_array(result):
+        result.attrs.clear()
+        result.attrs.update(attributes)
+    return result
 
 
 def salinity_from_conductivity(C, T, P, *, conductivity_unit="mS/cm", temperature_scale=None, out=None, where=True):
@@ -80,7 +95,7 @@ def salinity_from_conductivity(C, T, P, *, conductivity_unit="mS/cm", temperatur
     35.0
     """
     return _apply(_UFUNCS["salinity_from_conductivity"], (C, T, P),
-                  (_unit(conductivity_unit), _scale(temperature_scale)), out, where)
+                  (_unit(conductivity_unit), _scale(temperature_scale)), out, where, _SALINITY)
 
 
 def conductivity_from_salinity(S, T, P, *, conductivity_unit="mS/cm", temperature_scale=None, out=None, where=True):
@@ -106,8 +121,9 @@ def conductivity_from_salinity(S, T, P, *, conductivity_unit="mS/cm", temperatur
     >>> print(nerlo.conductivity_from_salinity(35, 15, 0))
     42.914
     """
-    return _apply(_UFUNCS["conductivity_from_salinity"], (S, T, P),
-                  (_unit(conductivity_unit), _scale(temperature_scale)), out, where)
+    unit = _unit(conductivity_unit)
+    return _apply(_UFUNCS["conductivity_from_salinity"], (S, T, P), (unit, _scale(temperature_scale)), out, where,
+                  {**_CONDUCTIVITY, "units": ["mS/cm", "S/m"][unit]})
 
 
 def salinity_from_ratio(R, T, P, *, temperature_scale=None, out=None, where=True):
@@ -131,7 +147,7 @@ def salinity_from_ratio(R, T, P, *, temperature_scale=None, out=None, where=True
     >>> print(nerlo.salinity_from_ratio(1.2, 20, 2000))
     37.24563
     """
-    return _apply(_UFUNCS["salinity_from_ratio"], (R, T, P), (_scale(temperature_scale),), out, where)
+    return _apply(_UFUNCS["salinity_from_ratio"], (R, T, P), (_scale(temperature_scale),), out, where, _SALINITY)
 
 
 def conductivity_ratio(S, T, P, *, temperature_scale=None, out=None, where=True):
@@ -155,7 +171,7 @@ def conductivity_ratio(S, T, P, *, temperature_scale=None, out=None, where=True)
     >>> print(nerlo.conductivity_ratio(35, 15, 0))
     1.0
     """
-    return _apply(_UFUNCS["conductivity_ratio"], (S, T, P), (_scale(temperature_scale),), out, where)
+    return _apply(_UFUNCS["conductivity_ratio"], (S, T, P), (_scale(temperature_scale),), out, where, _RATIO)
 
 
 def depth(P, latitude, *, out=None, where=True):
@@ -171,7 +187,7 @@ def depth(P, latitude, *, out=None, where=True):
     >>> print(nerlo.depth(10000, 30))
     9712.653
     """
-    return _apply(_UFUNCS["depth"], (P, latitude), (), out, where)
+    return _apply(_UFUNCS["depth"], (P, latitude), (), out, where, _DEPTH)
 
 
 def pressure_from_depth(z, latitude, *, out=None, where=True):
@@ -188,7 +204,7 @@ def pressure_from_depth(z, latitude, *, out=None, where=True):
     >>> print(nerlo.pressure_from_depth(9712.653, 30))
     10000.0
     """
-    return _apply(_UFUNCS["pressure_from_depth"], (z, latitude), (), out, where)
+    return _apply(_UFUNCS["pressure_from_depth"], (z, latitude), (), out, where, _PRESSURE)
 
 
 for _function in (salinity_from_conductivity, conductivity_from_salinity, salinity_from_ratio, conductivity_ratio):
@@ -235,6 +251,46 @@ def _along_axis(compute, arrays, axis, levels_out):
     return shaped if len(shaped) > 1 else shaped[0]
 
 
+def _midpoints(variable, dim):
+    """A coordinate between neighbouring levels: the mean of each two (float64)."""
+    return (variable.isel({dim: slice(None, -1)}).astype(_np.float64)
+            + variable.isel({dim: slice(1, None)}).astype(_np.float64)) / 2
+
+
+def _along_levels(compute, arrays, axis, levels_out, results):
+    """_along_axis, with xarray DataArrays among the arrays: they are broadcast (and aligned) together,
+    axis may name their dimension, and each result comes back as a DataArray over their dimensions and
+    coordinates, named and described by results [(name, attrs)]. A result one level shorter (N²) sits
+    between the levels: a numeric coordinate along them is taken at the midpoints, another dropped."""
+    from . import _is_data_array
+
+    if not any(_is_data_array(array) for array in arrays):
+        return _along_axis(compute, arrays, axis, levels_out)
+    import xarray as xr
+
+    broadcast = iter(xr.broadcast(*(array for array in arrays if _is_data_array(array))))
+    arrays = [next(broadcast) if _is_data_array(array) else array for array in arrays]
+    template = next(array for array in arrays if _is_data_array(array))
+    if isinstance(axis, str):
+        axis = template.get_axis_num(axis)
+    dim = template.dims[axis]
+    outputs = _along_axis(compute, [array.data if _is_data_array(array) else array for array in arrays], axis,
+                          levels_out)
+    outputs = outputs if isinstance(outputs, tuple) else (outputs,)
+    if outputs[0].ndim != template.ndim:  # a plain array added dimensions the DataArrays do not name
+        return outputs if len(outputs) > 1 else outputs[0]
+    coords = {}
+    between = outputs[0].shape[axis] != template.shape[axis]
+    for name, coordinate in template.coords.items():
+        if not between or dim not in coordinate.dims:
+            coords[name] = coordinate.variable
+        elif _np.issubdtype(coordinate.dtype, _np.number):
+            coords[name] = _midpoints(coordinate.variable, dim)
+    wrapped = tuple(xr.DataArray(output, dims=template.dims, coords=coords, name=name, attrs=dict(attrs))
+                    for output, (name, attrs) in zip(outputs, results))
+    return wrapped if len(wrapped) > 1 else wrapped[0]
+
+
 class _Compute:
     def __init__(self, function, outputs):
         self.function = function
@@ -258,8 +314,8 @@ def n2(S, T, P, latitude, axis=0, *, lapse_rate=None, temperature_scale=None):
         in increasing pressure.
     latitude : array_like
         Degrees north, broadcast with them (one per cast, or per level).
-    axis : int
-        The axis of the levels (0, pressure first, by default).
+    axis : int or str
+        The axis of the levels (0, pressure first, by default), or its dimension's name for xarray.
     lapse_rate : {"bryden", "eos80"}
         The adiabatic gradient of the potential temperature (the calculator's default, "eos80").
     {scale}
@@ -273,7 +329,12 @@ def n2(S, T, P, latitude, axis=0, *, lapse_rate=None, temperature_scale=None):
     method = _np.int_(_method("lapse_rate", lapse_rate))
     scale = _scale(temperature_scale)
     compute = _Compute(lambda s, t, p, lat: _nerlo.cast_n2(s, t, p, lat, method, scale), 2)
-    return _along_axis(compute, [S, T, P, latitude], axis, lambda n: max(n - 1, 0))
+    return _along_levels(compute, [S, T, P, latitude], axis, lambda n: max(n - 1, 0), [
+        ("n2", {"long_name": "Brunt-Vaisala frequency squared", "units": "s-2",
+                "standard_name": "square_of_brunt_vaisala_frequency_in_sea_water"}),
+        ("pressure", {"long_name": "Mean pressure of the neighbouring levels", "units": "dbar",
+                      "standard_name": "sea_water_pressure"}),
+    ])
 
 
 def geopotential_anomaly(S, T, P, axis=0, reference_pressure=None, *, temperature_scale=None):
@@ -288,8 +349,8 @@ def geopotential_anomaly(S, T, P, axis=0, reference_pressure=None, *, temperatur
     S, T, P : array_like
         Practical salinity, temperature (°C), pressure (dbar); the levels along axis in increasing
         pressure.
-    axis : int
-        The axis of the levels.
+    axis : int or str
+        The axis of the levels, or its dimension's name for xarray.
     reference_pressure : float, optional
         dbar.
     {scale}
@@ -297,7 +358,8 @@ def geopotential_anomaly(S, T, P, axis=0, reference_pressure=None, *, temperatur
     scale = _scale(temperature_scale)
     reference = None if reference_pressure is None else float(reference_pressure)
     compute = _Compute(lambda s, t, p: _nerlo.cast_geopotential_anomaly(s, t, p, reference, scale), 1)
-    return _along_axis(compute, [S, T, P], axis, lambda n: n)
+    return _along_levels(compute, [S, T, P], axis, lambda n: n, [
+        ("geopotential_anomaly", {"long_name": "Geopotential anomaly", "units": "m2 s-2"})])
 
 
 def mean_sound_speed(S, T, P, latitude, axis=0, *, sound_speed=None, temperature_scale=None):
@@ -312,8 +374,8 @@ def mean_sound_speed(S, T, P, latitude, axis=0, *, sound_speed=None, temperature
         pressure.
     latitude : array_like
         Degrees north, for the depths.
-    axis : int
-        The axis of the levels.
+    axis : int or str
+        The axis of the levels, or its dimension's name for xarray.
     sound_speed : {"wilson", "eos80", "chen-millero", "chen-millero-li"}
         The sound speed formula (the calculator's default, "eos80").
     {scale}
@@ -321,7 +383,8 @@ def mean_sound_speed(S, T, P, latitude, axis=0, *, sound_speed=None, temperature
     method = _np.int_(_method("sound_speed", sound_speed))
     scale = _scale(temperature_scale)
     compute = _Compute(lambda s, t, p, lat: _nerlo.cast_mean_sound_speed(s, t, p, lat, method, scale), 1)
-    return _along_axis(compute, [S, T, P, latitude], axis, lambda n: n)
+    return _along_levels(compute, [S, T, P, latitude], axis, lambda n: n, [
+        ("mean_sound_speed", {"long_name": "Mean sound speed from the first level", "units": "m s-1"})])
 
 
 for _function in (n2, geopotential_anomaly, mean_sound_speed):

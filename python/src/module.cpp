@@ -2,6 +2,7 @@
 // of its functions into the ufuncs' operands.
 #include "array_evaluation.hpp"
 #include "cast_functions.hpp"
+#include "cnv_file.hpp"
 #include "property_ufuncs.hpp"
 #include "ufunc_machinery.hpp"
 
@@ -207,6 +208,7 @@ PYBIND11_MODULE(_nerlo, module) {
     module.doc() = "The compiled part of nerlo: use the functions of the nerlo package.";
     module.attr("version") = NERLO_VERSION;
     module.def("catalogue", &catalogue);
+    addCnvReader(module);
     module.def("english_catalogue", &englishCatalogue);
     module.def("field_limits", &fieldLimits);
     module.def("input_table", &inputList);

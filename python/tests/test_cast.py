@@ -120,3 +120,29 @@ def test_docstring_examples():
 
     result = doctest.testmod(_cast, extraglobs={"nerlo": nerlo}, optionflags=doctest.NORMALIZE_WHITESPACE)
     assert result.attempted >= 6 and result.failed == 0
+
+
+def test_cast_quantities_keep_xarray_coordinates():
+    xr = pytest.importorskip("xarray")
+    pressure = np.array([0.0, 10, 20, 50, 100])
+    station = ["a", "b", "c"]
+    S = xr.DataArray(rng.uniform(34, 36, (5, 3)), dims=("pressure", "station"),
+                     coords={"pressure": pressure, "station": station, "lon": ("station", [1.0, 2.0, 3.0])})
+    T = xr.DataArray(np.linspace(20, 5, 15).reshape(5, 3), dims=("pressure", "station"),
+                     coords={"pressure": pressure, "station": station})
+    P = xr.DataArray(pressure, dims="pressure", coords={"pressure": pressure})
+    plain = dict(S=S.values, T=T.values, P=pressure[:, None])
+    n2, mid = nerlo.n2(S, T, P, 30)
+    for result in (n2, mid):
+        assert result.dims == ("pressure", "station")
+        np.testing.assert_array_equal(result["pressure"], [5, 15, 35, 75])
+        assert list(result["station"].values) == station and list(result["lon"].values) == [1, 2, 3]
+    assert n2.attrs["units"] == "s-2" and mid.attrs["units"] == "dbar"
+    expected_n2, expected_mid = nerlo.n2(plain["S"], plain["T"], plain["P"], 30)
+    assert_same_floats(n2.values, expected_n2)
+    assert_same_floats(mid.values, expected_mid)
+    for function, arguments in ((nerlo.geopotential_anomaly, ()), (nerlo.mean_sound_speed, (30,))):
+        result = function(S.T, T.T, P, *arguments, axis="pressure")  # levels last, named
+        assert result.dims == ("station", "pressure") and list(result["pressure"].values) == list(pressure)
+        assert list(result["lon"].values) == [1, 2, 3]
+        assert_same_floats(result.values, function(plain["S"], plain["T"], plain["P"], *arguments).T)

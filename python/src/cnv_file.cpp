@@ -1,0 +1,124 @@
+#include "cnv_file.hpp"
+
+#include "cast_columns.hpp"
+#include "cnv_reader.hpp"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace py = pybind11;
+
+namespace nerlo::python {
+
+namespace {
+
+// The scan's values, in column order: the bad flag and cells that are not numbers are NaN, and so is a
+// scan of too many or too few values (a notice says so, as nerlo-calc's message for its row).
+void addScan(std::string_view text, std::uint64_t lineNumber, cli::CnvHeader& header,
+             std::vector<std::string_view>& cells, std::vector<double>& values) {
+    cli::splitBlankSeparated(text, cells);
+    if (cells.empty()) {
+        return; // a blank line
+    }
+    constexpr double missing = std::numeric_limits<double>::quiet_NaN();
+    if (cells.size() != header.columns.size()) {
+        header.notices.push_back(
+            {lineNumber, "the line has " + std::to_string(cells.size()) + " values, the header names " +
+                             std::to_string(header.columns.size()) + " columns; its scan is NaN"});
+        values.insert(values.end(), header.columns.size(), missing);
+        return;
+    }
+    for (const std::string_view cell : cells) {
+        const std::optional<double> value = cli::plainNumber(cell);
+        values.push_back(!value || (header.badFlag && *value == *header.badFlag) ? missing : *value);
+    }
+}
+
+// The .cnv file open on fd, read as nerlo-calc reads it: a dict of the header's columns, bad flag,
+// latitude, notices and lines, and the scans as a float64 array of one row per scan.
+py::dict readCnv(int fd) {
+    cli::LineReader reader(fd);
+    cli::CnvHeader header;
+    std::vector<std::string> headerLines;
+    cli::TextLine line;
+    bool inHeader = true;
+    std::vector<std::string_view> cells;
+    std::vector<double> values;
+    {
+        py::gil_scoped_release unlocked; // the reading is all C++ until a fault
+        while (inHeader && reader.next(line)) {
+            inHeader = cli::addCnvHeaderLine(line, header);
+            if (inHeader || !header.firstDataLine) {
+                headerLines.emplace_back(line.text);
+            }
+        }
+    }
+    for (const cli::CnvColumn& column : header.columns) {
+        if (column.code.empty()) {
+            throw py::value_error(
+                "the header names no column between others (a \"# name N = ...\" line is missing)");
+        }
+    }
+    if (header.columns.empty()) {
+        throw py::value_error("the header names no columns (no \"# name N = code: description\" lines)");
+    }
+    if (header.firstDataLine) {
+        addScan(*header.firstDataLine, header.firstDataLineNumber, header, cells, values);
+    }
+    while (reader.next(line)) {
+        if (line.tooLong) {
+            header.notices.push_back({line.number, "the line is too long for a scan and is left out"});
+            continue;
+        }
+        addScan(line.text, line.number, header, cells, values);
+    }
+    if (reader.error() != 0) {
+        throw py::value_error(std::string("the file could not be read: ") + std::strerror(reader.error()));
+    }
+    const auto columnCount = static_cast<py::ssize_t>(header.columns.size());
+    py::array_t<double> scans({static_cast<py::ssize_t>(values.size()) / columnCount, columnCount});
+    std::copy(values.begin(), values.end(), scans.mutable_data());
+
+    py::list columns;
+    for (const cli::CnvColumn& column : header.columns) {
+        // What nerlo-calc takes the column for (its input's name), and a temperature's scale.
+        const std::optional<cli::ColumnMeaning> meaning = cli::cnvColumnMeaning(column.code);
+        py::object input = py::none(), scale = py::none();
+        if (meaning) {
+            input = py::str(std::string(cli::castInputEntry(cli::index(meaning->input)).name));
+            if (meaning->scale) {
+                scale = py::str(*meaning->scale == cli::TemperatureScale::Its90 ? "its90" : "ipts68");
+            }
+        }
+        columns.append(py::make_tuple(column.code, column.description, column.unit, input, scale));
+    }
+    py::list notices;
+    for (const cli::CnvNotice& notice : header.notices) {
+        notices.append(py::make_tuple(notice.line, notice.message));
+    }
+    py::dict file;
+    file["columns"] = columns;
+    file["bad_flag"] = header.badFlag ? py::object(py::float_(*header.badFlag)) : py::object(py::none());
+    file["latitude"] = header.latitude ? py::object(py::float_(*header.latitude)) : py::object(py::none());
+    file["latitude_text"] = header.latitudeText;
+    file["notices"] = notices;
+    file["header"] = headerLines;
+    file["scans"] = scans;
+    return file;
+}
+
+} // namespace
+
+void addCnvReader(py::module_& module) {
+    module.def("read_cnv_fd", &readCnv, py::arg("fd"),
+               "The header and scans of the Sea-Bird .cnv file open on fd (for nerlo.read_cnv).");
+}
+
+} // namespace nerlo::python

@@ -1,0 +1,89 @@
+"""nerlo.read_cnv over nerlo-calc's .cnv fixtures and a few files of faults: the columns by their codes
+with their attributes, the bad flag as NaN, the latitude and header as attributes, the pandas form."""
+
+import pathlib
+import sys
+
+import numpy as np
+import pytest
+
+import nerlo
+
+CNV = pathlib.Path(__file__).resolve().parents[2] / "cli" / "tests" / "cnv"
+
+
+def test_columns_attributes_and_bad_flags():
+    pytest.importorskip("xarray")
+    cast = nerlo.read_cnv(CNV / "its90_with_bad_flags.cnv")
+    assert list(cast.data_vars) == ["prDM", "t090C", "c0S/m", "sal00", "flag"]
+    np.testing.assert_array_equal(cast["prDM"], [1, 2, 3, 4])
+    np.testing.assert_array_equal(cast["t090C"], [12.3456, 12.3401, np.nan, 12.33])
+    np.testing.assert_array_equal(cast["sal00"], [34.5678, 34.5681, 34.569, np.nan])
+    assert cast["t090C"].attrs == {"long_name": "Temperature [ITS-90, deg C]", "units": "degree_Celsius",
+                                   "standard_name": "sea_water_temperature", "temperature_scale": "ITS-90"}
+    expected = {  # code: (units, standard_name)
+        "prDM": ("dbar", "sea_water_pressure"),
+        "c0S/m": ("S/m", "sea_water_electrical_conductivity"),
+        "sal00": ("1", "sea_water_practical_salinity"),
+    }
+    for code, (units, standard_name) in expected.items():
+        assert (cast[code].attrs["units"], cast[code].attrs["standard_name"]) == (units, standard_name)
+    assert cast["flag"].attrs == {"long_name": "0.000e+00"}  # no unit, no standard name
+    assert cast.attrs["latitude"] == pytest.approx(44 + 39.36 / 60)
+    assert cast.attrs["bad_flag"] == -9.99e-29
+    assert cast.attrs["header"].startswith("* Sea-Bird SBE 9 Data File:\n* FileName = C:\\data\\st12.hex\n")
+    assert "notices" not in cast.attrs
+    salinity = nerlo.salinity_from_conductivity(cast["c0S/m"], cast["t090C"], cast["prDM"],
+                                                conductivity_unit="S/m", temperature_scale="its90")
+    assert np.isnan(salinity[2]) and not np.isnan(salinity[[0, 1, 3]]).any()
+    assert salinity.attrs == {"long_name": "Practical salinity", "units": "1",
+                              "standard_name": "sea_water_practical_salinity"}  # not the conductivity's
+    assert nerlo.depth(cast["prDM"], cast.attrs["latitude"]).attrs["units"] == "m"
+    assert nerlo.conductivity_from_salinity(cast["sal00"], cast["t090C"], cast["prDM"],
+                                            conductivity_unit="S/m").attrs["units"] == "S/m"
+
+
+@pytest.mark.parametrize("name, codes, latitude, scale, notice", [
+    ("ipts68_two_sensors.cnv", ["prSM", "t168C", "t068C", "c0mS/cm", "sal00"], None, "IPTS-68",
+     "line 10: the line has 6 values, the header names 5 columns"),
+    ("depth_latitude_crlf.cnv", ["depSM", "t068C", "sal00"], -12.5, "IPTS-68", None),
+    ("latitude_out_of_range.cnv", ["prdM", "t090C"], None, "ITS-90", "'95 00.00 N' is outside -90 to 90"),
+])
+def test_fixtures(name, codes, latitude, scale, notice):
+    pytest.importorskip("xarray")
+    cast = nerlo.read_cnv(str(CNV / name))
+    assert list(cast.data_vars) == codes
+    temperature = next(code for code in codes if code.startswith("t"))
+    assert cast[temperature].attrs["temperature_scale"] == scale
+    assert cast.attrs.get("latitude") == latitude
+    assert (notice is None) == ("notices" not in cast.attrs)
+    if notice:
+        assert notice in cast.attrs["notices"]
+    if name.startswith("depth"):
+        assert cast["depSM"].attrs["units"] == "m" and cast["depSM"].attrs["standard_name"] == "depth"
+        assert "\r" not in cast.attrs["header"] and len(cast["depSM"]) == 2
+    if name.startswith("ipts68"):
+        assert np.isnan(cast["prSM"][1]) and cast["prSM"][2] == 15  # the faulty scan is NaN, in its place
+
+
+def test_faults(tmp_path):
+    with pytest.raises(FileNotFoundError):
+        nerlo.read_cnv(tmp_path / "absent.cnv")
+    headless = tmp_path / "headless.cnv"
+    headless.write_text("* Sea-Bird\n*END*\n1 2\n")
+    with pytest.raises(ValueError, match="headless.cnv: the header names no columns"):
+        nerlo.read_cnv(headless)
+    gap = tmp_path / "gap.cnv"
+    gap.write_text("# name 0 = prDM: Pressure [db]\n# name 2 = sal00: Salinity [PSU]\n*END*\n1 2 3\n")
+    with pytest.raises(ValueError, match="no column between others"):
+        nerlo.read_cnv(gap)
+
+
+def test_pandas_without_xarray(monkeypatch):
+    pd = pytest.importorskip("pandas")
+    monkeypatch.setitem(sys.modules, "xarray", None)  # import xarray fails
+    frame = nerlo.read_cnv(CNV / "its90_with_bad_flags.cnv")
+    assert isinstance(frame, pd.DataFrame)
+    assert list(frame.columns) == ["prDM", "t090C", "c0S/m", "sal00", "flag"]
+    assert np.isnan(frame["t090C"][2]) and frame.attrs["latitude"] == pytest.approx(44.656)
+    assert frame.attrs["columns"]["t090C"]["temperature_scale"] == "ITS-90"
