@@ -25,6 +25,10 @@ var NerloMenu = (() => {
         const hint = make('p', 'nerlo-hint', client);
         hint.dataset.role = 'hint';
         hint.textContent = 'Меню: Tab, F10 или Alt, затем стрелки и Enter; Esc закрывает.';
+        // The cast page, for a whole CTD profile at once.
+        const castLink = make('a', 'nerlo-cast-link', make('p', 'nerlo-hint nerlo-cast-hint', client));
+        castLink.href = 'cast.html';
+        castLink.textContent = 'Профиль CTD целиком: страница cast';
         const status = make('div', 'nerlo-status-bar', client); // over the bottom strip of the client area
         status.setAttribute('role', 'status');
         status.textContent = statusText;

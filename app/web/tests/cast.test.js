@@ -258,6 +258,15 @@ describe('the cast page as a document', () => {
         assert.ok(expected.stdout.equals(fs.readFileSync(await download.path())));
     });
 
+    it('is reached from the calculator page', async () => {
+        const page = await openCastPage();
+        await page.goto(server.url);
+        await page.waitForSelector('body[data-state="ready"]');
+        await page.click('a[href="cast.html"]');
+        await page.waitForSelector('body[data-ready="true"]');
+        assert.equal(new URL(page.url()).pathname, '/cast.html');
+    });
+
     it('downloads its plots as PNG and SVG', async () => {
         const page = await openCastPage();
         await page.setInputFiles('input[type="file"]', writeScratch('plots.csv', castTable(200, { badCells: false })));
