@@ -70,7 +70,7 @@ configure-web: deps-web
 
 # Just the web page, in one folder: $(BUILD_WEB)/app/web/index.html and what it loads
 web: configure-web
-	$(emscripten_env) cmake --build $(BUILD_WEB) --target nerlo_web -j $(JOBS)
+	$(emscripten_env) cmake --build $(BUILD_WEB) --target nerlo_web nerlo_cast_page -j $(JOBS)
 
 serve: web
 	scripts/serve-web.sh $(BUILD_WEB)/app/web

@@ -207,8 +207,10 @@ build_web() {
     # Debian's Emscripten runs its tools with Node, which finds their modules there.
     export NODE_PATH=/usr/share/nodejs
     CXXFLAGS="$prefix_map" configure_fresh web "$build"
-    cmake --build "$build" --target nerlo_web -j "$jobs"
-    [ -s "$build/app/web/index.html" ] || { echo "release: the web page was not built" >&2; exit 1; }
+    cmake --build "$build" --target nerlo_web nerlo_cast_page -j "$jobs"
+    for page in index.html cast.html cast.js nerlo_cast.js; do
+        [ -s "$build/app/web/$page" ] || { echo "release: the web pages were not built ($page)" >&2; exit 1; }
+    done
 
     local name=nerlo-web-$version
     local stage=$work/stage/$name

@@ -247,7 +247,9 @@ test_web() {
     local names
     names=$(unzip -Z1 "$archive")
     grep -qv "^$top/" <<<"$names" && fail "$archive: members outside $top/"
-    grep -qx "$top/index.html" <<<"$names" || fail "$archive has no $top/index.html"
+    for page in index.html cast.html cast.js nerlo_cast.js; do
+        grep -qx "$top/$page" <<<"$names" || fail "$archive has no $top/$page"
+    done
     unzip -q "$archive" -d "$scratch/web"
     cmp -s "$scratch/web/$top/LICENSE.txt" "$root/LICENSE" || fail "$archive: LICENSE.txt is not LICENSE"
     grep -q "Nerlo $version web page" "$scratch/web/$top/README.txt" && grep -q 'index.html' "$scratch/web/$top/README.txt" ||
