@@ -60,26 +60,6 @@ struct Level {
     float operator[](CastInput input) const { return value[index(input)]; }
 };
 
-// The text a block of rows gives, built by a worker: the calls an OutputSink takes.
-class BlockText {
-public:
-    char* reserve(std::size_t count) {
-        if (text_.size() - used_ < count) {
-            text_.resize(std::max(2 * text_.size(), used_ + count));
-        }
-        return text_.data() + used_;
-    }
-    void commit(char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
-    void append(std::string_view text) { commit(std::copy(text.begin(), text.end(), reserve(text.size()))); }
-    void lineDone() {}
-    std::string_view text() const { return {text_.data(), used_}; }
-    void clear() { used_ = 0; }
-
-private:
-    std::vector<char> text_;
-    std::size_t used_ = 0;
-};
-
 // Rows of one cast (or of the part of one that a block holds), kept until the cast is known to be
 // whole: its profile is computed over all its levels at once. Their texts are kept here, one after
 // another, as the rows' own texts do not outlive their block.

@@ -1,6 +1,7 @@
 // Buffered output to a file descriptor that only ever writes whole lines.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,6 +71,33 @@ private:
     int error_ = 0;
     bool lastLineCut_ = false;
     std::function<void()> beforeWrite_;
+};
+
+// The text a block of rows gives, built by a worker before it goes to the
+// OutputSink: the same calls as an OutputSink takes, and the lines its text starts.
+class BlockText {
+public:
+    char* reserve(std::size_t count) {
+        if (text_.size() - used_ < count) {
+            text_.resize(std::max(2 * text_.size(), used_ + count));
+        }
+        return text_.data() + used_;
+    }
+    void commit(char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
+    void append(std::string_view text) { commit(std::copy(text.begin(), text.end(), reserve(text.size()))); }
+    void markLine(std::uint64_t line) { marks_.push_back({used_, line}); }
+    void lineDone() {}
+    std::string_view text() const { return {text_.data(), used_}; }
+    std::span<const LineMark> marks() const { return marks_; }
+    void clear() {
+        used_ = 0;
+        marks_.clear();
+    }
+
+private:
+    std::vector<char> text_; // grown once, reused for block after block
+    std::size_t used_ = 0;
+    std::vector<LineMark> marks_;
 };
 
 } // namespace nerlo::cli

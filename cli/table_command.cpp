@@ -49,32 +49,6 @@ unsigned inputMask(PropertyId property) {
     return mask;
 }
 
-// The text a block of rows gives, built by a worker: the same calls as an OutputSink takes.
-class BlockText {
-public:
-    char* reserve(std::size_t count) {
-        if (text_.size() - used_ < count) {
-            text_.resize(std::max(2 * text_.size(), used_ + count));
-        }
-        return text_.data() + used_;
-    }
-    void commit(char* end) { used_ = static_cast<std::size_t>(end - text_.data()); }
-    void append(std::string_view text) { commit(std::copy(text.begin(), text.end(), reserve(text.size()))); }
-    void markLine(std::uint64_t line) { marks_.push_back({used_, line}); }
-    void lineDone() {}
-    std::string_view text() const { return {text_.data(), used_}; }
-    std::span<const LineMark> marks() const { return marks_; }
-    void clear() {
-        used_ = 0;
-        marks_.clear();
-    }
-
-private:
-    std::vector<char> text_; // grown once, reused for block after block
-    std::size_t used_ = 0;
-    std::vector<LineMark> marks_;
-};
-
 struct RowCounts {
     std::uint64_t rows = 0;
     std::uint64_t badRows = 0;
