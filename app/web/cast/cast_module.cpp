@@ -57,8 +57,9 @@ std::optional<float> numberIn(std::string_view text, float lower, float upper) {
 
 extern "C" {
 
-// What the page offers, as JSON: the properties {"name", "label", "unit", "inputs"} in catalogue order,
-// the method choices {"name", "words"}, the profile columns and the table options.
+// What the page offers, as JSON: the properties {"name", "label", "unit", "englishName", "siUnit",
+// "inputs"} in catalogue order, the method choices {"name", "words"}, the profile columns and the table
+// options.
 EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
     if (!catalogueText.empty()) {
         return catalogueText.c_str();
@@ -73,6 +74,10 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
         appendJsonString(out, entry.name);
         out += ",\"unit\":";
         appendJsonString(out, entry.unit);
+        out += ",\"englishName\":";
+        appendJsonString(out, entry.englishName);
+        out += ",\"siUnit\":";
+        appendJsonString(out, entry.siUnit);
         out += fmt::format(",\"inputs\":\"{}{}{}\"}}", entry.inputs.pressure ? "P" : "",
                            entry.inputs.temperature ? "T" : "", entry.inputs.salinity ? "S" : "");
     }

@@ -165,12 +165,12 @@ function buildChoices() {
     const { properties, columns, methods, options } = state.catalogue;
     const castBox = $('[data-role="cast-columns"]');
     for (const column of columns) {
-        tickBox(castBox, column.name, column.label, column.unit ? `${column.label}, ${column.unit}` : '');
+        tickBox(castBox, column.name, column.label, column.description);
     }
     castBox.hidden = columns.length === 0;
     const propertyBox = $('[data-role="property-columns"]');
     for (const property of properties) {
-        tickBox(propertyBox, property.name, property.name, `${property.label} (${property.unit.trim()})`);
+        tickBox(propertyBox, property.name, property.name, `${property.englishName}, ${property.siUnit}`);
     }
     const settings = $('[data-role="settings"]');
     for (const method of methods) {

@@ -258,6 +258,13 @@ describe('the cast page as a document', () => {
         assert.ok(expected.stdout.equals(fs.readFileSync(await download.path())));
     });
 
+    it('names each column in English, with its unit', async () => {
+        const page = await openCastPage();
+        const title = (name) => page.locator(`label:has([data-property="${name}"])`).getAttribute('title');
+        assert.equal(await title('sound-speed'), 'speed of sound in sea water, m s-1');
+        assert.match(await title('n2'), /^Brunt-Vaisala frequency squared/);
+    });
+
     it('is reached from the calculator page', async () => {
         const page = await openCastPage();
         await page.goto(server.url);
