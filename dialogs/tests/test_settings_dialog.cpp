@@ -167,7 +167,9 @@ TEST(SettingsDialogWithAMethodSortingFirst, EachListPositionStoresItsOwnMethod) 
     EXPECT_THAT(sortingFirstListed, ElementsAre(5, 1, 2, 3, 4));
     const std::pair<int, std::string> choices[] = {
         {0, "Аааа"}, {1, "Вильсон"}, {2, "УС-80"}, {3, "Чен-Миллеро"}, {4, "Чен-Миллеро-Ли"}};
-    for (const auto& [position, option] : choices) {
+    for (const auto& choice : choices) {
+        const int position = choice.first;
+        const std::string& option = choice.second;
         SCOPED_TRACE(option);
         FakeWindowSystem ws;
         MethodSettings methods;
