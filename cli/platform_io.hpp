@@ -15,8 +15,8 @@ inline constexpr int standardInput = 0;
 inline constexpr int standardOutput = 1;
 inline constexpr int standardError = 2;
 
-// Called once at start. A write to an output whose reader has gone fails (EPIPE) instead of ending the
-// program; the standard streams pass bytes unchanged (on Windows: binary mode, so no CR is added before
+// Called once at start. A write to an output whose reader has gone (EPIPE), or beyond a file size limit
+// (EFBIG), fails instead of ending the program; the standard streams pass bytes unchanged (on Windows: binary mode, so no CR is added before
 // LF and a Ctrl-Z byte does not end the input); a Windows console takes the progress bar's escapes.
 void prepareStandardStreams();
 

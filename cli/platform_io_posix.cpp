@@ -121,6 +121,9 @@ bool inputReady(int fd, int waitMilliseconds) {
 
 void prepareStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit (ulimit -f) then fails the write with EFBIG, reported as a full disk is, instead
+    // of ending the program part way through a line.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::vector<std::string> commandLine(int argc, char** argv) {

@@ -89,8 +89,9 @@ TEST(TableStreams, StopsTheCastTableAtALineEndOnSigintAndSigterm) {
     }
 }
 
-// A disk that fills up (here a file size limit, which stops a write part way as a full disk does): the
-// output ends at a line end and the message names the first line not written, for any number of jobs.
+// A disk that fills up (here a file size limit, which stops a write part way as a full disk does, and
+// whose signal would end the program mid-row): the output ends at a line end and the message names the
+// first line not written, for any number of jobs.
 TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
     std::string input = "n,P,T,S,note\n";
     for (int i = 0; i < 3000; ++i) {
@@ -101,8 +102,8 @@ TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
     constexpr std::size_t limit = 40 * 512; // ulimit -f counts blocks of 512 bytes
     for (const char* jobs : {"1", "3"}) {
         SCOPED_TRACE(jobs);
-        const CalcRun run = runCalc({"table", "--jobs", jobs, "density"}, input, Output::Captured,
-                                    "trap '' XFSZ; ulimit -f 40");
+        const CalcRun run =
+            runCalc({"table", "--jobs", jobs, "density"}, input, Output::Captured, "ulimit -f 40");
         EXPECT_EQ(run.exitStatus, 3);
         ASSERT_FALSE(run.out.empty());
         EXPECT_LE(run.out.size(), limit);
