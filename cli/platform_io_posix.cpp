@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,7 +172,23 @@ bool isTerminal(int fd) {
 }
 
 bool terminalTakesEscapes(int) {
-    return true;
+    const char* const term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+std::size_t terminalColumns(int fd) {
+    if (const char* const columns = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        const unsigned long width = std::strtoul(columns, &end, 10);
+        if (end != columns && *end == '\0' && width > 0 && width < 100000) {
+            return width;
+        }
+    }
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
 }
 
 int openForReading(const std::string& path) {
