@@ -93,7 +93,7 @@ come in increasing pressure: a pressure that does not increase is reported and l
 cast's profile (its other cells are computed). The table is one cast, or with --cast COLUMN a new
 cast starts wherever that column's value changes. A table may give, instead of S, a conductivity
 column: C, cond or conductivity with its unit, C [mS/cm] or C [S/m] (or the unit of
---conductivity-unit); the salinity is then PSS-78's ("nan" outside 2 to 42 and -2 to 35 degC) and is
+--conductivity-unit); the salinity is then PSS-78's ("nan" outside 0 to 42 and -3 to 40 degC; below 2 Hill's extension) and is
 written as a salinity column. Instead of P it may give a depth column (depth or z, m) with the
 latitude: --latitude DEG, or a lat column. Temperatures are taken on the IPTS-68 scale of the
 formulas unless --temperature-scale its90 says they are ITS-90, as CTD data are.
