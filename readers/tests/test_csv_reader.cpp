@@ -21,7 +21,9 @@ std::string describe(const CsvRecord& record) {
                (record.unclosedQuote ? " open" : "");
     }
     for (std::size_t i = 0; i < record.cells.size(); ++i) {
-        text += "[" + std::string(record.rawCell(i)) + "]";
+        text += '[';
+        text += record.rawCell(i);
+        text += ']';
     }
     text += record.lineEnd == "\r\n" ? " CRLF" : record.lineEnd == "\n" ? " LF" : " none";
     if (record.cellCount != record.cells.size()) {
