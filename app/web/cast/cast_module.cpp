@@ -108,16 +108,16 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
     }
     // The cast's inputs as the catalogue names them, for the plots' axes and the table's header.
     out += "],\"inputs\":[";
-    for (std::size_t input = 0; input < cli::castInputCount; ++input) {
+    for (std::size_t input = 0; input < readers::castInputCount; ++input) {
         out += input == 0 ? "{\"name\":" : ",{\"name\":";
-        appendJsonString(out, cli::castInputEntry(input).name);
+        appendJsonString(out, readers::castInputEntry(input).name);
         out += ",\"unit\":";
-        appendJsonString(out, cli::castInputEntry(input).unit);
+        appendJsonString(out, readers::castInputEntry(input).unit);
         out += '}';
     }
     out += "],\"columns\":[";
     bool firstColumn = true;
-    for (const cli::CastQuantityName& quantity : cli::castQuantityNames) {
+    for (const readers::CastQuantityName& quantity : readers::castQuantityNames) {
         out += firstColumn ? "{\"name\":" : ",{\"name\":";
         firstColumn = false;
         appendJsonString(out, quantity.name);
@@ -155,11 +155,11 @@ EMSCRIPTEN_KEEPALIVE void castReset() {
 // Adds a column by its nerlo-calc name, a property or a quantity of the cast; false for a name
 // nerlo-calc does not know.
 EMSCRIPTEN_KEEPALIVE int castAddColumn(const char* name) {
-    if (const auto quantity = cli::findCastQuantity(name)) {
+    if (const auto quantity = readers::findCastQuantity(name)) {
         request.cast.columns.emplace_back(*quantity);
         return 1;
     }
-    const auto property = cli::findProperty(name);
+    const auto property = readers::findProperty(name);
     if (!property) {
         return 0;
     }
@@ -178,12 +178,13 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
         if (!its90 && !equalIgnoringAsciiCase(word, "ipts68")) {
             return 0;
         }
-        request.cast.temperatureScale = its90 ? cli::TemperatureScale::Its90 : cli::TemperatureScale::Ipts68;
+        request.cast.temperatureScale =
+            its90 ? readers::TemperatureScale::Its90 : readers::TemperatureScale::Ipts68;
         request.cast.temperatureScaleGiven = its90;
         return 1;
     }
     if (optionName == "conductivity-unit") {
-        request.cast.conductivityUnit = cli::conductivityUnitNamed(word);
+        request.cast.conductivityUnit = readers::conductivityUnitNamed(word);
         return request.cast.conductivityUnit.has_value();
     }
     if (optionName == "reference-pressure") {
@@ -199,7 +200,7 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
         return !word.empty();
     }
     if (optionName == "delimiter") {
-        const auto delimiter = cli::delimiterNamed(word);
+        const auto delimiter = readers::delimiterNamed(word);
         request.dialect.delimiter = delimiter.value_or(',');
         return delimiter.has_value();
     }
@@ -223,17 +224,17 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
 // for none of the inputs.
 EMSCRIPTEN_KEEPALIVE const char* castColumnMeaning(const char* header, int cnv) {
     static std::string text;
-    const auto meaning = cnv != 0 ? cli::cnvColumnMeaning(header) : cli::tableColumnMeaning(header);
+    const auto meaning = cnv != 0 ? readers::cnvColumnMeaning(header) : readers::tableColumnMeaning(header);
     if (!meaning) {
         return "null";
     }
-    const char* scale = !meaning->scale                                   ? "null"
-                        : *meaning->scale == cli::TemperatureScale::Its90 ? "\"ITS-90\""
-                                                                          : "\"IPTS-68\"";
-    text = fmt::format("{{\"input\":{},\"sensor\":{},\"scale\":{},\"unit\":", cli::index(meaning->input),
+    const char* scale = !meaning->scale                                       ? "null"
+                        : *meaning->scale == readers::TemperatureScale::Its90 ? "\"ITS-90\""
+                                                                              : "\"IPTS-68\"";
+    text = fmt::format("{{\"input\":{},\"sensor\":{},\"scale\":{},\"unit\":", readers::index(meaning->input),
                        meaning->sensor, scale);
     if (meaning->unit) {
-        appendJsonString(text, cli::conductivityUnitText(*meaning->unit));
+        appendJsonString(text, readers::conductivityUnitText(*meaning->unit));
     } else {
         text += "null";
     }
@@ -251,7 +252,8 @@ EMSCRIPTEN_KEEPALIVE int castRun(const char* inputPath, const char* shownName, c
     int status = 3;
     request.inputPath = inputPath; // its extension tells a .cnv file
     if (input >= 0 && output >= 0 && errors >= 0) {
-        cli::TableStreams streams{input, cli::shownText(shownName, cli::shownNameLength), output, errors};
+        cli::TableStreams streams{input, readers::shownText(shownName, readers::shownNameLength), output,
+                                  errors};
         streams.onProgress = [](std::uint64_t bytesDone, std::uint64_t rows) {
             castProgress(static_cast<double>(bytesDone), static_cast<double>(rows));
         };
