@@ -3,6 +3,8 @@
 // platform_io_windows.cpp over the Windows C runtime; the rest of the program calls only these.
 #pragma once
 
+#include "byte_source.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -15,9 +17,10 @@ inline constexpr int standardInput = 0;
 inline constexpr int standardOutput = 1;
 inline constexpr int standardError = 2;
 
-// Called once at start. A write to an output whose reader has gone fails (EPIPE) instead of ending the
-// program; the standard streams pass bytes unchanged (on Windows: binary mode, so no CR is added before
-// LF and a Ctrl-Z byte does not end the input); a Windows console takes the progress bar's escapes.
+// Called once at start. A write to an output whose reader has gone (EPIPE), or beyond a file size limit
+// (EFBIG), fails instead of ending the program; the standard streams pass bytes unchanged (on Windows: binary
+// mode, so no CR is added before LF and a Ctrl-Z byte does not end the input); a Windows console takes the
+// progress bar's escapes.
 void prepareStandardStreams();
 
 // The command line as UTF-8 strings, the program's name first. On Windows it is read in UTF-16 from the
@@ -30,6 +33,18 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 
 // At most `size` bytes written: their count, or -1 with errno set; retried as readSome.
 std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size);
+
+// The bytes of a file descriptor, for the readers.
+class DescriptorSource final : public readers::ByteSource {
+public:
+    explicit DescriptorSource(int fd) : fd_(fd) {}
+    std::ptrdiff_t readSome(char* buffer, std::size_t size) override {
+        return platform::readSome(fd_, buffer, size);
+    }
+
+private:
+    int fd_;
+};
 
 // False where a read of fd would still wait for input after waitMilliseconds (a pipe or a terminal with
 // nothing to read for that long); true where it would not, or cannot tell. A stop signal ends the wait.
@@ -64,8 +79,12 @@ bool takeBackWritten(int fd, std::uint64_t count);
 // True for a terminal (a console on Windows), where a person reads as the program writes.
 bool isTerminal(int fd);
 // True if the terminal at fd takes the escape that erases the rest of a line (a Windows console only
-// with its virtual-terminal mode, which Windows 10 and later have).
+// with its virtual-terminal mode, which Windows 10 and later have; elsewhere not where TERM is unset or
+// "dumb", as in an editor's shell buffer).
 bool terminalTakesEscapes(int fd);
+// The width of the terminal at fd in columns, as it is now: the COLUMNS variable where it holds a
+// width, else the terminal's own (TIOCGWINSZ; a Windows console's window), else 80.
+std::size_t terminalColumns(int fd);
 
 // The file (its path in UTF-8) opened for reading: its descriptor, or -1 with errno set.
 int openForReading(const std::string& path);

@@ -171,13 +171,14 @@ public:
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
           progress_(streams, out_, errors_), formatter_(request.dialect, neededInputs(request.properties)),
           jobBytes_(std::max(sizes.jobBytes, std::size_t{1})), recordLimit_(sizes.recordLimit),
-          cellLimit_(sizes.cellLimit),
-          reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
+          cellLimit_(sizes.cellLimit), source_(streams.input),
+          reader_(source_, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
         for (const PropertyId property : request_.properties) {
             allNeeded_ |= inputMask(property);
         }
         domainChecks_ = domainChecks(request_.properties, request_.methods);
         reader_.setBeforeRead([this] { beforeRead(); });
+        out_.stopAtStopSignals();
         castStreams_ = streams;
         castStreams_.inputName = inputName_;
         sizes_ = sizes;
@@ -252,6 +253,7 @@ private:
     // would have them wait for the reading thread on every row.
     const std::size_t recordLimit_;
     const std::size_t cellLimit_;
+    platform::DescriptorSource source_;
     alignas(64) CsvReader reader_;
 };
 
@@ -684,7 +686,12 @@ int TableRun::readTable() {
         return finish(exitInputOutput);
     }
     if (const int signal = platform::stopSignal(); signal != 0) {
-        return finish(stopBySignal(errors_, inputName_, reader_.nextLine() - 1, signal));
+        // What is buffered is dropped: where the output stopped short of the rows read, the last line
+        // it holds.
+        out_.flush();
+        const std::uint64_t lastLine =
+            out_.stoppedBySignal() ? out_.firstLineNotWritten() - 1 : reader_.nextLine() - 1;
+        return finish(stopBySignal(errors_, inputName_, lastLine, signal));
     }
     if (reader_.error() != 0) {
         report(reader_.nextLine(),
