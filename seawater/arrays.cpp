@@ -88,7 +88,8 @@ template <double (*routine)(float, float, float, float&)> double withoutCompanio
 
 // The kernel as a function of (S, T, P) for fill.
 #define NERLO_KERNEL(expression)                                                                             \
-    [](float S, [[maybe_unused]] float T, [[maybe_unused]] float P) -> double { return expression; }
+    [](float S, [[maybe_unused]] float T, [[maybe_unused]] float P)                                          \
+        NERLO_KERNEL_LAMBDA -> double { return expression; }
 
 // A property with one formula.
 #define NERLO_ARRAY(name, takes, expression)                                                                 \
@@ -280,7 +281,8 @@ NERLO_ARRAY_LOOP void its90FromIpts68(std::span<const float> T68, std::span<floa
 
 // The kernel as a function of (S, T, P, Pref) with the gradient chosen outside the loop.
 #define NERLO_AT_REFERENCE(routine, gradient)                                                                \
-    [](float S, float T, float P, float Pref) -> double { return routine<gradient>(S, T, P, Pref); }
+    [](float S, float T, float P, float Pref)                                                                \
+        NERLO_KERNEL_LAMBDA -> double { return routine<gradient>(S, T, P, Pref); }
 
 NERLO_ARRAY_LOOP void potentialTemperatureAt(const Columns& in, std::span<const float> referencePressure,
                                              const MethodSettings& methods, std::span<float> out) {
