@@ -722,7 +722,7 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
     }
     if (!(tableInputs_ & bit(CastInput::Salinity)) &&
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
-        // PSS-78: NaN outside 2 to 42 and -2 to 35 degC, written "nan" with what is computed from it.
+        // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what is computed from it.
         level.value[index(CastInput::Salinity)] = static_cast<float>(salinityFromConductivity(
             level[CastInput::Conductivity], level[CastInput::Temperature], level[CastInput::Pressure],
             milliSiemensPerCentimetrePer(inputConductivityUnit_)));

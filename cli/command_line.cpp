@@ -4,6 +4,7 @@
 
 #include "ascii_text.hpp"
 #include "exit_status.hpp"
+#include "input_check.hpp"
 #include "input_fields.hpp"
 #include "message_text.hpp"
 #include "method_choices.hpp"
@@ -92,7 +93,7 @@ come in increasing pressure: a pressure that does not increase is reported and l
 cast's profile (its other cells are computed). The table is one cast, or with --cast COLUMN a new
 cast starts wherever that column's value changes. A table may give, instead of S, a conductivity
 column: C, cond or conductivity with its unit, C [mS/cm] or C [S/m] (or the unit of
---conductivity-unit); the salinity is then PSS-78's ("nan" outside 2 to 42 and -2 to 35 degC) and is
+--conductivity-unit); the salinity is then PSS-78's ("nan" outside 0 to 42 and -3 to 40 degC; below 2 Hill's extension) and is
 written as a salinity column. Instead of P it may give a depth column (depth or z, m) with the
 latitude: --latitude DEG, or a lat column. Temperatures are taken on the IPTS-68 scale of the
 formulas unless --temperature-scale its90 says they are ITS-90, as CTD data are.
@@ -194,6 +195,11 @@ std::optional<UsageError> readTableArguments(std::vector<std::string> arguments,
     if (arguments.size() > 1 && !namesAColumn(arguments.back())) {
         request.inputPath = arguments.back();
         arguments.pop_back();
+        if (request.inputPath.empty()) {
+            // An unset shell variable ("$file"): no file has that name.
+            return UsageError{
+                "the FILE argument is empty: give the table's file, or - for the standard input"};
+        }
         if (const auto other = std::ranges::find_if(arguments, looksLikeFile); other != arguments.end()) {
             return UsageError{fmt::format("one table at a time is read: give one FILE after the properties, "
                                           "not both {} and {}",
@@ -215,14 +221,57 @@ std::optional<UsageError> readTableArguments(std::vector<std::string> arguments,
     return std::nullopt;
 }
 
+// An option that takes one of a few words, in any letter case: the word is turned into its value's
+// number before the option's value is stored; any other word is refused with the list of the words.
+template <typename Value>
+CLI::Validator wordsOf(std::span<const std::pair<std::string_view, Value>> words, std::string_view what) {
+    return CLI::Validator(
+        [words, what](std::string& text) -> std::string {
+            std::string names;
+            for (std::size_t k = 0; k < words.size(); ++k) {
+                if (equalIgnoringAsciiCase(text, words[k].first)) {
+                    text = std::to_string(static_cast<int>(words[k].second));
+                    return {};
+                }
+                names += k == 0 ? "" : k + 1 == words.size() ? " or " : ", ";
+                names += words[k].first;
+            }
+            return fmt::format("{} is not {}; choose {}", quotedForMessage(text), what, names);
+        },
+        "");
+}
+
+constexpr std::pair<std::string_view, TemperatureScale> temperatureScaleWords[] = {
+    {"ipts68", TemperatureScale::Ipts68}, {"its90", TemperatureScale::Its90}};
+constexpr std::pair<std::string_view, ConductivityUnit> conductivityUnitWords[] = {
+    {"mS/cm", ConductivityUnit::MilliSiemensPerCentimetre},
+    {"S/m", ConductivityUnit::SiemensPerMetre},
+    {"uS/cm", ConductivityUnit::MicroSiemensPerCentimetre}};
+
 // The scale of the temperatures given: the formulas take IPTS-68, CTD data comes in ITS-90.
 void addTemperatureScaleOption(CLI::App& app, TemperatureScale& scale) {
-    const std::map<std::string, TemperatureScale> scales{{"its90", TemperatureScale::Its90},
-                                                         {"ipts68", TemperatureScale::Ipts68}};
     app.add_option("--temperature-scale", scale,
                    "Scale of the temperatures given: ipts68 (default,\nthe calculator's) or its90")
-        ->transform(CLI::CheckedTransformer(scales, CLI::ignore_case))
+        ->transform(wordsOf<TemperatureScale>(temperatureScaleWords, "a temperature scale"))
         ->option_text("SCALE");
+}
+
+// A number option of the table read as -p, -t and -s are (the program's own reader, its limits and its
+// reasons), into value; the message of a bad one.
+std::optional<UsageError> readNumberOption(std::string_view option, InputId input,
+                                           const std::optional<std::string>& text,
+                                           std::optional<float>& value) {
+    if (!text) {
+        return std::nullopt;
+    }
+    float read = 0;
+    const auto field = static_cast<std::size_t>(input);
+    if (const InputProblem problem = readInput(field, *text, read); problem != InputProblem::None) {
+        return UsageError{
+            fmt::format("{}: {}{}", option, describeProblem(problem, field, *text, "value"), usageHint)};
+    }
+    value = read;
+    return std::nullopt;
 }
 
 // The help text as CLI11 writes it.
@@ -322,21 +371,17 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         ->option_text("N");
     TableRequest request;
     addTemperatureScaleOption(*table, value.temperatureScale);
-    const std::map<std::string, ConductivityUnit> conductivityUnits{
-        {"mS/cm", ConductivityUnit::MilliSiemensPerCentimetre},
-        {"S/m", ConductivityUnit::SiemensPerMetre},
-        {"uS/cm", ConductivityUnit::MicroSiemensPerCentimetre}};
     table
         ->add_option("--conductivity-unit", request.cast.conductivityUnit,
                      "Unit of a conductivity column without one in its\nheader, and of the conductivity "
                      "column written:\nmS/cm, S/m or uS/cm")
-        ->transform(CLI::CheckedTransformer(conductivityUnits, CLI::ignore_case))
+        ->transform(wordsOf<ConductivityUnit>(conductivityUnitWords, "a conductivity unit"))
         ->option_text("UNIT");
+    std::optional<std::string> latitudeText, referencePressureText; // read once the line is parsed
     table
-        ->add_option("--latitude", request.cast.latitude,
+        ->add_option("--latitude", latitudeText,
                      "Latitude of the cast, degrees north (-90 to 90),\nfor "
                      "the depth; over a lat column or a .cnv\nfile's own")
-        ->check(CLI::Range(inputEntry(input::latitude).lower, inputEntry(input::latitude).upper))
         ->option_text("DEG");
     table
         ->add_option(
@@ -344,10 +389,8 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             "Column whose changes start a new cast (for n2,\ngeopotential-anomaly, mean-sound-speed)")
         ->option_text("COLUMN");
     table
-        ->add_option("--reference-pressure", request.cast.referencePressure,
+        ->add_option("--reference-pressure", referencePressureText,
                      "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")
-        ->check(CLI::Range(inputEntry(input::referencePressure).lower,
-                           inputEntry(input::referencePressure).upper))
         ->option_text("P");
 
     app.footer(examplesText());
@@ -403,6 +446,15 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         request.cast.temperatureScaleGiven = value.temperatureScale != TemperatureScale::Ipts68;
         request.jobs = tableJobs;
         request.dialect.delimiter = *delimiterNamed(tableDelimiter);
+        if (std::optional<UsageError> problem =
+                readNumberOption("--latitude", input::latitude, latitudeText, request.cast.latitude)) {
+            return *std::move(problem);
+        }
+        if (std::optional<UsageError> problem =
+                readNumberOption("--reference-pressure", input::referencePressure, referencePressureText,
+                                 request.cast.referencePressure)) {
+            return *std::move(problem);
+        }
         if (std::optional<UsageError> problem = readTableArguments(std::move(tableArguments), request)) {
             return *std::move(problem);
         }

@@ -157,6 +157,8 @@ InputProblem readNumberWithin(float lower, float upper, std::string_view text, f
 std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text,
                             std::string_view whatIsEmpty) {
     const InputEntry& limits = inputTable[field];
+    // "0 to 11000 dbar", but "-90 to 90°": the degree sign alone stands against its number.
+    const std::string_view unitSpace = limits.unit.empty() || limits.unit == "\u00B0" ? "" : " ";
     switch (problem) {
     case InputProblem::None:
         break;
@@ -173,11 +175,10 @@ std::string describeProblem(InputProblem problem, std::size_t field, std::string
         return quotedForMessage(text) + " has an exponent letter without digits";
     case InputProblem::BeyondFloatRange:
         return fmt::format("{} is out of the single-precision range (and so out of range {} to {}{}{})",
-                           quotedForMessage(text), limits.lower, limits.upper, limits.unit.empty() ? "" : " ",
-                           limits.unit);
+                           quotedForMessage(text), limits.lower, limits.upper, unitSpace, limits.unit);
     case InputProblem::OutOfRange:
         return fmt::format("{} is out of range {} to {}{}{}", quotedForMessage(text), limits.lower,
-                           limits.upper, limits.unit.empty() ? "" : " ", limits.unit);
+                           limits.upper, unitSpace, limits.unit);
     }
     return {};
 }

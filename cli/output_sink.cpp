@@ -64,24 +64,45 @@ std::uint64_t OutputSink::lineAt(const char* text, std::size_t offset,
     return line + static_cast<std::uint64_t>(std::count(text + from, text + offset, '\n'));
 }
 
+void OutputSink::stopAtStopSignals() {
+    stopsAtSignals_ = true;
+    // A piece that a terminal drained at 2 MB/s takes some 30 ms for; a file takes its writes whole.
+    constexpr std::size_t piece = std::size_t{64} << 10;
+    writePiece_ = platform::plainFileSize(fd_) ? static_cast<std::size_t>(-1) : piece;
+}
+
 void OutputSink::write(const char* text, std::size_t size, std::span<const LineMark> marks) {
-    if (failed() || size == 0) {
+    if (failed() || stoppedBySignal_ || size == 0) {
+        return;
+    }
+    if (stopsAtSignals_ && platform::stopSignal() != 0) {
+        stoppedBySignal_ = true; // the output written so far ends at a line end
         return;
     }
     if (beforeWrite_) {
         beforeWrite_();
     }
+    std::size_t end = size; // what is to be written of the text
     std::size_t written = 0;
-    while (written < size) {
-        const std::ptrdiff_t count = platform::writeSome(fd_, text + written, size - written);
+    while (written < end) {
+        const std::ptrdiff_t count =
+            platform::writeSome(fd_, text + written, std::min(end - written, writePiece_));
         if (count < 0) {
             error_ = errno;
             break;
         }
         written += static_cast<std::size_t>(count);
+        if (stopsAtSignals_ && !stoppedBySignal_ && written < end && platform::stopSignal() != 0) {
+            stoppedBySignal_ = true;
+            end = written > 0 && text[written - 1] == '\n'
+                      ? written
+                      : std::min(
+                            end,
+                            static_cast<std::size_t>(std::find(text + written, text + end, '\n') - text) + 1);
+        }
     }
     if (!failed()) {
-        nextLine_ = lineAt(text, size, marks);
+        nextLine_ = lineAt(text, end, marks);
         return;
     }
     // Part of a line written: taken back where the output is a plain file.

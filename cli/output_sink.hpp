@@ -21,8 +21,8 @@ struct LineMark {
 
 // Text is appended line by line and written in large blocks; a block always ends at the end of a line.
 // A write that fails part way leaves no part of a line behind where the output is a plain file (it is
-// cut back to its last line end); elsewhere the sink says so (lastLineCut). After a write error the
-// sink drops everything.
+// cut back to its last line end); elsewhere the sink says so (lastLineCut). After a write error, or a
+// stop signal where it stops at them, the sink drops everything.
 class OutputSink {
 public:
     explicit OutputSink(int fd, std::size_t blockSize = std::size_t{1} << 20);
@@ -31,6 +31,13 @@ public:
 
     // Called before each write (to take a progress bar off the terminal the text goes to).
     void setBeforeWrite(std::function<void()> hook) { beforeWrite_ = std::move(hook); }
+    // From the call on, a stop signal (platform::catchStopSignals) ends the output at the next line end
+    // written, however much is buffered or handed over: on a slow terminal or pipe, a stop takes
+    // effect within a line, not after every row read has been drained. Writes to anything but a plain
+    // file go out in pieces small enough to see the signal between them.
+    void stopAtStopSignals();
+    // True once a stop signal has ended the output; firstLineNotWritten() then says where.
+    bool stoppedBySignal() const { return stoppedBySignal_; }
 
     // Room for at least `count` more characters at the returned position; commit the part used.
     char* reserve(std::size_t count);
@@ -70,6 +77,9 @@ private:
     std::uint64_t nextLine_ = 1;  // the input line whose output comes next
     int error_ = 0;
     bool lastLineCut_ = false;
+    bool stopsAtSignals_ = false;
+    bool stoppedBySignal_ = false;
+    std::size_t writePiece_ = static_cast<std::size_t>(-1); // the most one write call is given
     std::function<void()> beforeWrite_;
 };
 

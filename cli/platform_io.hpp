@@ -15,9 +15,10 @@ inline constexpr int standardInput = 0;
 inline constexpr int standardOutput = 1;
 inline constexpr int standardError = 2;
 
-// Called once at start. A write to an output whose reader has gone fails (EPIPE) instead of ending the
-// program; the standard streams pass bytes unchanged (on Windows: binary mode, so no CR is added before
-// LF and a Ctrl-Z byte does not end the input); a Windows console takes the progress bar's escapes.
+// Called once at start. A write to an output whose reader has gone (EPIPE), or beyond a file size limit
+// (EFBIG), fails instead of ending the program; the standard streams pass bytes unchanged (on Windows: binary
+// mode, so no CR is added before LF and a Ctrl-Z byte does not end the input); a Windows console takes the
+// progress bar's escapes.
 void prepareStandardStreams();
 
 // The command line as UTF-8 strings, the program's name first. On Windows it is read in UTF-16 from the
@@ -64,8 +65,12 @@ bool takeBackWritten(int fd, std::uint64_t count);
 // True for a terminal (a console on Windows), where a person reads as the program writes.
 bool isTerminal(int fd);
 // True if the terminal at fd takes the escape that erases the rest of a line (a Windows console only
-// with its virtual-terminal mode, which Windows 10 and later have).
+// with its virtual-terminal mode, which Windows 10 and later have; elsewhere not where TERM is unset or
+// "dumb", as in an editor's shell buffer).
 bool terminalTakesEscapes(int fd);
+// The width of the terminal at fd in columns, as it is now: the COLUMNS variable where it holds a
+// width, else the terminal's own (TIOCGWINSZ; a Windows console's window), else 80.
+std::size_t terminalColumns(int fd);
 
 // The file (its path in UTF-8) opened for reading: its descriptor, or -1 with errno set.
 int openForReading(const std::string& path);

@@ -2,9 +2,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,6 +124,9 @@ bool inputReady(int fd, int waitMilliseconds) {
 
 void prepareStandardStreams() {
     std::signal(SIGPIPE, SIG_IGN);
+    // A file size limit (ulimit -f) then fails the write with EFBIG, reported as a full disk is, instead
+    // of ending the program part way through a line.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::vector<std::string> commandLine(int argc, char** argv) {
@@ -166,7 +172,23 @@ bool isTerminal(int fd) {
 }
 
 bool terminalTakesEscapes(int) {
-    return true;
+    const char* const term = std::getenv("TERM");
+    return term != nullptr && *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+std::size_t terminalColumns(int fd) {
+    if (const char* const columns = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        const unsigned long width = std::strtoul(columns, &end, 10);
+        if (end != columns && *end == '\0' && width > 0 && width < 100000) {
+            return width;
+        }
+    }
+    winsize size{};
+    if (::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
 }
 
 int openForReading(const std::string& path) {

@@ -204,6 +204,23 @@ bool terminalTakesEscapes(int fd) {
     return (fd == standardOutput || fd == standardError) && consoleTakesEscapes[static_cast<std::size_t>(fd)];
 }
 
+std::size_t terminalColumns(int fd) {
+    if (const char* const columns = std::getenv("COLUMNS")) {
+        char* end = nullptr;
+        const unsigned long width = std::strtoul(columns, &end, 10);
+        if (end != columns && *end == '\0' && width > 0 && width < 100000) {
+            return width;
+        }
+    }
+    CONSOLE_SCREEN_BUFFER_INFO console{};
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    if (handle != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(handle, &console) &&
+        console.srWindow.Right >= console.srWindow.Left) {
+        return static_cast<std::size_t>(console.srWindow.Right - console.srWindow.Left + 1);
+    }
+    return 80;
+}
+
 int openForReading(const std::string& path) {
     return _wopen(wideFromUtf8(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }

@@ -10,17 +10,34 @@ namespace nerlo::cli {
 ProgressBar::ProgressBar(int fd, std::uint64_t totalBytes, bool escapes)
     : fd_(fd), totalBytes_(std::max<std::uint64_t>(totalBytes, 1)), escapes_(escapes) {}
 
+// The bar for a terminal `columns` wide, short of its last column (where a character written would
+// leave some terminals waiting to wrap): "[####....]  42%  123456 rows" with up to 40 cells, without
+// the cells where they would be fewer than 10, nothing where not even the count fits.
+std::string ProgressBar::text(double fraction, std::uint64_t rowsDone, std::size_t columns) {
+    const std::string counts = fmt::format("{:3d}%  {} rows", static_cast<int>(fraction * 100), rowsDone);
+    const std::size_t room = columns > 0 ? columns - 1 : 0;
+    constexpr std::size_t mostCells = 40, fewestCells = 10;
+    const std::size_t frame = counts.size() + 3; // the brackets and a blank
+    if (room >= frame + fewestCells) {
+        const std::size_t cells = std::min(mostCells, room - frame);
+        const auto filled = static_cast<std::size_t>(fraction * static_cast<double>(cells));
+        return fmt::format("[{}{}] {}", std::string(filled, '#'), std::string(cells - filled, '.'), counts);
+    }
+    return counts.size() <= room ? counts : std::string();
+}
+
 void ProgressBar::update(std::uint64_t bytesDone, std::uint64_t rowsDone, bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && shownLength_ > 0 && now - lastDrawn_ < std::chrono::milliseconds(100)) {
         return;
     }
     lastDrawn_ = now;
-    constexpr int width = 40;
     const double fraction = std::min(1.0, static_cast<double>(bytesDone) / static_cast<double>(totalBytes_));
-    const int filled = static_cast<int>(fraction * width);
-    const std::string bar = fmt::format("[{:#<{}}{:.<{}}] {:3d}%  {} rows", "", filled, "", width - filled,
-                                        static_cast<int>(fraction * 100), rowsDone);
+    // The width is asked for at each drawing: the window may have been resized.
+    const std::string bar = text(fraction, rowsDone, platform::terminalColumns(fd_));
+    if (bar.empty() && shownLength_ == 0) {
+        return;
+    }
     // Redrawn in place: from the start of the line, then erased to its end (or blanks over what is left
     // of a longer bar, where the terminal takes no escapes).
     write(escapes_

@@ -10,8 +10,9 @@ namespace nerlo::cli {
 
 class ProgressBar {
 public:
-    // Draws to the terminal at fd for an input of totalBytes: with the escape that erases the rest of a
-    // line where the terminal takes it, else with carriage returns and blanks alone.
+    // Draws to the terminal at fd for an input of totalBytes, within the terminal's width: with the
+    // escape that erases the rest of a line where the terminal takes it, else with carriage returns and
+    // blanks alone.
     ProgressBar(int fd, std::uint64_t totalBytes, bool escapes = true);
 
     // Redraws at most ten times a second unless forced: the share of the input done and its rows.
@@ -20,6 +21,7 @@ public:
     void clear();
 
 private:
+    static std::string text(double fraction, std::uint64_t rowsDone, std::size_t columns);
     void write(const std::string& text) const;
 
     int fd_;

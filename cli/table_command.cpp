@@ -175,6 +175,7 @@ public:
             allNeeded_ |= inputMask(property);
         }
         reader_.setBeforeRead([this] { beforeRead(); });
+        out_.stopAtStopSignals();
         castStreams_ = streams;
         castStreams_.inputName = inputName_;
         sizes_ = sizes;
@@ -670,7 +671,12 @@ int TableRun::readTable() {
         return finish(exitInputOutput);
     }
     if (const int signal = platform::stopSignal(); signal != 0) {
-        return finish(stopBySignal(errors_, inputName_, reader_.nextLine() - 1, signal));
+        // What is buffered is dropped: where the output stopped short of the rows read, the last line
+        // it holds.
+        out_.flush();
+        const std::uint64_t lastLine =
+            out_.stoppedBySignal() ? out_.firstLineNotWritten() - 1 : reader_.nextLine() - 1;
+        return finish(stopBySignal(errors_, inputName_, lastLine, signal));
     }
     if (reader_.error() != 0) {
         report(reader_.nextLine(),

@@ -60,8 +60,8 @@ private:
     std::optional<ProgressBar> bar_;
 };
 
-// Every row read has been written, the output ending at a line end; the status is 128 + the signal, as
-// shells say.
+// The output ends at a line end, after the output of input line lastLine; the status is 128 + the
+// signal, as shells say.
 inline int stopBySignal(OutputSink& errors, std::string_view inputName, std::uint64_t lastLine, int signal) {
     errors.append(
         fmt::format("{}: {}: stopped by a signal after line {}\n", programName, inputName, lastLine));

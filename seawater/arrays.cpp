@@ -324,12 +324,28 @@ template <typename Kernel>
     }
 }
 
+// The salinity loops: PSS-78 and its computed range as a select at every element, so that the loop has
+// no branch; then the few elements below S 2 once more through the scalar routine's kernel, for Hill's
+// extension (the select keeps their unextended salinity, which is below 2 too).
 [[gnu::always_inline]] inline double salinityOfRatioInRange(double R, float T, float P) {
     const double s = kernel::uncheckedSalinityFromRatio(R, T, P);
     // All three tests without branches (clang takes & between bools for a slip of &&).
-    const bool valid = (static_cast<int>(kernel::pss78Temperature(T)) & static_cast<int>(R > 0.0) &
-                        static_cast<int>(kernel::pss78Salinity(s))) != 0;
+    const bool valid = (static_cast<int>(kernel::pss78ComputedTemperature(T)) & static_cast<int>(R > 0.0) &
+                        static_cast<int>(s <= kernel::pss78MaxSalinity)) != 0;
     return valid ? s : notANumber;
+}
+
+template <typename RatioOf>
+[[gnu::always_inline]] inline void fillSalinity(std::span<const float> first, std::span<const float> T,
+                                                std::span<const float> P, std::span<float> out,
+                                                RatioOf ratioOf) {
+    fillPss78(first, T, P, out,
+              [ratioOf](float x, float t, float p) { return salinityOfRatioInRange(ratioOf(x), t, p); });
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (out[i] <= kernel::hillSalinity) {
+            out[i] = static_cast<float>(kernel::salinityFromRatio(ratioOf(first[i]), T[i], P[i]));
+        }
+    }
 }
 
 // out[i] = kernel(x[i], latitude), with the sine of one latitude taken once.
@@ -361,7 +377,7 @@ template <typename Kernel>
 
 NERLO_ARRAY_LOOP void salinityFromRatio(std::span<const float> R, std::span<const float> T,
                                         std::span<const float> P, std::span<float> out) {
-    fillPss78(R, T, P, out, [](float r, float t, float p) { return salinityOfRatioInRange(r, t, p); });
+    fillSalinity(R, T, P, out, [](float r) -> double { return r; });
 }
 
 NERLO_ARRAY_LOOP void conductivityRatio(std::span<const float> S, std::span<const float> T,
@@ -373,9 +389,8 @@ NERLO_ARRAY_LOOP void salinityFromConductivity(std::span<const float> C, std::sp
                                                std::span<const float> P,
                                                double milliSiemensPerCentimetrePerUnit,
                                                std::span<float> out) {
-    fillPss78(C, T, P, out, [milliSiemensPerCentimetrePerUnit](float c, float t, float p) {
-        return salinityOfRatioInRange(kernel::ratioFromConductivity(c, milliSiemensPerCentimetrePerUnit), t,
-                                      p);
+    fillSalinity(C, T, P, out, [milliSiemensPerCentimetrePerUnit](float c) {
+        return kernel::ratioFromConductivity(c, milliSiemensPerCentimetrePerUnit);
     });
 }
 

@@ -23,4 +23,8 @@ double conductivityFromSalinity(float S, float T, float P, double milliSiemensPe
                                          milliSiemensPerCentimetrePerUnit);
 }
 
+bool withinPss78NominalRange(double S, float T) {
+    return kernel::pss78NominalRange(S, T);
+}
+
 } // namespace nerlo

@@ -122,12 +122,16 @@ double potentialDensity(float S, float T, float P, float Pref, std::int32_t& lap
 
 // Practical salinity (PSS-78 in the form of UNESCO 1983) from the conductivity ratio
 // R = C(S, T, P) / C(35, 15, 0) and back, T in IPTS-68 °C. The scale holds for 2 <= S <= 42 and
-// -2 <= T <= 35 °C: a salinity outside it (given or found) and a temperature outside it give NaN, as does
-// a ratio that is not positive. The inverse is Newton's method in Rt^(1/2), as in UNESCO 1983, carried
-// to 1e-10 in S.
-
+// -2 <= T <= 35 °C; it is computed for 0 <= S <= 42 and -3 <= T <= 40 °C: below S 2 by the extension of
+// Hill, Dauphinee and Woods (1986), which meets it at S 2 as TEOS-10's SP_from_C does, and beyond 35 °C by
+// its own formulas, as UNESCO 1983's check value at 40 °C is. A salinity outside 0..42 (given or found), a
+// temperature outside -3..40 °C and a ratio that is not positive give NaN. The inverse is Newton's method
+// in Rt^(1/2), as in UNESCO 1983, carried to 1e-10 in S.
 double salinityFromRatio(float R, float T, float P);
 double conductivityRatio(float S, float T, float P);
+
+// Whether (S, T) lies in the scale's own range, for callers that say how many values lie beyond it.
+bool withinPss78NominalRange(double S, float T);
 
 // Conductivities go through C(35, 15, 0) = 42.914 mS/cm. C is in any unit of which one is
 // milliSiemensPerCentimetrePerUnit mS/cm: 1 for mS/cm (the default), 10 for S/m, 0.001 for uS/cm.

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -309,13 +310,33 @@ CalcRun CalcProcess::finish(std::chrono::milliseconds timeout) {
     return run;
 }
 
-CalcRun runCalcOnATerminal(const std::vector<std::string>& arguments) {
+CalcRun runCalcOnATerminal(const std::vector<std::string>& arguments, const Terminal& settings) {
     CalcRun run;
     const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (terminal < 0 || ::grantpt(terminal) != 0 || ::unlockpt(terminal) != 0) {
         ADD_FAILURE() << "no pseudo-terminal: " << std::strerror(errno);
         return run;
     }
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = settings.columns;
+    ::ioctl(terminal, TIOCSWINSZ, &size);
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        const std::string_view entry(*variable);
+        if (!entry.starts_with("TERM=") && !entry.starts_with("COLUMNS=")) {
+            environment.emplace_back(entry);
+        }
+    }
+    environment.push_back("TERM=" + settings.term);
+    if (settings.columnsVariable) {
+        environment.push_back("COLUMNS=" + *settings.columnsVariable);
+    }
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment) {
+        environmentPointers.push_back(entry.data());
+    }
+    environmentPointers.push_back(nullptr);
     const std::string screen = ::ptsname(terminal);
     ProgramArguments argv(arguments);
     posix_spawn_file_actions_t actions;
@@ -325,7 +346,8 @@ CalcRun runCalcOnATerminal(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, terminal);
     pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv.program(), &actions, nullptr, argv.pointers(), environ);
+    const int spawned =
+        posix_spawn(&child, argv.program(), &actions, nullptr, argv.pointers(), environmentPointers.data());
     posix_spawn_file_actions_destroy(&actions);
     EXPECT_EQ(spawned, 0) << "cannot start " << argv.program();
     // Everything the program writes, until it has ended and the terminal reports no writer (EIO).

@@ -5,6 +5,7 @@
 #include "seawater.hpp"
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -62,9 +63,17 @@ private:
     std::string out_;
 };
 
+// The terminal a run sees: its width, its TERM, and a COLUMNS variable if any (none by default,
+// whatever the tests' own environment holds).
+struct Terminal {
+    unsigned short columns = 80;
+    std::string term = "xterm";
+    std::optional<std::string> columnsVariable;
+};
+
 // Runs it with its standard output and error on a pseudo-terminal, as at a user's terminal, and gives what
 // the terminal received (its line ends as the terminal driver sends them, CRLF).
-CalcRun runCalcOnATerminal(const std::vector<std::string>& arguments);
+CalcRun runCalcOnATerminal(const std::vector<std::string>& arguments, const Terminal& terminal = {});
 
 // The library's value as a single value shows it, and as --raw and table cells show it.
 std::string resultText(PropertyId property, const SeaState& state, MethodSettings methods = {});

@@ -129,7 +129,7 @@ const BadCastCase badCastCases[] = {
      2},
     {{"table", "--latitude", "95", "depth", "-"},
      "P\n10\n",
-     "--latitude: Value 95 not in range -90.000000 to 90.000000\n",
+     "--latitude: \"95\" is out of range -90 to 90\u00B0\n",
      2},
     {{"table", "conductivity", "-"},
      "cond [S/m]\n3.5\n12\n",

@@ -89,8 +89,9 @@ TEST(TableStreams, StopsTheCastTableAtALineEndOnSigintAndSigterm) {
     }
 }
 
-// A disk that fills up (here a file size limit, which stops a write part way as a full disk does): the
-// output ends at a line end and the message names the first line not written, for any number of jobs.
+// A disk that fills up (here a file size limit, which stops a write part way as a full disk does, and
+// whose signal would end the program mid-row): the output ends at a line end and the message names the
+// first line not written, for any number of jobs.
 TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
     std::string input = "n,P,T,S,note\n";
     for (int i = 0; i < 3000; ++i) {
@@ -101,8 +102,8 @@ TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
     constexpr std::size_t limit = 40 * 512; // ulimit -f counts blocks of 512 bytes
     for (const char* jobs : {"1", "3"}) {
         SCOPED_TRACE(jobs);
-        const CalcRun run = runCalc({"table", "--jobs", jobs, "density"}, input, Output::Captured,
-                                    "trap '' XFSZ; ulimit -f 40");
+        const CalcRun run =
+            runCalc({"table", "--jobs", jobs, "density"}, input, Output::Captured, "ulimit -f 40");
         EXPECT_EQ(run.exitStatus, 3);
         ASSERT_FALSE(run.out.empty());
         EXPECT_LE(run.out.size(), limit);
@@ -161,9 +162,10 @@ TEST(TableStreams, GivesUpAHeaderAtTheRecordLimit) {
     EXPECT_EQ(run.err, "nerlo-calc: /dev/zero:1: the header row is longer than 64 MiB\n");
 }
 
-// What a terminal shows for what it received: carriage returns, line ends, the escape that erases to the
-// end of the line, and text written over what was there.
-std::vector<std::string> screenOf(const std::string& received) {
+// What a terminal `width` columns wide shows for what it received: carriage returns, line ends, the
+// escape that erases to the end of the line, text written over what was there, and a line that runs
+// past the last column wrapped onto the next. Blanks at the ends of lines show as nothing.
+std::vector<std::string> screenOf(const std::string& received, std::size_t width = 1000) {
     std::vector<std::string> lines(1);
     std::size_t column = 0;
     for (std::size_t i = 0; i < received.size(); ++i) {
@@ -178,11 +180,19 @@ std::vector<std::string> screenOf(const std::string& received) {
             line.resize(std::min(line.size(), column));
             i += 2;
         } else {
-            if (column >= line.size()) {
-                line.resize(column + 1, ' ');
+            if (column == width) {
+                lines.emplace_back();
+                column = 0;
             }
-            line[column++] = c;
+            std::string& shown = lines.back();
+            if (column >= shown.size()) {
+                shown.resize(column + 1, ' ');
+            }
+            shown[column++] = c;
         }
+    }
+    for (std::string& line : lines) {
+        line.erase(line.find_last_not_of(' ') + 1);
     }
     if (lines.back().empty()) {
         lines.pop_back();
@@ -249,6 +259,95 @@ TEST(TableOnATerminal, ClearsTheCastTablesProgressBarBeforeTheRows) {
         EXPECT_TRUE(screenOf(run.out) == expected) << run.out.substr(0, 300);
     }
     std::remove(path.c_str());
+}
+
+// A table of rows at a terminal: its file, and the lines the terminal should show at the end.
+struct TerminalTable {
+    std::string path;
+    std::vector<std::string> expected{"P,T,S,density"};
+
+    TerminalTable(const std::string& name, int rowCount)
+        : path(::testing::TempDir() + "nerlo-calc-" + name + "-" + std::to_string(::getpid()) + ".csv") {
+        std::ofstream file(path, std::ios::binary);
+        file << "P,T,S\n";
+        for (int i = 0; i < rowCount; ++i) {
+            const std::string row = "100," + std::to_string(i % 30) + ",35";
+            file << row << "\n";
+            expected.push_back(row + "," +
+                               shortestText(density, {.S = 35, .T = static_cast<float>(i % 30), .P = 100}));
+        }
+    }
+    ~TerminalTable() { std::remove(path.c_str()); }
+};
+
+// The bar fits the terminal's width (its own, or COLUMNS), so that it never wraps and leaves a piece of
+// itself between the rows; where even the counts do not fit, none is drawn.
+TEST(TableOnATerminal, FitsTheProgressBarToTheTerminalsWidth) {
+    const TerminalTable table("narrow", 20000);
+    std::string rows; // as the terminal shows them without a bar
+    for (const std::string& line : table.expected) {
+        rows += line + "\n";
+    }
+    enum class Bar { WithItsCells, CountsOnly, None };
+    struct WidthCase {
+        Terminal terminal;
+        std::size_t width;
+        Bar drawn;
+    };
+    const WidthCase cases[] = {
+        {{.columns = 40, .columnsVariable = {}}, 40, Bar::WithItsCells},
+        {{.columns = 200, .columnsVariable = "32"}, 32, Bar::WithItsCells},
+        {{.columns = 18, .columnsVariable = {}}, 18, Bar::CountsOnly},
+        {{.columns = 12, .columnsVariable = {}}, 12, Bar::None},
+    };
+    for (const WidthCase& test : cases) {
+        SCOPED_TRACE(test.width);
+        const CalcRun run = runCalcOnATerminal({"table", "density", table.path}, test.terminal);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_TRUE(screenOf(run.out, test.width) == screenOf(rows, test.width)) << run.out.substr(0, 300);
+        EXPECT_EQ(run.out.find("\r[") != std::string::npos, test.drawn == Bar::WithItsCells);
+        EXPECT_EQ(run.out.find(" rows\x1b[K") != std::string::npos, test.drawn != Bar::None);
+        // Each drawing of the bar, from its carriage return to its erasing escape, short of the last
+        // column.
+        for (std::size_t end = run.out.find("\x1b[K"); end != std::string::npos;
+             end = run.out.find("\x1b[K", end + 1)) {
+            const std::size_t start = run.out.rfind('\r', end);
+            ASSERT_NE(start, std::string::npos);
+            EXPECT_LT(end - start - 1, test.width);
+        }
+    }
+}
+
+// With TERM=dumb (an editor's shell buffer) the bar is drawn with carriage returns and blanks alone.
+TEST(TableOnATerminal, DrawsNoEscapesOnADumbTerminal) {
+    const TerminalTable table("dumb", 20000);
+    const CalcRun run =
+        runCalcOnATerminal({"table", "density", table.path}, {.term = "dumb", .columnsVariable = {}});
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out.substr(0, 300);
+    EXPECT_NE(run.out.find("\r[...."), std::string::npos) << "no bar drawn";
+    EXPECT_TRUE(screenOf(run.out) == table.expected) << run.out.substr(0, 300);
+}
+
+// Ctrl-C while the output drains slowly (a terminal over a slow link, a pager): the run stops at the
+// next line end of what it writes, not once every row it has read ahead has gone out, and names the
+// last line written.
+TEST(TableStreams, StopsAtTheNextLineEndOfASlowOutput) {
+    const TerminalTable table("slow", 400000);
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        CalcProcess calc({"table", "--jobs", jobs, "density", table.path});
+        ASSERT_TRUE(calc.awaitLines(1000));
+        calc.signal(SIGINT);
+        const CalcRun run = calc.finish();
+        EXPECT_EQ(run.exitStatus, 130);
+        ASSERT_TRUE(run.out.ends_with("\n"));
+        const std::size_t lines = lineCount(run.out);
+        // What the pipe held, and a piece being written: some thousands of lines, not 400000.
+        EXPECT_LT(lines, 40000u);
+        EXPECT_EQ(run.err,
+                  fmt::format("nerlo-calc: {}: stopped by a signal after line {}\n", table.path, lines));
+    }
 }
 
 } // namespace

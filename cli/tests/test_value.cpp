@@ -269,6 +269,29 @@ const FailureCase failureCases[] = {
     {{"table", "density", "-", "b.csv"}, 2, "one table at a time is read"},
     {{"table", "densty", "a.csv"}, 2, "unknown property \"densty\""},
     {{"table", "density", "a.csv", "sound-speed"}, 2, "unknown property \"a.csv\""},
+    {{"table", "density", ""},
+     2,
+     "the FILE argument is empty: give the table's file, or - for the standard input"},
+    {{"table", " 00", ""}, 2, "the FILE argument is empty"}, // found by fuzz_command_line
+    // The cast's number options are read as -p, -t and -s are, with their reasons; the word options
+    // list their words.
+    {{"table", "--latitude", "nan", "depth"}, 2, "--latitude: \"nan\" is not a number"},
+    {{"table", "--latitude", "0x10", "depth"}, 2, "--latitude: \"0x10\" has text after the number"},
+    {{"table", "--latitude", "0x1p4", "depth"}, 2, "--latitude: \"0x1p4\" has text after the number"},
+    {{"table", "--latitude", "30N", "depth"}, 2, "--latitude: \"30N\" has text after the number"},
+    {{"table", "--latitude", "-91", "depth"}, 2, "--latitude: \"-91\" is out of range -90 to 90\u00B0"},
+    {{"table", "--reference-pressure", "nan", "potential-density"},
+     2,
+     "--reference-pressure: \"nan\" is not a number"},
+    {{"table", "--reference-pressure", "10dbar", "potential-density"},
+     2,
+     "--reference-pressure: \"10dbar\" has text after the number"},
+    {{"table", "--conductivity-unit", "mS/m", "conductivity"},
+     2,
+     "--conductivity-unit: \"mS/m\" is not a conductivity unit; choose mS/cm, S/m or uS/cm\n"},
+    {{"table", "--temperature-scale", "t48", "density"},
+     2,
+     "--temperature-scale: \"t48\" is not a temperature scale; choose ipts68 or its90\n"},
 };
 
 TEST(CalcValue, FailuresAreExplainedOnStderrWithTheirExitStatus) {

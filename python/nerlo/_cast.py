@@ -24,8 +24,10 @@ _SCALE_NOTE = """temperature_scale : {"ipts68", "its90"}
         The scale of T: "ipts68" (the default, as UNESCO 1983's formulas take it) or "its90" (CTD
         temperatures; T68 = 1.00024 T90, rounded to float32, before the formulas)."""
 
-_PSS78_NOTE = """PSS-78 holds for practical salinities 2 to 42 and temperatures -2 to 35 °C (IPTS-68): outside that
-    range (a salinity given or found, or the temperature) the result is NaN. C(35, 15, 0) = 42.914 mS/cm."""
+_PSS78_NOTE = """PSS-78 holds for practical salinities 2 to 42 and temperatures -2 to 35 °C (IPTS-68); it is computed
+    for 0 to 42 and -3 to 40 °C, below S 2 by the extension of Hill, Dauphinee and Woods (1986) scaled to meet
+    PSS-78 at S 2 (as TEOS-10's SP_from_C). Outside that (a salinity given or found, or the temperature) the
+    result is NaN. C(35, 15, 0) = 42.914 mS/cm."""
 
 
 

@@ -20,9 +20,14 @@ def test_unesco_1983_check_values():
     assert abs(nerlo.conductivity_from_salinity(35, 15, 0, conductivity_unit="S/m") - 4.2914) < 1e-6
 
 
+def test_pss78_beyond_its_nominal_range():
+    # UNESCO 1983's check value lies at 40 °C; below S 2, TEOS-10's SP_from_C (GSW 3.6.16) at T90 = T68 / 1.00024
+    assert abs(nerlo.salinity_from_ratio(1.888091, 40, 10000) - 40) < 0.5e-4
+    assert abs(nerlo.salinity_from_conductivity(0.5, 0, 0) - 0.462381774) < 2e-6
+    assert np.isnan(nerlo.conductivity_ratio([-0.5, 42.5, 35, 35], [10, 10, 41, 10], 0)[:3]).all()
+
+
 def test_outside_pss78_and_beyond_the_poles_is_nan():
-    assert np.isnan(nerlo.conductivity_ratio([1.5, 35, 35], [10, 36, 10], [0, 0, 0])[:2]).all()
-    assert np.isnan(nerlo.salinity_from_ratio(1.888091, 40, 10000))  # UNESCO's check value lies at 40 °C
     assert np.isnan(nerlo.depth(1000, [90.5, -91, np.nan])).all()
     with pytest.raises(ValueError, match="mS/cm or S/m"):
         nerlo.salinity_from_conductivity(42, 15, 0, conductivity_unit="mmho")

@@ -27,11 +27,18 @@ inline constexpr float pss78D[] = {1.0f, 3.426e-2f, 4.464e-4f};
 inline constexpr float pss78DR[] = {4.215e-1f, -3.107e-3f};
 inline constexpr float pss78E[] = {2.070e-5f, -6.370e-10f, 3.989e-15f};
 
-// Where PSS-78 holds: 2 <= S <= 42, -2 <= T <= 35 °C (IPTS-68).
+// Where PSS-78 holds (its nominal range): 2 <= S <= 42, -2 <= T <= 35 °C (IPTS-68).
 inline constexpr float pss78MinSalinity = 2.0f;
 inline constexpr float pss78MaxSalinity = 42.0f;
 inline constexpr float pss78MinTemperature = -2.0f;
 inline constexpr float pss78MaxTemperature = 35.0f;
+
+// Where it is computed: rivers, estuaries and tanks below S 2 by the extension of Hill, Dauphinee and
+// Woods (1986), and the calculator's temperatures beyond the scale's, where UNESCO 1983's own check value
+// (40 °C) and tables lie.
+inline constexpr float pss78ComputedMinSalinity = 0.0f;
+inline constexpr float pss78ComputedMinTemperature = -3.0f;
+inline constexpr float pss78ComputedMaxTemperature = 40.0f;
 
 // C(35, 15, 0), mS/cm.
 inline constexpr float standardSeawaterConductivity = 42.914f;
@@ -41,12 +48,17 @@ inline constexpr float standardSeawaterConductivity = 42.914f;
 inline constexpr int pss78MaxSteps = 10;
 inline constexpr double pss78Tolerance = 1e-10;
 
-inline bool pss78Temperature(double t) {
-    return t >= pss78MinTemperature && t <= pss78MaxTemperature;
+inline bool pss78NominalRange(double s, double t) {
+    return s >= pss78MinSalinity && s <= pss78MaxSalinity && t >= pss78MinTemperature &&
+           t <= pss78MaxTemperature;
 }
 
-inline bool pss78Salinity(double s) {
-    return s >= pss78MinSalinity && s <= pss78MaxSalinity;
+inline bool pss78ComputedTemperature(double t) {
+    return t >= pss78ComputedMinTemperature && t <= pss78ComputedMaxTemperature;
+}
+
+inline bool pss78ComputedSalinity(double s) {
+    return s >= pss78ComputedMinSalinity && s <= pss78MaxSalinity;
 }
 
 // S(Rt^(1/2), T - 15) and its derivative in Rt^(1/2).
@@ -58,9 +70,64 @@ inline double pss78SalinityDerivative(double x, double dt) {
     return horner(x, pss78AX) + dt / (1.0f + pss78K * dt) * horner(x, pss78BX);
 }
 
-// The salinity of the conductivity ratio R = C(S, T, P) / C(35, 15, 0), wherever the formulas go (UNESCO
-// 1983's tables and check value reach 40 °C, beyond the scale's range).
-inline double uncheckedSalinityFromRatio(double R, float T, float P) {
+// Hill, Dauphinee and Woods (1986): below S 2, S = k (S78 - a0 / (1 + 1.5 X + X^2) - b0 f / (1 + Y^(1/2) +
+// Y + Y^(3/2))) with X = 400 Rt, Y = 100 Rt and f = dT / (1 + k dT); the factor k(T) makes it meet PSS-78
+// at S 2, as TEOS-10's SP_from_C does. Both terms vanish with S78's own constant terms at Rt = 0, so that
+// S = 0 there.
+inline constexpr float hillSalinity = 2.0f;
+inline constexpr float hillX = 400.0f;
+inline constexpr float hillXLinear = 1.5f;
+inline constexpr float hillRootY = 10.0f;
+
+// S78 - S_Hill / k at Rt^(1/2) = x, and its derivative in x.
+inline double hillCorrection(double x, double dt) {
+    const double f = dt / (1.0f + pss78K * dt);
+    const double bigX = hillX * x * x;
+    const double y = hillRootY * x;
+    return pss78A[0] / (1.0 + bigX * (hillXLinear + bigX)) +
+           pss78B[0] * f / (1.0 + y * (1.0 + y * (1.0 + y)));
+}
+
+inline double hillCorrectionDerivative(double x, double dt) {
+    const double f = dt / (1.0f + pss78K * dt);
+    const double bigX = hillX * x * x;
+    const double y = hillRootY * x;
+    const double first = 1.0 + bigX * (hillXLinear + bigX);
+    const double second = 1.0 + y * (1.0 + y * (1.0 + y));
+    return -(pss78A[0] * (hillXLinear + 2.0 * bigX) * 2.0 * hillX * x / (first * first) +
+             pss78B[0] * f * hillRootY * (1.0 + y * (2.0 + 3.0 * y)) / (second * second));
+}
+
+// Rt^(1/2) where PSS-78 gives S, by Newton's method from (S/35)^(1/2).
+inline double pss78RootRatioOf(double s, double dt) {
+    double x = std::sqrt(s / pss78ReferenceSalinity);
+    double estimate = pss78SalinityOf(x, dt);
+    for (int step = 0; step < pss78MaxSteps && std::fabs(estimate - s) >= pss78Tolerance; ++step) {
+        x += (s - estimate) / pss78SalinityDerivative(x, dt);
+        estimate = pss78SalinityOf(x, dt);
+    }
+    return x;
+}
+
+// k(T) = 2 / (2 - correction at the Rt where PSS-78 gives 2).
+inline double hillFactor(double dt) {
+    return hillSalinity / (hillSalinity - hillCorrection(pss78RootRatioOf(hillSalinity, dt), dt));
+}
+
+inline double hillSalinityOf(double x, double dt, double factor) {
+    return factor * (pss78SalinityOf(x, dt) - hillCorrection(x, dt));
+}
+
+// PSS-78's salinity of the conductivity ratio R = C(S, T, P) / C(35, 15, 0), with the Rt^(1/2) and T - 15
+// it was found from, wherever the formulas go (UNESCO 1983's tables and check value reach 40 °C, beyond
+// the scale's range).
+struct Pss78Terms {
+    double rootRatio;
+    double temperatureOffset;
+    double salinity;
+};
+
+inline Pss78Terms pss78Terms(double R, float T, float P) {
     const double t = T;
     const double p = P;
     // Rt = R / (Rp rt) = n / d with Rp = (q + p e(P)) / q, q = 1 + d1 T + d2 T^2 + (d3 + d4 T) R. A CTD
@@ -81,22 +148,43 @@ inline double uncheckedSalinityFromRatio(double R, float T, float P) {
     const auto quintic = [&](const float(&c)[6]) {
         return (c[0] + c[1] * x + (c[2] + c[3] * x) * x2) + (c[4] + c[5] * x) * x4;
     };
-    return quintic(pss78A) + dt * d * reciprocal * quintic(pss78B);
+    return {x, dt, quintic(pss78A) + dt * d * reciprocal * quintic(pss78B)};
 }
 
-// The conductivity ratio of (S, T, P): Rt by Newton's method from Rt^(1/2) = (S/35)^(1/2), then R from
-// the quadratic that Rp makes of R = Rp rt Rt.
+inline double uncheckedSalinityFromRatio(double R, float T, float P) {
+    return pss78Terms(R, T, P).salinity;
+}
+
+// The same with Hill, Dauphinee and Woods below S 2.
+inline double extendedSalinityFromRatio(double R, float T, float P) {
+    const Pss78Terms terms = pss78Terms(R, T, P);
+    if (!(terms.salinity < hillSalinity)) {
+        return terms.salinity;
+    }
+    return hillFactor(terms.temperatureOffset) *
+           (terms.salinity - hillCorrection(terms.rootRatio, terms.temperatureOffset));
+}
+
+// Rt^(1/2) where the extension gives S < 2, by Newton's method from (S/35)^(1/2).
+inline double hillRootRatioOf(double s, double dt) {
+    const double factor = hillFactor(dt);
+    double x = std::sqrt(s / pss78ReferenceSalinity);
+    double estimate = hillSalinityOf(x, dt, factor);
+    for (int step = 0; step < pss78MaxSteps && std::fabs(estimate - s) >= pss78Tolerance; ++step) {
+        x += (s - estimate) / (factor * (pss78SalinityDerivative(x, dt) - hillCorrectionDerivative(x, dt)));
+        estimate = hillSalinityOf(x, dt, factor);
+    }
+    return x;
+}
+
+// The conductivity ratio of (S, T, P): Rt by Newton's method from Rt^(1/2) = (S/35)^(1/2) (on the
+// extension below S 2), then R from the quadratic that Rp makes of R = Rp rt Rt.
 inline double uncheckedRatioFromSalinity(float S, float T, float P) {
     const double s = S;
     const double t = T;
     const double p = P;
     const double dt = t - pss78ReferenceTemperature;
-    double x = std::sqrt(s / pss78ReferenceSalinity);
-    double estimate = pss78SalinityOf(x, dt);
-    for (int step = 0; step < pss78MaxSteps && std::fabs(estimate - s) >= pss78Tolerance; ++step) {
-        x += (s - estimate) / pss78SalinityDerivative(x, dt);
-        estimate = pss78SalinityOf(x, dt);
-    }
+    const double x = s < hillSalinity ? hillRootRatioOf(s, dt) : pss78RootRatioOf(s, dt);
     // (d3 + d4 T) R^2 + (1 + d1 T + d2 T^2 - rt Rt (d3 + d4 T)) R - rt Rt (1 + d1 T + d2 T^2 + e(P)) = 0.
     const double ratioAtSurface = horner(t, pss78C) * x * x;
     const double a = horner(t, pss78DR);
@@ -106,17 +194,17 @@ inline double uncheckedRatioFromSalinity(float S, float T, float P) {
     return (std::sqrt(std::fabs(linear * linear + 4.0f * a * c)) - linear) / (2.0f * a);
 }
 
-// The same within the scale's range, NaN outside it (and for a ratio that is not positive).
+// The same where they are computed, NaN elsewhere (and for a ratio that is not positive).
 inline double salinityFromRatio(double R, float T, float P) {
-    if (!pss78Temperature(T) || !(R > 0.0)) {
+    if (!pss78ComputedTemperature(T) || !(R > 0.0)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
-    const double s = uncheckedSalinityFromRatio(R, T, P);
-    return pss78Salinity(s) ? s : std::numeric_limits<double>::quiet_NaN();
+    const double s = extendedSalinityFromRatio(R, T, P);
+    return pss78ComputedSalinity(s) ? s : std::numeric_limits<double>::quiet_NaN();
 }
 
 inline double ratioFromSalinity(float S, float T, float P) {
-    if (!pss78Temperature(T) || !pss78Salinity(S)) {
+    if (!pss78ComputedTemperature(T) || !pss78ComputedSalinity(S)) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     return uncheckedRatioFromSalinity(S, T, P);

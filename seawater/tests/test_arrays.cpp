@@ -278,20 +278,20 @@ TEST(ArrayTemperatureScales, GiveTheScalarConversionsBits) {
                  std::invalid_argument);
 }
 
-// PSS-78 over ratios, conductivities and salinities inside and outside the scale (so that the range's
-// selects are taken both ways) and depth over latitudes inside and beyond the poles, a column of
+// PSS-78 over ratios, conductivities and salinities inside and outside where it is computed (so that the
+// range's selects are taken both ways, and the extension below S 2 and its edge are reached) and depth over latitudes inside and beyond the poles, a column of
 // latitudes and each single one.
 TEST(ArrayPracticalSalinityAndDepth, GiveTheScalarRoutinesBits) {
     std::mt19937 random(20261226);
-    std::uniform_real_distribution<float> ratio(-0.1f, 2.2f), salinity(0.0f, 45.0f),
-        temperature(-3.0f, 40.0f), pressure(0.0f, 11000.0f), latitude(-95.0f, 95.0f);
+    std::uniform_real_distribution<float> ratio(-0.1f, 2.2f), salinity(-0.5f, 45.0f),
+        temperature(-3.5f, 40.5f), pressure(0.0f, 11000.0f), latitude(-95.0f, 95.0f);
     const std::size_t count = 20011;
     std::vector<float> R(count), S(count), T(count), P(count), lat(count), out(count);
     for (std::size_t i = 0; i < count; ++i) {
         R[i] = ratio(random);
         S[i] = i % 11 == 0 ? 2.0f * static_cast<float>(i % 22 == 0) + 40.0f * static_cast<float>(i % 22 != 0)
                            : salinity(random);
-        T[i] = i % 13 == 0 ? -2.0f : temperature(random);
+        T[i] = i % 13 == 0 ? (i % 26 == 0 ? -3.0f : 40.0f) : temperature(random);
         P[i] = i % 7 == 0 ? 0.0f : pressure(random);
         lat[i] = latitude(random);
     }

@@ -21,12 +21,10 @@ float ratio(float S, float T, float P) {
     return static_cast<float>(conductivityRatio(S, T, P));
 }
 
-// The check value lies at 40 °C, outside the scale's temperatures: the formulas give it; the routines,
-// which keep to the scale, give NaN there.
+// The check value lies at 40 °C, outside the scale's temperatures, where the routines compute it.
 TEST(PracticalSalinity, GivesUnesco1983sCheckValueBothWays) {
-    EXPECT_NEAR(kernel::uncheckedSalinityFromRatio(1.888091f, 40.0f, 10000.0f), 40.0000, 0.5e-4);
-    EXPECT_NEAR(kernel::uncheckedRatioFromSalinity(40.0f, 40.0f, 10000.0f), 1.888091, 0.5e-6);
-    EXPECT_TRUE(std::isnan(salinityFromRatio(1.888091f, 40.0f, 10000.0f)));
+    EXPECT_NEAR(salinityFromRatio(1.888091f, 40.0f, 10000.0f), 40.0000, 0.5e-4);
+    EXPECT_NEAR(conductivityRatio(40.0f, 40.0f, 10000.0f), 1.888091, 0.5e-6);
     // The worked example: R = 1.2 at 20 °C and 2000 dbar, S = 37.245628.
     EXPECT_NEAR(salinity(1.2f, 20.0f, 2000.0f), 37.245628, 2e-6);
     EXPECT_NEAR(ratio(37.245628f, 20.0f, 2000.0f), 1.2, 2e-7);
@@ -35,8 +33,7 @@ TEST(PracticalSalinity, GivesUnesco1983sCheckValueBothWays) {
 }
 
 // UNESCO 1983's table of R, salinities 35 and 40 (the other salinities' pages are too blurred in the
-// scan to read every cell, and so are three cells here); cells at 40 °C, beyond the scale, through the
-// formulas alone.
+// scan to read every cell, and so are three cells here), its column at 40 °C beyond the scale included.
 struct TableRow {
     float S;
     float P;
@@ -75,25 +72,21 @@ TEST(PracticalSalinity, ReproducesUnesco1983sTableOfConductivityRatio) {
             }
             const float T = tableTemperatures[k];
             SCOPED_TRACE(::testing::Message() << "S = " << row.S << ", T = " << T << ", P = " << row.P);
-            const bool inRange = T <= kernel::pss78MaxTemperature;
-            const double R = inRange ? conductivityRatio(row.S, T, row.P)
-                                     : kernel::uncheckedRatioFromSalinity(row.S, T, row.P);
+            const double R = conductivityRatio(row.S, T, row.P);
             // The table's own iteration stopped at 1e-4 in S, about 2.5e-6 in R; it shows to 6e-7.
             EXPECT_NEAR(R, row.R[k], 1e-6);
             // Six decimals of R, and the table's iteration, hold S to about 5e-5 (dS/dR reaches 52 at 0 °C).
-            const double S = inRange
-                                 ? salinityFromRatio(static_cast<float>(row.R[k]), T, row.P)
-                                 : kernel::uncheckedSalinityFromRatio(static_cast<float>(row.R[k]), T, row.P);
+            const double S = salinityFromRatio(static_cast<float>(row.R[k]), T, row.P);
             EXPECT_NEAR(S, row.S, 5e-5);
         }
     }
 }
 
-// Over the scale's range the two directions invert each other to float precision (from just inside its
-// edges: a salinity on the edge may come back a float outside it, which is NaN).
-TEST(PracticalSalinity, RoundTripsOverTheScalesRange) {
-    for (float S = 2.01f; S <= 42.0f; S += 0.37f) {
-        for (float T = -2.0f; T <= 35.0f; T += 1.3f) {
+// Where the routines compute, the two directions invert each other to float precision (from just inside
+// the edges: a salinity on the edge may come back a float outside it, which is NaN).
+TEST(PracticalSalinity, RoundTripsWhereItIsComputed) {
+    for (float S = 0.01f; S <= 42.0f; S += 0.37f) {
+        for (float T = -3.0f; T <= 40.0f; T += 1.3f) {
             for (const float P : {0.0f, 1.5f, 1000.0f, 6000.0f, 11000.0f}) {
                 const float R = ratio(S, T, P);
                 const float back = salinity(R, T, P);
@@ -104,23 +97,69 @@ TEST(PracticalSalinity, RoundTripsOverTheScalesRange) {
     }
 }
 
-TEST(PracticalSalinity, IsNotANumberOutsideTheScale) {
+// Below S 2, Hill, Dauphinee and Woods (1986) as TEOS-10 scales it (SP_from_C of GSW 3.6.16, given
+// T90 = T68 / 1.00024); above 35 °C the scale's own formulas, as there too.
+TEST(PracticalSalinity, ExtendsTheScaleAsTeos10Does) {
+    const struct {
+        float C, T, P;
+        double S;
+    } teos10[] = {
+        {0.05f, 0, 0, 0.043426093},         {0.5f, 0, 0, 0.462381774},     {2.0f, 10, 0, 1.461901804},
+        {3.0f, 10, 500, 2.226843807},       {0.2f, 25, 0, 0.094140614},    {1.5f, 25, 2000, 0.737931233},
+        {2.9f, 15, 0, 1.898183988},         {3.5f, -1.5f, 0, 3.752799454}, {60.0f, 38, 0, 30.887358231},
+        {70.0f, 39.5f, 5000, 34.775521626},
+    };
+    for (const auto& x : teos10) {
+        SCOPED_TRACE(::testing::Message() << "C = " << x.C << ", T = " << x.T << ", P = " << x.P);
+        EXPECT_NEAR(salinityFromConductivity(x.C, x.T, x.P), x.S, 2e-6 * x.S + 1e-8);
+        EXPECT_NEAR(conductivityFromSalinity(static_cast<float>(x.S), x.T, x.P), x.C, 2e-6 * x.C);
+    }
+}
+
+// The extension meets the scale at S 2 from either side, and S 0 is the ratio 0.
+TEST(PracticalSalinity, IsContinuousAtTheExtensionsEdge) {
+    for (const float T : {-3.0f, 0.0f, 15.0f, 30.0f, 40.0f}) {
+        for (const float P : {0.0f, 3000.0f}) {
+            const double R = conductivityRatio(2.0f, T, P);
+            const float below = std::nextafter(static_cast<float>(R), 0.0f);
+            const float above = std::nextafter(static_cast<float>(R), 1.0f);
+            EXPECT_LT(salinityFromRatio(below, T, P), 2.0);
+            EXPECT_GE(salinityFromRatio(above, T, P), 2.0);
+            EXPECT_NEAR(salinityFromRatio(below, T, P), salinityFromRatio(above, T, P), 1e-5) << T;
+        }
+        EXPECT_EQ(conductivityRatio(0.0f, T, 0.0f), 0.0) << T;
+    }
+}
+
+TEST(PracticalSalinity, IsNotANumberWhereItIsNotComputed) {
     const struct {
         float S, T, P;
-    } outside[] = {{1.99f, 10, 0},  {42.01f, 10, 0}, {35, -2.01f, 0},
-                   {35, 35.01f, 0}, {NAN, 10, 0},    {35, NAN, 0}};
+    } outside[] = {{-0.01f, 10, 0}, {42.01f, 10, 0}, {35, -3.01f, 0},
+                   {35, 40.01f, 0}, {NAN, 10, 0},    {35, NAN, 0}};
     for (const auto& x : outside) {
         EXPECT_TRUE(std::isnan(conductivityRatio(x.S, x.T, x.P))) << x.S << " " << x.T;
         EXPECT_TRUE(std::isnan(conductivityFromSalinity(x.S, x.T, x.P, siemensPerMetre)))
             << x.S << " " << x.T;
     }
-    EXPECT_FALSE(std::isnan(conductivityRatio(2.0f, -2.0f, 0)));
-    EXPECT_FALSE(std::isnan(conductivityRatio(42.0f, 35.0f, 0)));
-    // Ratios whose salinity falls outside 2..42, and ratios that are not positive.
-    for (const float R : {0.0f, -1.0f, 0.01f, 1.5f, NAN}) {
+    EXPECT_FALSE(std::isnan(conductivityRatio(0.0f, -3.0f, 0)));
+    EXPECT_FALSE(std::isnan(conductivityRatio(42.0f, 40.0f, 0)));
+    // Ratios whose salinity falls beyond 42, and ratios that are not positive.
+    for (const float R : {0.0f, -1.0f, 1.5f, NAN}) {
         EXPECT_TRUE(std::isnan(salinityFromRatio(R, 10.0f, 0.0f))) << R;
     }
-    EXPECT_TRUE(std::isnan(salinityFromRatio(1.0f, 36.0f, 0.0f)));
+    EXPECT_TRUE(std::isnan(salinityFromRatio(1.0f, 40.5f, 0.0f)));
+}
+
+TEST(PracticalSalinity, SaysWhereTheScaleItselfHolds) {
+    const struct {
+        double S;
+        float T;
+        bool nominal;
+    } cases[] = {{2, -2, true},       {42, 35, true},      {1.99, 10, false}, {42.01, 10, false},
+                 {35, -2.01f, false}, {35, 35.01f, false}, {NAN, 10, false}};
+    for (const auto& x : cases) {
+        EXPECT_EQ(withinPss78NominalRange(x.S, x.T), x.nominal) << x.S << " " << x.T;
+    }
 }
 
 // C(35, 15, 0) = 42.914 mS/cm = 4.2914 S/m.
