@@ -23,7 +23,6 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <memory>
-#include <thread>
 
 namespace nerlo::cli {
 
@@ -722,7 +721,8 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
     }
     if (!(tableInputs_ & bit(CastInput::Salinity)) &&
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
-        // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what is computed from it.
+        // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
+        // is computed from it.
         level.value[index(CastInput::Salinity)] = static_cast<float>(salinityFromConductivity(
             level[CastInput::Conductivity], level[CastInput::Temperature], level[CastInput::Pressure],
             milliSiemensPerCentimetrePer(inputConductivityUnit_)));
@@ -1078,8 +1078,7 @@ bool CastRun::writeBlock(CastBlock& block) {
 }
 
 void CastRun::readBlocks() {
-    const unsigned jobs =
-        request_.jobs != 0 ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = request_.jobs != 0 ? request_.jobs : platform::usableProcessors();
     const auto pipeline = [&] {
         const platform::StopSignalsHeldBack heldBack; // by the threads started here
         return std::make_unique<OrderedPipeline<CastBlock, CastWork>>(
