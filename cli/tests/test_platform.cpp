@@ -7,6 +7,8 @@
 
 #ifdef __linux__
 #include <sched.h>
+#elif defined(_WIN32)
+#include <windows.h>
 #endif
 
 namespace nerlo::cli::platform {
@@ -39,6 +41,24 @@ TEST(UsableProcessors, FollowTheAffinityMask) {
         }
     }
     ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
+}
+#elif defined(_WIN32)
+// As an affinity mask (start /affinity, a job object) leaves them: one, then two of the processors.
+TEST(UsableProcessors, FollowTheAffinityMask) {
+    DWORD_PTR original = 0;
+    DWORD_PTR system = 0;
+    ASSERT_NE(GetProcessAffinityMask(GetCurrentProcess(), &original, &system), 0);
+    DWORD_PTR fewer = 0;
+    unsigned kept = 0;
+    for (DWORD_PTR bit = 1; bit != 0 && kept < 2; bit <<= 1) {
+        if ((original & bit) != 0) {
+            fewer |= bit;
+            ++kept;
+            ASSERT_NE(SetProcessAffinityMask(GetCurrentProcess(), fewer), 0);
+            EXPECT_EQ(usableProcessors(), kept);
+        }
+    }
+    ASSERT_NE(SetProcessAffinityMask(GetCurrentProcess(), original), 0);
 }
 #endif
 
