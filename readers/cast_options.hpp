@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 // The columns a table may get besides the properties: inputs derived from others, and the quantities
 // of a cast's profile.
@@ -64,4 +64,4 @@ struct CastOptions {
     std::optional<std::string> castColumn;  // the column whose changes start a new cast
 };
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers
