@@ -375,7 +375,7 @@ def test_sound_absorption_is_a_ufunc_of_the_library_with_its_methods_and_limits(
     # Francois and Garrison's Table IV and Fisher and Simmons' (dB/m there).
     assert nerlo.sound_absorption(35, 10, 0, 100, 45) == np.float32(33.630318)
     fs = nerlo.sound_absorption([35, 35], [4, 4], [4990, 0], [100, 10], 45, method="fisher-simmons")
-    np.testing.assert_allclose(fs / 1000, [0.0175, 0.000829], atol=[5e-5, 5e-7])
+    assert abs(fs[0] / 1000 - 0.0175) < 5e-5 and abs(fs[1] / 1000 - 0.000829) < 5e-7
     am = nerlo.sound_absorption(35, 10, 0, 100, 45, method="Ainslie-McColm")
     assert abs(am / nerlo.sound_absorption(35, 10, 0, 100, 45) - 1) < 0.1
     # pH and the latitude (through the depth) count; ITS-90 temperatures are converted.
