@@ -3,6 +3,7 @@
 #include "ascii_text.hpp"
 #include "cast.hpp"
 #include "cast_columns.hpp"
+#include "cast_processing.hpp"
 #include "cnv_reader.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
@@ -22,7 +23,9 @@
 #include <cmath>
 #include <cstring>
 #include <fmt/format.h>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace nerlo::cli {
@@ -43,6 +46,40 @@ std::string_view trimBlanks(std::string_view text) {
     }
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
+
+// The columns a raw cast's processing reads besides the inputs: the scans' times in seconds, and the
+// file's flag (a scan is flagged where it is not 0).
+void noteScanColumn(std::string_view name, std::size_t column, std::size_t& timeColumn,
+                    std::size_t& flagColumn) {
+    if (timeColumn == noColumn &&
+        (equalIgnoringAsciiCase(name, "timeS") || equalIgnoringAsciiCase(name, "time"))) {
+        timeColumn = column;
+    }
+    if (flagColumn == noColumn && equalIgnoringAsciiCase(name, "flag")) {
+        flagColumn = column;
+    }
+}
+
+// How a column's values are written, for its bins' means: with one decimal more than its scans have, in
+// their exponent form if they have one.
+struct NumberForm {
+    int decimals = 0;
+    bool exponent = false;
+
+    void widen(std::string_view text) {
+        const std::size_t e = text.find_first_of("eE");
+        exponent |= e != std::string_view::npos;
+        const std::string_view mantissa = text.substr(0, e);
+        const std::size_t point = mantissa.find('.');
+        if (point != std::string_view::npos) {
+            decimals = std::max(decimals, static_cast<int>(mantissa.size() - point - 1));
+        }
+    }
+    std::string text(double value) const {
+        return exponent ? fmt::format("{:.{}e}", value, decimals + 1)
+                        : fmt::format("{:.{}f}", value, decimals + 1);
+    }
+};
 
 constexpr unsigned bit(CastInput input) {
     return 1u << index(input);
@@ -74,6 +111,11 @@ struct CastGroup {
         bool blank = false;
         bool passOnly = false;
         bool leftOut = false; // a record too long: nothing of it is written
+        // For the processing of a raw cast: the scan's time (s), whether the file flags it, and whether
+        // the processing leaves it out (of the segment, loop-edited, or averaged into a bin).
+        double time = std::numeric_limits<double>::quiet_NaN();
+        bool flagged = false;
+        bool skipped = false;
     };
     std::string text;
     std::vector<Row> rows;
@@ -151,6 +193,18 @@ struct CastWork {
     // A cast's levels, and its profile.
     std::vector<float> S, T, P, latitude, n2, midPressure, geopotential, meanSoundSpeed;
     std::vector<std::size_t> levelRows;
+    // A raw cast's processing: its scans' pressures, depths, times, rates and flags, its bins.
+    std::vector<double> pressure, depth, time, rate, depthRate, means;
+    std::vector<std::uint8_t> flagged, bad;
+    readers::BinPlan plan;
+    CastGroup binned;
+    std::vector<std::string> binCells;
+    std::vector<std::string_view> binValues;
+    std::vector<double> coordinate, sums;
+    std::vector<std::size_t> counts;
+    std::vector<NumberForm> forms;
+    std::string binText;
+    CsvRecord binRecord;
 };
 
 // A row split: its text as written, and its cells.
@@ -201,6 +255,9 @@ private:
     bool rowIsBad(const Level& level) const;
     void addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
                     const std::vector<float>& results, bool keyed, std::string_view key) const;
+    void processGroup(CastGroup& group, CastWork& work) const;
+    void averageBins(CastGroup& group, CastWork& work, readers::ScanRange range) const;
+    void readScanExtras(CastGroup::Row& row, CastWork& work) const;
     template <typename Out, typename Errors>
     void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
                      std::uint64_t& badRows) const;
@@ -243,6 +300,13 @@ private:
     bool profile_ = false;      // a profile column asked for
     unsigned profileNeeds_ = 0; // of a level of the profile
     std::size_t n2Column_ = noColumn, geopotentialColumn_ = noColumn, meanSoundSpeedColumn_ = noColumn;
+    // A raw cast's processing, and what it reads besides the inputs.
+    const CastProcessing& processing_ = options_.processing;
+    bool grouped_ = false; // rows kept by cast: for the profile, the processing or the descent rate
+    std::size_t descentRateColumn_ = noColumn;
+    std::size_t timeColumn_ = noColumn, flagColumn_ = noColumn;
+    std::optional<double> scanInterval_;
+    std::uint64_t firstDataLine_ = 1;
 
     // The output stage's own: the cast the rows written last belong to, and its profile.
     CastGroup openCast_; // the rows of the cast that may go on in the next block
@@ -292,6 +356,7 @@ bool CastRun::readCsvHeader() {
             equalIgnoringAsciiCase(names[i], *options_.castColumn)) {
             castColumn_ = i;
         }
+        noteScanColumn(names[i], i, timeColumn_, flagColumn_);
         const std::optional<ColumnMeaning> meaning = tableColumnMeaning(names[i]);
         if (!meaning) {
             continue;
@@ -360,6 +425,7 @@ bool CastRun::readCnvHeader() {
             equalIgnoringAsciiCase(column.code, *options_.castColumn)) {
             castColumn_ = i;
         }
+        noteScanColumn(column.code, i, timeColumn_, flagColumn_);
         const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.code);
         if (!meaning) {
             continue;
@@ -371,6 +437,8 @@ bool CastRun::readCnvHeader() {
             meaningOf_[input] = meaning;
         }
     }
+    scanInterval_ = cnvHeader_.scanInterval;
+    firstDataLine_ = cnvHeader_.firstDataLine ? cnvHeader_.firstDataLineNumber : lastHeaderLine + 1;
     if (!resolveColumns(lastHeaderLine)) {
         return false;
     }
@@ -379,6 +447,11 @@ bool CastRun::readCnvHeader() {
 }
 
 void CastRun::writeHeader(std::string_view text) {
+    std::string binnedText;
+    if (processing_.binSize) { // a bin's count of scans after the file's columns
+        binnedText = fmt::format("{}{}scans", text, dialect_.delimiter);
+        text = binnedText;
+    }
     std::vector<std::string_view> names;
     for (const TableColumn& column : columns_) {
         const auto* property = std::get_if<PropertyId>(&column);
@@ -472,6 +545,9 @@ bool CastRun::resolveColumns(std::uint64_t headerLine) {
             case CastQuantity::MeanSoundSpeed:
                 needs = pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit;
                 break;
+            case CastQuantity::DescentRate:
+                needs = bit(CastInput::Pressure) | bit(CastInput::Latitude);
+                break;
             }
         }
         salinityUsed |= (needs & bit(CastInput::Salinity)) != 0;
@@ -484,10 +560,19 @@ bool CastRun::resolveColumns(std::uint64_t headerLine) {
         columns_.insert(columns_.begin(), TableColumn{CastQuantity::Salinity});
         columnNeeds_.insert(columnNeeds_.begin(), bit(CastInput::Salinity));
     }
+    // The segments and bins need the pressure, the bins by depth the latitude too.
+    if (processing_.any()) {
+        readInputs_ |=
+            sources(bit(CastInput::Pressure) |
+                    (processing_.binSize && processing_.binByDepth ? bit(CastInput::Latitude) : 0u));
+    }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const auto* quantity = std::get_if<CastQuantity>(&columns_[i]);
         if (quantity == nullptr) {
             continue;
+        }
+        if (*quantity == CastQuantity::DescentRate) {
+            descentRateColumn_ = i;
         }
         std::size_t* column = *quantity == CastQuantity::N2                    ? &n2Column_
                               : *quantity == CastQuantity::GeopotentialAnomaly ? &geopotentialColumn_
@@ -560,6 +645,13 @@ bool CastRun::resolveColumns(std::uint64_t headerLine) {
         }
     }
     outputConductivityUnit_ = options_.conductivityUnit.value_or(inputConductivityUnit_);
+    if ((processing_.loopEdit || descentRateColumn_ != noColumn) && timeColumn_ == noColumn &&
+        !scanInterval_) {
+        fail(headerLine, fmt::format("{} needs the scans' times: a time column (timeS or time, in seconds){}",
+                                     processing_.loopEdit ? "the loop edit" : "the descent rate",
+                                     cnv_ ? " or the file's # interval = seconds: line" : ""));
+    }
+    grouped_ = profile_ || processing_.any() || descentRateColumn_ != noColumn;
     if (options_.castColumn && castColumn_ == noColumn) {
         fail(headerLine, fmt::format("no column {} to tell the casts apart (--cast)",
                                      quotedForMessage(*options_.castColumn)));
@@ -722,7 +814,8 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
     }
     if (!(tableInputs_ & bit(CastInput::Salinity)) &&
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
-        // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what is computed from it.
+        // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
+        // is computed from it.
         level.value[index(CastInput::Salinity)] = static_cast<float>(salinityFromConductivity(
             level[CastInput::Conductivity], level[CastInput::Temperature], level[CastInput::Pressure],
             milliSiemensPerCentimetrePer(inputConductivityUnit_)));
@@ -775,6 +868,7 @@ void CastRun::computeColumns(const Level& level, std::vector<float>& results) co
         case CastQuantity::N2:
         case CastQuantity::GeopotentialAnomaly:
         case CastQuantity::MeanSoundSpeed:
+        case CastQuantity::DescentRate:
             break; // the cast's, once it is whole
         }
     }
@@ -841,6 +935,7 @@ void CastRun::computeGroupColumns(CastGroup& group, std::size_t first, CastWork&
             case CastQuantity::N2:
             case CastQuantity::GeopotentialAnomaly:
             case CastQuantity::MeanSoundSpeed:
+            case CastQuantity::DescentRate:
                 computed = false; // the cast's, once it is whole
                 break;
             }
@@ -883,6 +978,9 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
 template <typename Out, typename Errors>
 void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
                           std::uint64_t& badRows) const {
+    if (processing_.any() || descentRateColumn_ != noColumn) {
+        processGroup(group, work);
+    }
     work.S.clear();
     work.T.clear();
     work.P.clear();
@@ -891,7 +989,8 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
     std::optional<std::size_t> above;
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         CastGroup::Row& row = group.rows[i];
-        if (row.blank || row.passOnly || (row.level.known & profileNeeds_) != profileNeeds_) {
+        if (!profile_ || row.blank || row.passOnly || row.skipped ||
+            (row.level.known & profileNeeds_) != profileNeeds_) {
             continue;
         }
         const float P = row.level[CastInput::Pressure];
@@ -945,6 +1044,9 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
     }
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         const CastGroup::Row& row = group.rows[i];
+        if (row.skipped && !row.passOnly && !row.leftOut) {
+            continue; // left out by the processing, with its messages
+        }
         if (row.messagesEnd > row.messagesBegin) {
             errors.append(std::string_view(group.messages)
                               .substr(row.messagesBegin, row.messagesEnd - row.messagesBegin));
@@ -957,7 +1059,7 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
             ++rows;
             badRows += row.passOnly || rowIsBad(row.level) ? 1 : 0;
         }
-        if (row.leftOut) {
+        if (row.leftOut || row.skipped) {
             continue;
         }
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
@@ -967,6 +1069,166 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         out.lineDone();
     }
     group.clear();
+}
+
+// A scan's time and flag, while its cells are at hand.
+void CastRun::readScanExtras(CastGroup::Row& row, CastWork& work) const {
+    if (row.blank || row.passOnly) {
+        return;
+    }
+    if (timeColumn_ != noColumn) {
+        row.time = plainNumber(cell(timeColumn_, work)).value_or(std::numeric_limits<double>::quiet_NaN());
+    } else if (scanInterval_) {
+        row.time = static_cast<double>(row.line - firstDataLine_) * *scanInterval_;
+    }
+    if (flagColumn_ != noColumn) {
+        const std::optional<double> flag = plainNumber(cell(flagColumn_, work)); // empty: the bad flag
+        row.flagged = !flag || *flag != 0;
+    }
+}
+
+// A raw cast to a profile: the file's flags and the loop edit, the segment, then the bins; the descent
+// rate at every scan.
+void CastRun::processGroup(CastGroup& group, CastWork& work) const {
+    const std::size_t n = group.rows.size(), width = columns_.size();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    work.pressure.assign(n, nan);
+    work.depth.assign(n, nan);
+    work.time.assign(n, nan);
+    work.flagged.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const CastGroup::Row& row = group.rows[i];
+        work.time[i] = row.time;
+        work.flagged[i] = row.flagged ? 1 : 0;
+        if (row.blank || row.passOnly || row.leftOut || !(row.level.known & bit(CastInput::Pressure))) {
+            continue;
+        }
+        const float P = row.level[CastInput::Pressure];
+        work.pressure[i] = P;
+        if (row.level.known & bit(CastInput::Latitude)) {
+            work.depth[i] = depthFromPressure(P, row.level[CastInput::Latitude]);
+        }
+    }
+    // The rates leave the flagged scans out.
+    const auto rateOf = [&](const std::vector<double>& coordinate, std::vector<double>& rate) {
+        work.coordinate = coordinate;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (work.flagged[i] != 0) {
+                work.coordinate[i] = nan;
+            }
+        }
+        rate.resize(n);
+        readers::rateOfChange(work.coordinate, work.time, processing_.rateWindow, rate);
+    };
+    work.bad = work.flagged;
+    const readers::CastSegments segments =
+        readers::findSegments(work.pressure, work.flagged, processing_.soakDepth);
+    if (processing_.loopEdit) {
+        rateOf(work.pressure, work.rate);
+        readers::loopEdit(work.pressure, work.rate, segments, processing_.minVelocity, work.bad);
+    }
+    if (descentRateColumn_ != noColumn) {
+        rateOf(work.depth, work.depthRate);
+        for (std::size_t i = 0; i < n; ++i) {
+            group.results[i * width + descentRateColumn_] = static_cast<float>(work.depthRate[i]);
+        }
+    }
+    const readers::ScanRange range = processing_.downcast ? segments.downcast
+                                     : processing_.upcast ? segments.upcast
+                                                          : readers::ScanRange{0, n};
+    if (processing_.binSize) {
+        averageBins(group, work, range);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        CastGroup::Row& row = group.rows[i];
+        if (i < range.begin || i >= range.end || (processing_.loopEdit && work.bad[i] != 0)) {
+            row.skipped = true;
+        }
+    }
+    if (processing_.upcast) { // from its top down, as a profile
+        std::reverse(group.rows.begin(), group.rows.end());
+        for (std::size_t i = 0; i < n / 2; ++i) {
+            std::swap_ranges(group.results.begin() + static_cast<std::ptrdiff_t>(i * width),
+                             group.results.begin() + static_cast<std::ptrdiff_t>((i + 1) * width),
+                             group.results.begin() + static_cast<std::ptrdiff_t>((n - 1 - i) * width));
+        }
+    }
+}
+
+// The bins of the range's good scans: each the mean of every numeric column of its scans, then its count
+// of scans; its inputs read from those means and its columns computed from them.
+void CastRun::averageBins(CastGroup& group, CastWork& work, readers::ScanRange range) const {
+    readers::planBins(processing_.binByDepth ? work.depth : work.pressure, work.bad, range,
+                      *processing_.binSize, work.plan);
+    const std::size_t width = columns_.size(), columns = headerNames_.size();
+    CastGroup& binned = work.binned;
+    binned.clear();
+    BlockText messages;
+    Level level;
+    for (const readers::BinPlan::Bin& bin : work.plan.bins) {
+        work.sums.assign(columns, 0);
+        work.counts.assign(columns, 0);
+        work.forms.assign(columns, NumberForm{});
+        double rateSum = 0;
+        std::size_t rates = 0;
+        for (std::size_t k = bin.first; k < bin.first + bin.count; ++k) {
+            const std::size_t scan = work.plan.scans[k];
+            const CastGroup::Row& row = group.rows[scan];
+            std::string_view text = std::string_view(group.text).substr(row.textBegin, row.textSize);
+            std::uint64_t line = row.line;
+            takeRecord(text, line, work.binRecord, sizes_.cellLimit, dialect_);
+            for (std::size_t c = 0; c < columns && c < work.binRecord.cells.size(); ++c) {
+                const std::string_view value =
+                    trimBlanks(cellContent(work.binRecord.rawCell(c), work.scratch, dialect_.quote));
+                const std::optional<double> number = plainNumber(value);
+                if (number && std::isfinite(*number)) {
+                    work.sums[c] += *number;
+                    ++work.counts[c];
+                    work.forms[c].widen(value);
+                }
+            }
+            if (descentRateColumn_ != noColumn && std::isfinite(work.depthRate[scan])) {
+                rateSum += work.depthRate[scan];
+                ++rates;
+            }
+        }
+        work.binCells.resize(columns);
+        work.binText.clear();
+        for (std::size_t c = 0; c < columns; ++c) {
+            work.binCells[c] = work.counts[c] > 0
+                                   ? work.forms[c].text(work.sums[c] / static_cast<double>(work.counts[c]))
+                                   : std::string();
+            work.binText += work.binCells[c];
+            work.binText += dialect_.delimiter;
+        }
+        work.binText += fmt::format("{}", bin.count);
+        // The bin's inputs, read from its means as a scan's are.
+        const CastGroup::Row& first = group.rows[work.plan.scans[bin.first]];
+        SplitRow row;
+        row.text = work.binText;
+        row.lineEnd = first.lineEnd;
+        row.line = first.line;
+        if (cnv_) {
+            work.values.assign(work.binCells.begin(), work.binCells.end());
+        } else {
+            std::string_view text = work.binText;
+            std::uint64_t line = first.line;
+            takeRecord(text, line, work.record, sizes_.cellLimit, dialect_);
+        }
+        messages.clear();
+        readLevel(row, level, work, messages);
+        work.results.assign(width, 0.0f);
+        if (descentRateColumn_ != noColumn) {
+            work.results[descentRateColumn_] =
+                static_cast<float>(rates > 0 ? rateSum / static_cast<double>(rates) : std::nan(""));
+        }
+        addToGroup(binned, row, level, messages.text(), work.results, group.keyed, group.key);
+    }
+    computeGroupColumns(binned, 0, work);
+    binned.key = group.key;
+    binned.keyed = group.keyed;
+    std::swap(group, binned);
 }
 
 template <typename Out>
@@ -989,7 +1251,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     while (!text.empty()) {
         // With profile columns, a row's messages go with it, to be written when its cast is.
         messages.clear();
-        const SplitRow row = profile_ ? splitRow(text, line, block, work, messages)
+        const SplitRow row = grouped_ ? splitRow(text, line, block, work, messages)
                                       : splitRow(text, line, block, work, block.errors);
         const bool keyed = !row.blank && !row.passOnly && castColumn_ != noColumn;
         if (keyed) {
@@ -997,7 +1259,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         }
         level = {};
         work.results.assign(columns_.size(), 0.0f);
-        if (!profile_) {
+        if (!grouped_) {
             if (row.blank) {
                 block.out.append(row.lineEnd);
                 continue;
@@ -1013,7 +1275,9 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         }
         if (keyed && group->keyed && work.key != group->key) {
             // A new cast: the one before it is whole, unless it is the block's first.
-            computeGroupColumns(*group, 0, work);
+            if (!processing_.binSize) {
+                computeGroupColumns(*group, 0, work);
+            }
             if (group == &work.group) {
                 finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows);
             }
@@ -1024,20 +1288,21 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             readLevel(row, level, work, messages);
         }
         addToGroup(*group, row, level, messages.text(), work.results, keyed, work.key);
+        readScanExtras(group->rows.back(), work);
     }
-    if (profile_) {
+    if (grouped_ && !processing_.binSize) { // bins are computed from their means
         computeGroupColumns(*group, 0, work);
     }
     if (block.tooLongLine) {
         messages.clear();
-        report(profile_ ? messages : block.errors, *block.tooLongLine,
+        report(grouped_ ? messages : block.errors, *block.tooLongLine,
                fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
                            cnv_ ? "line" : "record",
                            sizes_.recordLimit % (std::size_t{1} << 20) == 0
                                ? fmt::format("{} MiB", sizes_.recordLimit >> 20)
                                : fmt::format("{} bytes", sizes_.recordLimit),
                            *block.tooLongLine, block.tooLongLastLine));
-        if (profile_) { // a row of its cast that writes nothing
+        if (grouped_) { // a row of its cast that writes nothing
             SplitRow leftOut;
             leftOut.line = *block.tooLongLine;
             leftOut.passOnly = true;
@@ -1054,7 +1319,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
 }
 
 bool CastRun::writeBlock(CastBlock& block) {
-    if (profile_) {
+    if (grouped_) {
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
             finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
@@ -1164,7 +1429,7 @@ void CastRun::readBlocks() {
         handOver();
     }
     pipeline->drain();
-    if (profile_ && !out_.failed()) {
+    if (grouped_ && !out_.failed()) {
         finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
     }
 }
@@ -1239,7 +1504,7 @@ bool needsCastTable(const TableRequest& request) {
                cast.columns.begin(), cast.columns.end(),
                [](const TableColumn& column) { return std::holds_alternative<CastQuantity>(column); }) ||
            cast.temperatureScaleGiven || cast.conductivityUnit || cast.latitude || cast.referencePressure ||
-           cast.castColumn || isCnvPath(request.inputPath);
+           cast.castColumn || cast.processing.any() || isCnvPath(request.inputPath);
 }
 
 int runCastTable(const TableRequest& request, TableStreams streams, const TableSizes& sizes) {
