@@ -17,6 +17,9 @@
 
 namespace nerlo::cli {
 
+// The readers' names (the CSV and .cnv readers, the column schema, the row format), as the commands use them.
+using namespace readers;
+
 inline constexpr std::string_view programName = "nerlo-calc";
 
 // Writes "nerlo-calc: <message>" and a line end to stderr in one piece.

@@ -6,8 +6,8 @@
 #include "cast_options.hpp"
 #include "commands.hpp"
 #include "csv_dialect.hpp"
-#include "method_choices.hpp"
 #include "message_text.hpp"
+#include "method_choices.hpp"
 #include "property_catalogue.hpp"
 #include "property_names.hpp"
 
@@ -99,7 +99,7 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
     }
     out += "],\"columns\":[";
     bool firstColumn = true;
-    for (const cli::CastQuantityName& quantity : cli::castQuantityNames) {
+    for (const readers::CastQuantityName& quantity : readers::castQuantityNames) {
         out += firstColumn ? "{\"name\":" : ",{\"name\":";
         firstColumn = false;
         appendJsonString(out, quantity.name);
@@ -118,7 +118,8 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
            "{\"name\":\"reference-pressure\",\"label\":\"reference pressure, dbar\"},"
            "{\"name\":\"latitude\",\"label\":\"latitude, \u00b0N\"},"
            "{\"name\":\"cast\",\"label\":\"casts by column\"},"
-           "{\"name\":\"delimiter\",\"label\":\"delimiter\",\"words\":[\";\",\"tab\"],\"defaultText\":\", (default)\"}"
+           "{\"name\":\"delimiter\",\"label\":\"delimiter\",\"words\":[\";\",\"tab\"],\"defaultText\":\", "
+           "(default)\"}"
            "]}";
     return out.c_str();
 }
@@ -132,11 +133,11 @@ EMSCRIPTEN_KEEPALIVE void castReset() {
 // Adds a column by its nerlo-calc name, a property or a quantity of the cast; false for a name
 // nerlo-calc does not know.
 EMSCRIPTEN_KEEPALIVE int castAddColumn(const char* name) {
-    if (const auto quantity = cli::findCastQuantity(name)) {
+    if (const auto quantity = readers::findCastQuantity(name)) {
         request.cast.columns.emplace_back(*quantity);
         return 1;
     }
-    const auto property = cli::findProperty(name);
+    const auto property = readers::findProperty(name);
     if (!property) {
         return 0;
     }
@@ -144,7 +145,6 @@ EMSCRIPTEN_KEEPALIVE int castAddColumn(const char* name) {
     request.properties.push_back(*property);
     return 1;
 }
-
 
 // Sets an option by its nerlo-calc name (without the dashes) to a word; false for an unknown option or
 // word.
@@ -156,12 +156,13 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
         if (!its90 && !equalIgnoringAsciiCase(word, "ipts68")) {
             return 0;
         }
-        request.cast.temperatureScale = its90 ? cli::TemperatureScale::Its90 : cli::TemperatureScale::Ipts68;
+        request.cast.temperatureScale =
+            its90 ? readers::TemperatureScale::Its90 : readers::TemperatureScale::Ipts68;
         request.cast.temperatureScaleGiven = its90;
         return 1;
     }
     if (optionName == "conductivity-unit") {
-        request.cast.conductivityUnit = cli::conductivityUnitNamed(word);
+        request.cast.conductivityUnit = readers::conductivityUnitNamed(word);
         return request.cast.conductivityUnit.has_value();
     }
     if (optionName == "reference-pressure") {
@@ -177,7 +178,7 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
         return !word.empty();
     }
     if (optionName == "delimiter") {
-        const auto delimiter = cli::delimiterNamed(word);
+        const auto delimiter = readers::delimiterNamed(word);
         request.dialect.delimiter = delimiter.value_or(',');
         return delimiter.has_value();
     }
@@ -206,7 +207,8 @@ EMSCRIPTEN_KEEPALIVE int castRun(const char* inputPath, const char* shownName, c
     int status = 3;
     request.inputPath = inputPath; // its extension tells a .cnv file
     if (input >= 0 && output >= 0 && errors >= 0) {
-        status = cli::runTable(request, {input, cli::shownText(shownName, cli::shownNameLength), output, errors});
+        status = cli::runTable(
+            request, {input, readers::shownText(shownName, readers::shownNameLength), output, errors});
     }
     for (const int fd : {input, output, errors}) {
         if (fd >= 0) {

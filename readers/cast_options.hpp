@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 // The columns a table may get besides the properties: inputs derived from others, and the quantities
 // of a cast's profile.
@@ -82,4 +82,4 @@ struct CastOptions {
     CastProcessing processing;
 };
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers
