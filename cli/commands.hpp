@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,8 @@ struct TableStreams {
     int errors;
     int progressBar = -1; // a terminal to draw the bar on, or -1
     std::uint64_t inputSize = 0;
+    // Told the input's bytes read and the rows written each time the bar would be (the cast page's bar).
+    std::function<void(std::uint64_t bytesDone, std::uint64_t rows)> onProgress = {};
 };
 struct TableSizes {
     std::size_t readBlock = std::size_t{1} << 20;

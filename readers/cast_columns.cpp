@@ -28,6 +28,9 @@ ColumnMeaning meaningOf(CastInput input) {
 
 } // namespace
 
+static_assert(std::size(castQuantityNames) == static_cast<std::size_t>(CastQuantity::DescentRate) + 1,
+              "a name for every cast quantity, in their order");
+
 std::optional<CastQuantity> findCastQuantity(std::string_view name) {
     for (const CastQuantityName& entry : castQuantityNames) {
         if (equalIgnoringAsciiCase(name, entry.name)) {
