@@ -17,7 +17,6 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <memory>
-#include <thread>
 
 namespace nerlo::cli {
 
@@ -543,8 +542,7 @@ bool CastRun::writeBlock(CastBlock& block) {
 }
 
 void CastRun::readBlocks() {
-    const unsigned jobs =
-        request_.jobs != 0 ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = request_.jobs != 0 ? request_.jobs : platform::usableProcessors();
     const auto pipeline = [&] {
         const platform::StopSignalsHeldBack heldBack; // by the threads started here
         return std::make_unique<OrderedPipeline<CastBlock, CastWork>>(

@@ -23,7 +23,6 @@
 #include <new>
 #include <optional>
 #include <span>
-#include <thread>
 
 namespace nerlo::cli {
 
@@ -658,8 +657,7 @@ int TableRun::readTable() {
         }
         return finish(exitBadUsage);
     }
-    const unsigned jobs =
-        request_.jobs != 0 ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = request_.jobs != 0 ? request_.jobs : platform::usableProcessors();
     if (jobs == 1) {
         readRows();
     } else {
