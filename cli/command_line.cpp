@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <sstream>
+#include <tuple>
 
 namespace nerlo::cli {
 
@@ -104,6 +105,20 @@ from the code; conductivity c0S/m, c0mS/cm, c1S/m, ...; salinity sal00), the pri
 and the latitude by its "* NMEA Latitude" or "lat" header line; the output is CSV with the file's
 columns under their codes, then the new ones. Values equal to the file's bad_flag are left empty
 and counted once per column.
+From a raw cast to a profile, in this order: the file's flags and --loop-edit, the segment, the
+bins, then the new columns. --loop-edit leaves out the scans whose descent rate (the least-squares
+slope of the pressure over --rate-window seconds of scans, default 2) is below --min-velocity
+(default 0.25 m/s), those whose pressure is not beyond every one before it in their segment (a
+loop), those a flag column marks (not 0), and those before the descent and after the upcast.
+--downcast keeps the scans from the start of the descent proper to the deepest one, --upcast those
+from the deepest one up (written from the top down); the descent proper starts where the pressure
+last leaves the band above --soak-depth dbar (default 0), or, after a soak deeper than that, at the
+top of the rise back. --bin SIZE averages the good scans into bins centred at multiples of SIZE
+dbar (m with --bin-by depth): each bin is the mean of every numeric column (one decimal more than
+its scans) and a scans column, empty bins are left out, and the new columns are computed from the
+bins' means (a bin's salinity, sigma-theta and N2 agree). descent-rate is that slope of the depth,
+m/s, positive down. The scans' times are a time column's (timeS or time, seconds) or, in a .cnv
+file, its "# interval = seconds:" line's. Each cast is processed whole.
 
 Examples:
   nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
@@ -111,6 +126,8 @@ Examples:
   nerlo-calc table salinity depth potential-density n2 sound-speed cast.cnv > cast.csv
       a Sea-Bird cast to CSV: S, depth, sigma-theta + 1000, N2 and the sound speed at each scan
   nerlo-calc table --cast station n2 geopotential-anomaly casts.csv
+  nerlo-calc table --downcast --loop-edit --bin 1 salinity potential-density n2 sound-speed raw.cnv
+      a raw cast to a 1 dbar downcast: S, sigma-theta + 1000, N2 and the sound speed of each bin
 )";
 
 // The examples with the limits of the inputs they name.
@@ -283,6 +300,29 @@ std::optional<UsageError> readNumberOption(std::string_view option, InputId inpu
     return std::nullopt;
 }
 
+// A setting of the cast's processing, within its limits.
+// A strict lower limit is not a value of its own.
+std::optional<UsageError> readSettingOption(std::string_view option, float lower, bool strict, float upper,
+                                            std::string_view unit, const std::optional<std::string>& text,
+                                            double& value) {
+    if (!text) {
+        return std::nullopt;
+    }
+    float read = 0;
+    const InputProblem problem = readNumberWithin(lower, upper, *text, read);
+    if (problem == InputProblem::OutOfRange || (problem == InputProblem::None && strict && !(read > lower))) {
+        return UsageError{fmt::format("{}: {} is out of range {}{} to {} {}{}", option,
+                                      quotedForMessage(*text), strict ? "above " : "", lower, upper, unit,
+                                      usageHint)};
+    }
+    if (problem != InputProblem::None) {
+        return UsageError{
+            fmt::format("{}: {}{}", option, describeProblem(problem, 0, *text, "value"), usageHint)};
+    }
+    value = read;
+    return std::nullopt;
+}
+
 // The help text as CLI11 writes it.
 TextRequest helpText(const CLI::App& app, const CLI::Error& request) {
     std::ostringstream text;
@@ -417,6 +457,36 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         ->transform(wordsOf<std::int32_t>(absorptionMethodWords, "an absorption formula"))
         ->option_text("METHOD");
 
+    CastProcessing& processing = request.cast.processing;
+    std::optional<std::string> soakDepthText, minVelocityText, rateWindowText, binText;
+    std::string binBy = "pressure";
+    table->add_flag("--downcast", processing.downcast,
+                    "Only the downcast: from the start of the descent\nproper to the deepest scan");
+    table->add_flag("--upcast", processing.upcast, "Only the upcast: from the deepest scan up")
+        ->excludes("--downcast");
+    table
+        ->add_option("--soak-depth", soakDepthText,
+                     "The descent proper starts where the pressure last\nleaves the surface band above "
+                     "P dbar (after a\nsoak deeper than it: at the top of the rise);\ndefault 0")
+        ->option_text("P");
+    table->add_flag("--loop-edit", processing.loopEdit,
+                    "Leave out the slow scans, the loops (a pressure\nnot beyond every one before it) and "
+                    "the scans\nthe file flags");
+    table->add_option("--min-velocity", minVelocityText, "The loop edit's least speed, m/s (default 0.25)")
+        ->option_text("V");
+    table
+        ->add_option("--rate-window", rateWindowText,
+                     "Seconds of scans each descent rate is fitted over\n(default 2)")
+        ->option_text("S");
+    table
+        ->add_option("--bin", binText,
+                     "Average the good scans into bins of SIZE dbar (or m)\ncentred on its multiples, with "
+                     "a scans column")
+        ->option_text("SIZE");
+    table->add_option("--bin-by", binBy, "What the bins divide: pressure (dbar) or depth (m)")
+        ->check(CLI::IsMember({"pressure", "depth"}))
+        ->option_text("pressure|depth");
+
     app.footer(examplesText());
     if (const std::optional<std::string> problem = optionWithoutItsValue(app, arguments)) {
         return UsageError{*problem + usageHint};
@@ -488,6 +558,24 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             return *std::move(problem);
         }
         request.cast.pH = pH.value_or(request.cast.pH);
+        processing.binByDepth = binBy == "depth";
+        double binSize = 0;
+        for (const auto& [option, lower, strict, upper, unit, text, setting] :
+             {std::tuple{"--soak-depth", 0.0f, false, 11000.0f, "dbar", &soakDepthText,
+                         &processing.soakDepth},
+              std::tuple{"--min-velocity", 0.0f, false, 10.0f, "m/s", &minVelocityText,
+                         &processing.minVelocity},
+              std::tuple{"--rate-window", 0.0f, true, 3600.0f, "s", &rateWindowText, &processing.rateWindow},
+              std::tuple{"--bin", 0.0f, true, 11000.0f, processing.binByDepth ? "m" : "dbar", &binText,
+                         &binSize}}) {
+            if (std::optional<UsageError> problem =
+                    readSettingOption(option, lower, strict, upper, unit, *text, *setting)) {
+                return *std::move(problem);
+            }
+        }
+        if (binText) {
+            processing.binSize = binSize;
+        }
         if (std::optional<UsageError> problem = readTableArguments(std::move(tableArguments), request)) {
             return *std::move(problem);
         }

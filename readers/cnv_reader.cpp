@@ -187,6 +187,9 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
         std::string_view key, value;
         if (startsWith(body, "name ") || startsWith(body, "name\t")) {
             addColumn(body, line.number, header);
+        } else if (splitKeyValue(body, key, value) && key == "file_type") {
+            header.binary = equalIgnoringAsciiCase(trimmed(value), "binary");
+            header.fileTypeLine = line.number;
         } else if (splitKeyValue(body, key, value) && key == "bad_flag") {
             header.badFlag = plainNumber(value);
             header.badFlagText = std::string(value);
@@ -194,6 +197,11 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
                 header.notices.push_back(
                     {line.number, fmt::format("the bad flag {} is not a number and is not used",
                                               quotedForMessage(value))});
+            }
+        } else if (key == "interval" && startsWith(value, "seconds:")) {
+            const std::optional<double> seconds = plainNumber(trimmed(value.substr(8)));
+            if (seconds && *seconds > 0) {
+                header.scanInterval = seconds;
             }
         }
         return true;
@@ -210,6 +218,9 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
         return true;
     }
     if (line.tooLong || !trimmed(text).empty()) {
+        header.notices.push_back({line.number,
+                                  "the header has no *END* line: the data are taken to start on this "
+                                  "line, the first that is not a header line"});
         header.firstDataLine = std::string(text);
         header.firstDataLineEnd = std::string(line.lineEnd);
         header.firstDataLineNumber = line.number;

@@ -191,8 +191,40 @@ describe('the cast page computes as nerlo-calc does', () => {
         await computed(page);
         const expected = runNerloCalc(['table', 'density', 'wrong.csv'], scratch);
         assert.equal(expected.status, 2);
-        assert.equal(await page.textContent('[data-role="status"]'), expected.stderr.trim().split('\n').join(' '));
+        // nerlo-calc's message, its advice in the page's terms.
+        assert.equal(await page.textContent('[data-role="status"]'),
+            expected.stderr.trim().split('\n').join(' ').replace("use --delimiter ';'", 'choose ; as the delimiter in the settings'));
         assert.equal(await page.isDisabled('[data-command="download-csv"]'), true);
+    });
+
+    it('says what is wrong with a file in the page\'s terms', async () => {
+        const utf16 = Buffer.from('\ufeffP,T,S\r\n0,10,35\r\n', 'utf16le');
+        const noEnd = fs.readFileSync(path.join(__dirname, '../../../cli/tests/cnv/its90_with_bad_flags.cnv'), 'latin1').replace('*END*\n', '');
+        const cases = [
+            { file: 'depth.csv', text: 'z,T,S\n10,12,35\n', columns: ['density'],
+              says: 'no pressure column: the pressure from the depth needs the latitude: enter it in the latitude field (in the settings) or give the table a lat column' },
+            { file: 'semicolons.csv', text: 'P;T;S\n0;10;35\n', columns: ['density', 'n2'], latitude: '30',
+              says: 'the file seems to be separated by \';\': choose ; as the delimiter in the settings' },
+            { file: 'utf16.csv', text: utf16, columns: ['n2'], latitude: '30', says: 'the file seems to be UTF-16' },
+            { file: 'image.csv', text: Buffer.from([0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x0a]), columns: ['density'], says: 'the file seems to be binary' },
+            { file: 'no-end.cnv', text: noEnd, columns: ['density'], says: 'no-end.cnv:18: the header has no *END* line' },
+        ];
+        const page = await openCastPage();
+        for (const { file, text, columns, latitude, says } of cases) {
+            await page.setInputFiles('input[type="file"]', writeScratch(file, text));
+            for (const box of await page.$$('input[type="checkbox"]:checked')) {
+                await box.uncheck();
+            }
+            await tick(page, columns);
+            if (latitude) {
+                await page.fill('[data-role="latitude"]', latitude);
+                await page.locator('[data-role="latitude"]').dispatchEvent('change');
+            }
+            await computed(page);
+            const messages = await page.textContent('[data-role="messages"]');
+            assert.ok(messages.includes(says), `${file}: ${messages}`);
+            assert.doesNotMatch(messages, /--(latitude|delimiter)/);
+        }
     });
 
     it('a pasted table and a dropped file', async () => {
@@ -461,4 +493,103 @@ describe('the cast page with real casts and big files', () => {
         assert.ok(runNerloCalc(['table', 'density', 'station-2.csv'], scratch).stdout.equals(await downloadTable(page)));
         assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
     });
+});
+
+describe('the cast page as a CTD viewer', () => {
+    it('lists each cast with what its header says, and reads and zooms its plots by mouse, touch and keys', async () => {
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', [path.join(__dirname, '../../../cli/tests/cnv/its90_with_bad_flags.cnv'),
+            writeScratch('plain.csv', castTable(400, { casts: 1, badCells: false }))]);
+        await tick(page, ['density']);
+        await computed(page);
+        const stations = await page.$$eval('[data-role="stations"] tbody tr', (rows) => rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+        assert.deepEqual(stations, [
+            ['its90_with_bad_flags.cnv', '12', '44 39.36 N, 063 34.89 W', '—', 'SBE 9', '4'],
+            ['plain.csv', '—', '—', '—', '—', '400'],
+        ]);
+        // The pointer over a drawn point: its values.
+        const figure = page.locator('[data-plot="profile"]');
+        await figure.scrollIntoViewIfNeeded();
+        const point = await page.$eval('[data-plot="profile"] [data-role="lines"] path:nth-of-type(2)', (path) => {
+            const svg = path.ownerSVGElement;
+            const [x, y] = path.getAttribute('d').slice(1).split(/[ML]/)[5].split(',').map(Number);
+            const box = svg.getBoundingClientRect();
+            const scale = box.width / Number(svg.getAttribute('width'));
+            return { x: box.left + x * scale, y: box.top + y * scale };
+        });
+        await page.mouse.move(point.x, point.y);
+        const readout = page.locator('[data-plot="profile"] + [data-role="readout"]');
+        assert.match(await readout.textContent(), /^plain\.csv, row \d+: P [\d.]+ dbar, density [\d.]+ kg m⁻³$/);
+        // The keys: from the first point on, zoom in and back.
+        await figure.focus();
+        await page.keyboard.press('Home');
+        await page.keyboard.press('ArrowRight');
+        assert.equal(await readout.textContent(), 'its90_with_bad_flags.cnv, row 2: prDM 2.000 dbar, density 1026.1971 kg m⁻³');
+        await page.keyboard.press('ArrowLeft');
+        assert.equal(await readout.textContent(), 'its90_with_bad_flags.cnv, row 1: prDM 1.000 dbar, density 1026.1915 kg m⁻³');
+        const yTicks = () => page.$$eval('[data-plot="profile"] svg g.tick text', (texts) => texts.map((text) => Number(text.textContent)));
+        const whole = await yTicks();
+        await page.keyboard.press('+');
+        await page.keyboard.press('+');
+        assert.equal(await figure.getAttribute('data-zoomed'), 'true');
+        assert.notDeepEqual(await yTicks(), whole);
+        await page.keyboard.press('0');
+        assert.deepEqual(await yTicks(), whole);
+        // The wheel zooms about the pointer; a pinch of two fingers too.
+        await page.mouse.move(point.x, point.y);
+        await page.mouse.wheel(0, -300);
+        await page.waitForFunction(() => document.querySelector('[data-plot="profile"]').dataset.zoomed === 'true');
+        await page.keyboard.press('0');
+        const spread = await page.evaluate(({ x, y }) => {
+            const target = document.querySelector('[data-plot="profile"]');
+            const send = (type, id, dx) => target.dispatchEvent(new PointerEvent(type, {
+                pointerId: id, pointerType: 'touch', clientX: x + dx, clientY: y, bubbles: true, isPrimary: id === 1,
+            }));
+            send('pointerdown', 1, -20);
+            send('pointerdown', 2, 20);
+            send('pointermove', 2, 60);
+            send('pointermove', 2, 100);
+            send('pointerup', 1, -20);
+            send('pointerup', 2, 100);
+            return target.dataset.zoomed;
+        }, point);
+        assert.equal(spread, 'true');
+    });
+
+    it('prints its plots and its table\'s first page without the controls', async () => {
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', writeScratch('printed.csv', castTable(300, { casts: 1, badCells: false })));
+        await tick(page, ['density']);
+        await computed(page);
+        await page.emulateMedia({ media: 'print' });
+        await page.evaluate(() => dispatchEvent(new Event('beforeprint')));
+        for (const hidden of ['[data-command="compute"]', '.cast-options', '[data-role="table"]', '.cast-plot-controls']) {
+            assert.equal(await page.isVisible(hidden), false, hidden);
+        }
+        assert.equal(await page.isVisible('[data-plot="profile"] svg'), true);
+        assert.equal(await page.isVisible('[data-plot="ts"] svg'), true);
+        assert.equal(await page.locator('.cast-print-table tbody tr').count(), 45);
+        assert.equal(await page.textContent('.cast-print-table caption'), 'printed.csv: rows 1 to 45 of 300; the whole table is the page\'s CSV download.');
+        const pdf = await page.pdf({ format: 'A4' });
+        assert.ok(pdf.length > 1000);
+    });
+
+    for (const [title, options] of [
+        ['at 400 % zoom', { viewport: { width: 320, height: 200 } }],
+        ['on a phone', { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true }],
+    ]) {
+        it(`keeps to the screen's width with targets of 24 px or more, ${title}`, async () => {
+            const page = await openCastPage(undefined, options);
+            await page.setInputFiles('input[type="file"]', writeScratch('narrow.csv', castTable(300, { casts: 3 })));
+            await tick(page, ['density', 'potential-temperature']);
+            await page.selectOption('select[data-option="cast"]', 'station');
+            await computed(page);
+            await page.click('[data-role="messages-box"] summary');
+            assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth), true);
+            const small = await page.$$eval('a, button, summary, select, input:not([type="checkbox"]):not([type="file"]), label.cast-choice',
+                (targets) => targets.filter((target) => target.offsetParent !== null && target.getBoundingClientRect().height < 24)
+                    .map((target) => `${target.tagName} ${target.textContent.trim().slice(0, 20)} ${target.getBoundingClientRect().height}`));
+            assert.deepEqual(small, []);
+        });
+    }
 });
