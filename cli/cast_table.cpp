@@ -30,6 +30,31 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The rows counted, for the messages at the end.
+struct RowTally {
+    std::uint64_t rows = 0;
+    std::uint64_t badRows = 0;
+    std::uint64_t aboveSurface = 0;
+    std::uint64_t outsidePss78 = 0;
+    std::uint64_t flagged = 0;
+
+    void count(const Level& level, bool bad) {
+        ++rows;
+        badRows += bad ? 1 : 0;
+        aboveSurface += (level.known & aboveSurfaceBit) != 0 ? 1 : 0;
+        outsidePss78 += (level.known & outsidePss78Bit) != 0 ? 1 : 0;
+        flagged += (level.known & flaggedBit) != 0 ? 1 : 0;
+    }
+    RowTally& operator+=(const RowTally& other) {
+        rows += other.rows;
+        badRows += other.badRows;
+        aboveSurface += other.aboveSurface;
+        outsidePss78 += other.outsidePss78;
+        flagged += other.flagged;
+        return *this;
+    }
+};
+
 // Consecutive rows of the input, computed together by one worker and written out in input order. With
 // profile columns, the block's first cast and its last (which may go on in the blocks around it) are
 // left to the writing of the blocks, in order; the casts between them are the worker's.
@@ -41,8 +66,7 @@ struct CastBlock {
     std::uint64_t inputEnd = 0; // the bytes of the input read up to the block's end
     BlockText out;
     BlockText errors;
-    std::uint64_t rows = 0;
-    std::uint64_t badRows = 0;
+    RowTally tally;
     std::vector<std::uint64_t> badFlags; // by column
     CastGroup first;                     // with profile columns
     CastGroup last;                      // after the first, when the cast changes in the block
@@ -53,7 +77,7 @@ struct CastBlock {
         tooLongLine.reset();
         out.clear();
         errors.clear();
-        rows = badRows = 0;
+        tally = {};
         std::fill(badFlags.begin(), badFlags.end(), 0);
         first.clear();
         last.clear();
@@ -135,8 +159,7 @@ private:
     void addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
                     const std::vector<float>& results, bool keyed, std::string_view key) const;
     template <typename Out, typename Errors>
-    void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
-                     std::uint64_t& badRows) const;
+    void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, RowTally& tally) const;
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
@@ -166,8 +189,7 @@ private:
     // The output stage's own: the cast the rows written last belong to, and its profile.
     CastGroup openCast_; // the rows of the cast that may go on in the next block
     std::unique_ptr<CastWork> ownWork_ = std::make_unique<CastWork>();
-    std::uint64_t rows_ = 0;
-    std::uint64_t badRows_ = 0;
+    RowTally tally_;
     std::vector<std::uint64_t> badFlags_;
     std::uint64_t bytesDone_ = 0;    // of the input, up to the end of the last block written (for the bar)
     std::uint64_t lastLineRead_ = 0; // of a .cnv file
@@ -377,8 +399,7 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
 // The group's profile, over the levels that go down the cast (a pressure that does not increase is
 // reported and left out of it), then its rows written out in order with their messages.
 template <typename Out, typename Errors>
-void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
-                          std::uint64_t& badRows) const {
+void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, RowTally& tally) const {
     computation_.computeProfile(group, work.arrays);
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         const CastGroup::Row& row = group.rows[i];
@@ -392,8 +413,7 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         }
         errors.lineDone();
         if (!row.blank) {
-            ++rows;
-            badRows += row.passOnly || computation_.rowIsBad(row.level) ? 1 : 0;
+            tally.count(row.level, row.passOnly || computation_.rowIsBad(row.level));
         }
         if (row.leftOut) {
             continue;
@@ -440,20 +460,19 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
                 block.out.append(row.lineEnd);
                 continue;
             }
-            ++block.rows;
             if (!row.passOnly) {
                 readLevel(row, level, work, block.errors);
                 computation_.computeColumns(level, work.results);
             }
             writeRow(block.out, row.text, row.lineEnd, false, level, work.results);
-            block.badRows += row.passOnly || computation_.rowIsBad(level) ? 1 : 0;
+            block.tally.count(level, row.passOnly || computation_.rowIsBad(level));
             continue;
         }
         if (keyed && group->keyed && work.key != group->key) {
             // A new cast: the one before it is whole, unless it is the block's first.
             computation_.computeGroupColumns(*group, 0, work.arrays);
             if (group == &work.group) {
-                finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows);
+                finishGroup(work.group, work, block.out, block.errors, block.tally);
             }
             block.castChanges = true;
             group = &work.group;
@@ -482,8 +501,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             addToGroup(*group, leftOut, Level{}, messages.text(), work.results, false, {});
             group->rows.back().leftOut = true;
         } else {
-            ++block.rows;
-            ++block.badRows;
+            block.tally.count(Level{}, true);
         }
     }
     if (block.castChanges) {
@@ -495,23 +513,22 @@ bool CastRun::writeBlock(CastBlock& block) {
     if (computation_.profile()) {
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+            finishGroup(openCast_, *ownWork_, out_, errors_, tally_);
         }
         openCast_.append(block.first);
         if (block.castChanges) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+            finishGroup(openCast_, *ownWork_, out_, errors_, tally_);
             std::swap(openCast_, block.last);
         }
     }
     out_.appendLines(block.out.text());
     errors_.appendLines(block.errors.text());
-    rows_ += block.rows;
-    badRows_ += block.badRows;
+    tally_ += block.tally;
     for (std::size_t i = 0; i < block.badFlags.size() && i < badFlags_.size(); ++i) {
         badFlags_[i] += block.badFlags[i];
     }
     bytesDone_ = block.inputEnd;
-    progress_.writeOut(bytesDone_, rows_);
+    progress_.writeOut(bytesDone_, tally_.rows);
     return !out_.failed();
 }
 
@@ -544,7 +561,7 @@ void CastRun::readBlocks() {
                 }
                 pipeline->drain();
             }
-            progress_.writeOut(bytesDone_, rows_);
+            progress_.writeOut(bytesDone_, tally_.rows);
         });
         RecordRun run;
         while (!pipeline->stopped() && platform::stopSignal() == 0 &&
@@ -602,7 +619,7 @@ void CastRun::readBlocks() {
     }
     pipeline->drain();
     if (computation_.profile() && !out_.failed()) {
-        finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+        finishGroup(openCast_, *ownWork_, out_, errors_, tally_);
     }
 }
 
@@ -647,7 +664,7 @@ int CastRun::run() {
     }
     for (std::size_t column = 0; column < badFlags_.size(); ++column) {
         const std::uint64_t count = badFlags_[column];
-        if (count == 0) {
+        if (count == 0 || column == computation_.flagColumn()) {
             continue;
         }
         errors_.append(fmt::format("{}: {}: column {} ({}): {} {} the bad flag {}, left empty (the new cells "
@@ -656,9 +673,21 @@ int CastRun::run() {
                                    count, count == 1 ? "value is" : "values are", cnvHeader_.badFlagText,
                                    count == 1 ? "it" : "them"));
     }
-    if (badRows_ > 0) {
+    const auto notice = [&](const std::string& text) {
+        errors_.append(fmt::format("{}: {}: {}\n", programName, inputName_, text));
+    };
+    if (tally_.flagged > 0) {
+        notice(flaggedNotice(tally_.flagged));
+    }
+    if (tally_.aboveSurface > 0) {
+        notice(aboveSurfaceNotice(tally_.aboveSurface));
+    }
+    if (tally_.outsidePss78 > 0) {
+        notice(outsidePss78Notice(tally_.outsidePss78));
+    }
+    if (tally_.badRows > 0) {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
-                                   programName, inputName_, badRows_, rows_));
+                                   programName, inputName_, tally_.badRows, tally_.rows));
         return finish(exitBadData);
     }
     return finish(exitSuccess);

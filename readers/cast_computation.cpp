@@ -115,6 +115,9 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
             equalIgnoringAsciiCase(column.code, *options_.castColumn)) {
             castColumn_ = i;
         }
+        if (column.code == "flag" && flagColumn_ == noColumn) {
+            flagColumn_ = i;
+        }
         const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.code);
         if (!meaning) {
             continue;
@@ -354,6 +357,10 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
 void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch,
                                 Messages& messages) const {
     level = {};
+    if (flagColumn_ != noColumn && cells.cell(flagColumn_, scratch).empty()) {
+        level.known = flaggedBit; // the flag column's bad flag
+        return;
+    }
     for (std::size_t input = 0; input < castInputCount; ++input) {
         if (!(readInputs_ & (1u << input))) {
             continue;
@@ -473,6 +480,9 @@ void CastComputation::computeColumns(const Level& level, std::vector<float>& res
 // A row lacks a value of its own when a column it needs an input for has none; a cast's first level
 // has no level above it, which is no fault of the row.
 bool CastComputation::rowIsBad(const Level& level) const {
+    if (level.known & flaggedBit) {
+        return false; // left out on purpose, and said once
+    }
     return std::any_of(columnNeeds_.begin(), columnNeeds_.end(), [&](unsigned needs) {
         needs &= ~levelAboveBit;
         return (level.known & needs) != needs;
@@ -603,6 +613,25 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
             }
         }
     }
+}
+
+std::string aboveSurfaceNotice(std::uint64_t rows) {
+    return fmt::format("{} {} a pressure above the sea surface (below 0 dbar, down to -{} dbar), computed as "
+                       "given",
+                       rows, rows == 1 ? "row has" : "rows have", aboveSurfaceLimit);
+}
+
+std::string flaggedNotice(std::uint64_t scans) {
+    return fmt::format("{} {} flagged bad (the bad flag in the flag column): {} new cells are empty and {} "
+                       "left out of the profile",
+                       scans, scans == 1 ? "scan is" : "scans are", scans == 1 ? "its" : "their",
+                       scans == 1 ? "it is" : "they are");
+}
+
+std::string outsidePss78Notice(std::uint64_t rows) {
+    return fmt::format("{} {} a salinity from the conductivity outside PSS-78's nominal range (S 2 to 42, "
+                       "-2 to 35 degC): below S 2 it is Hill, Dauphinee and Woods's extension",
+                       rows, rows == 1 ? "row has" : "rows have");
 }
 
 void writeCnvValues(std::span<std::string_view> values, std::optional<double> badFlag,

@@ -36,6 +36,8 @@ inline constexpr unsigned levelAboveBit = 1u << (castInputCount + 1);
 // conductivity outside PSS-78's nominal range (2 to 42, -2 to 35 degC).
 inline constexpr unsigned aboveSurfaceBit = 1u << (castInputCount + 2);
 inline constexpr unsigned outsidePss78Bit = 1u << (castInputCount + 3);
+// A scan Sea-Bird's Loop Edit marked bad (its flag column holds the bad flag): computed as nothing.
+inline constexpr unsigned flaggedBit = 1u << (castInputCount + 4);
 
 // How far above the sea surface tables and .cnv files may go: 10 dbar (and 10 m) of deck and surface
 // scans, computed as given.
@@ -124,6 +126,8 @@ public:
     const std::vector<TableColumn>& columns() const { return columns_; }
     const std::vector<unsigned>& columnNeeds() const { return columnNeeds_; }
     std::size_t castColumn() const { return castColumn_; }
+    // A .cnv file's flag column, or noColumn.
+    std::size_t flagColumn() const { return flagColumn_; }
     bool profile() const { return profile_; }
 
     // The inputs the columns need, each reported where it cannot be read, and those derived from them.
@@ -161,6 +165,7 @@ private:
     std::array<std::optional<ColumnMeaning>, castInputCount> meaningOf_;
     std::array<ColumnLimits, castInputCount> limits_{};
     std::size_t castColumn_ = noColumn;
+    std::size_t flagColumn_ = noColumn;
     ConductivityUnit inputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
     ConductivityUnit outputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
     TemperatureScale temperatureScale_ = TemperatureScale::Ipts68;
@@ -173,6 +178,12 @@ private:
     unsigned profileNeeds_ = 0;         // of a level of the profile
     std::size_t n2Column_ = noColumn, geopotentialColumn_ = noColumn, meanSoundSpeedColumn_ = noColumn;
 };
+
+// The notices said once per file: how many rows hold a pressure (or depth) above the sea surface, and
+// how many salinities from the conductivity lie outside PSS-78's nominal range.
+std::string aboveSurfaceNotice(std::uint64_t rows);
+std::string flaggedNotice(std::uint64_t scans);
+std::string outsidePss78Notice(std::uint64_t rows);
 
 // A .cnv line's values written as a CSV row in the dialect, its bad-flag values left empty (and counted
 // by column in badFlags, as far as it reaches).

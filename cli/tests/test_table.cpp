@@ -161,14 +161,16 @@ TEST(CalcTable, SaysWhatTheHeaderReadAndWhyWhenItNamesNoColumn) {
          "no pressure, temperature or salinity column in the header \"\\xFF\\xFEP\\x00\", \"\\x00T\\x00\", "
          "\"\\x00S\\x00\\x0D\\x00\": the file seems to be UTF-16: convert it to UTF-8 first (for example "
          "with iconv -f UTF-16 -t UTF-8)"},
-        {"Pressure [dbar],temp (degC),SP\n0,10,35\n",
+        {"Pressure [dbar],Temperatur (degC),SP\n0,10,35\n",
          "no temperature column: the header must name one T or temperature column; it reads \"Pressure "
-         "[dbar]\", \"temp (degC)\", \"SP\""},
+         "[dbar]\", \"Temperatur (degC)\", \"SP\""},
         {"station,x1,x2,x3,x4,x5,x6\n",
          "no pressure, temperature or salinity column: the header must name one P "
          "or pressure, one T or temperature and one S or salinity column; it reads "
          "\"station\", \"x1\", \"x2\", \"x3\", \"x4\", \"x5\", ... (7 cells)"},
-        {"P [kPa],T,S\n0,10,35\n", "column 1 (P [kPa]): pressure is read in dbar, not in \"kPa\""},
+        {"P [kPa],T,S\n0,10,35\n",
+         "column 1 (P [kPa]): pressure is read in dbar, psi, bar, m of fresh water or ft of "
+         "fresh water, not in \"kPa\""},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.input);
