@@ -340,7 +340,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
     }
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     ++line;
-    splitBlankSeparated(lineText, work.values);
+    splitCnvValues(lineText, cnvHeader_.columns.size(), work.values);
     if (work.values.empty()) {
         row.blank = true;
         return row;

@@ -15,10 +15,11 @@ namespace nerlo::readers {
 namespace {
 
 // "a, b or c".
-template <typename Text> std::string listText(const std::vector<Text>& items) {
+template <typename Text>
+std::string listText(const std::vector<Text>& items, std::string_view last = " or ") {
     std::string text;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        text += i == 0 ? "" : i + 1 == items.size() ? " or " : ", ";
+        text += i == 0 ? std::string_view() : i + 1 == items.size() ? last : std::string_view(", ");
         text += items[i];
     }
     return text;
@@ -118,7 +119,7 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
         if (column.code == "flag" && flagColumn_ == noColumn) {
             flagColumn_ = i;
         }
-        const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.code);
+        const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.fileCode);
         if (!meaning) {
             continue;
         }
@@ -130,7 +131,30 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
             meaningOf_[input] = meaning;
         }
     }
-    return resolveColumns(headerLine, messages);
+    if (!resolveColumns(headerLine, messages)) {
+        return false;
+    }
+    // A code the file gives more than once: which of its columns is the input, said once.
+    for (std::size_t input = 0; input < castInputCount; ++input) {
+        const std::size_t chosen = columnOf_[input];
+        if (!(readInputs_ & (1u << input)) || chosen == noColumn) {
+            continue;
+        }
+        std::vector<std::string> alike;
+        for (std::size_t i = 0; i < header.columns.size(); ++i) {
+            if (header.columns[i].fileCode == header.columns[chosen].fileCode) {
+                alike.push_back(fmt::format("{} ({})", i + 1, headerNames_[i]));
+            }
+        }
+        if (alike.size() > 1) {
+            messages.report(
+                headerLine,
+                fmt::format("the .cnv file has {} {} columns, {}: the {} is column {}", alike.size(),
+                            shownText(header.columns[chosen].fileCode, shownCellLength),
+                            listText(alike, " and "), inputName(static_cast<CastInput>(input)), chosen + 1));
+        }
+    }
+    return true;
 }
 
 bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& messages) {
@@ -336,7 +360,9 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         if (meaningOf_[input] && !conductivity) {
             limits.factor = meaningOf_[input]->factor;
             limits.offset = meaningOf_[input]->offset;
-            limits.unit = meaningOf_[input]->unitName;
+            if (limits.factor != 1 || limits.offset != 0) { // else the formula's unit (ITS-90 is degC)
+                limits.unit = meaningOf_[input]->unitName;
+            }
         }
         if (conductivity) {
             limits.unit = conductivityUnitText(inputConductivityUnit_);
