@@ -5,6 +5,7 @@
 #include "cnv_reader.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
+#include "message_flood.hpp"
 #include "message_text.hpp"
 #include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
@@ -128,7 +129,9 @@ public:
           out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
           progress_(streams, out_, errors_), input_(streams.input), source_(streams.input), sizes_(sizes),
-          computation_(request.cast, request.properties, request.methods, cnv) {}
+          computation_(request.cast, request.properties, request.methods, cnv),
+          flood_(fmt::format("{}: {}:", programName, inputName_), request.verbose),
+          floodedErrors_(errors_, flood_) {}
     // Of a table whose header has been read.
     CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, CsvReader& reader,
             const CsvRecord& header)
@@ -164,6 +167,11 @@ private:
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
     int finish(int status);
+    void endFlood() {
+        std::string text;
+        flood_.finish(text);
+        errors_.append(text);
+    }
 
     const TableRequest& request_;
     CsvDialect dialect_;
@@ -183,6 +191,8 @@ private:
     CnvHeader cnvHeader_;
 
     CastComputation computation_;
+    MessageFlood flood_;
+    FloodedErrors floodedErrors_; // the rows' messages on their way to errors_
     std::string defaultLineEnd_ = "\n";
     std::unique_ptr<RowFormatter> formatter_;
 
@@ -513,16 +523,16 @@ bool CastRun::writeBlock(CastBlock& block) {
     if (computation_.profile()) {
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, tally_);
+            finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
         }
         openCast_.append(block.first);
         if (block.castChanges) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, tally_);
+            finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
             std::swap(openCast_, block.last);
         }
     }
     out_.appendLines(block.out.text());
-    errors_.appendLines(block.errors.text());
+    floodedErrors_.append(block.errors.text());
     tally_ += block.tally;
     for (std::size_t i = 0; i < block.badFlags.size() && i < badFlags_.size(); ++i) {
         badFlags_[i] += block.badFlags[i];
@@ -619,11 +629,12 @@ void CastRun::readBlocks() {
     }
     pipeline->drain();
     if (computation_.profile() && !out_.failed()) {
-        finishGroup(openCast_, *ownWork_, out_, errors_, tally_);
+        finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
     }
 }
 
 int CastRun::finish(int status) {
+    endFlood();
     progress_.clear();
     out_.flush();
     if (out_.failed()) {
@@ -650,6 +661,7 @@ int CastRun::run() {
         return finish(exitBadUsage);
     }
     readBlocks();
+    endFlood();
     if (out_.failed()) {
         return finish(exitInputOutput);
     }

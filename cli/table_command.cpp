@@ -5,6 +5,7 @@
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
 #include "input_check.hpp"
+#include "message_flood.hpp"
 #include "message_text.hpp"
 #include "number_text.hpp"
 #include "ordered_pipeline.hpp"
@@ -137,7 +138,9 @@ public:
         : request_(request), input_(streams.input), inputName_(std::move(streams.inputName)),
           out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
-          progress_(streams, out_, errors_), formatter_(request.dialect, neededInputs(request.properties)),
+          flood_(fmt::format("{}: {}:", programName, inputName_), request.verbose),
+          floodedErrors_(errors_, flood_), progress_(streams, out_, errors_),
+          formatter_(request.dialect, neededInputs(request.properties)),
           jobBytes_(std::max(sizes.jobBytes, std::size_t{1})), recordLimit_(sizes.recordLimit),
           cellLimit_(sizes.cellLimit), source_(streams.input),
           reader_(source_, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
@@ -185,6 +188,11 @@ private:
     void submitFilling();
     void writeOut();
     int finish(int status);
+    void endFlood() {
+        std::string text;
+        flood_.finish(text);
+        errors_.append(text);
+    }
     int readTable();
     int stopOutOfMemory();
 
@@ -193,6 +201,8 @@ private:
     std::string inputName_;
     OutputSink out_;
     OutputSink errors_;
+    MessageFlood flood_;
+    FloodedErrors floodedErrors_; // the rows' messages on their way to errors_
     TableProgress progress_;
     RowFormatter formatter_;
     unsigned allNeeded_ = 0; // a bit per input field some requested property takes
@@ -598,6 +608,7 @@ void TableRun::leaveOut(const RecordRun& record, Errors& errors, RowCounts& coun
 }
 
 int TableRun::finish(int status) {
+    endFlood();
     progress_.clear();
     out_.flush();
     if (out_.failed()) {
@@ -648,6 +659,7 @@ int TableRun::readTable() {
     } else {
         readRowsInParallel(jobs);
     }
+    endFlood();
     if (outOfMemory_ && !out_.failed()) {
         return stopOutOfMemory();
     }
@@ -691,11 +703,11 @@ void TableRun::readRows() {
     while (!out_.failed() && platform::stopSignal() == 0 &&
            reader_.nextRecords(run, std::numeric_limits<std::size_t>::max())) {
         if (run.tooLong) {
-            leaveOut(run, errors_, counts_);
+            leaveOut(run, floodedErrors_, counts_);
             out_.markLine(run.lastLine + 1);
         } else {
             std::uint64_t line = run.firstLine;
-            processRecords(run.text, line, out_, errors_, counts_, *work_);
+            processRecords(run.text, line, out_, floodedErrors_, counts_, *work_);
         }
         bytesDone_ = reader_.bytesConsumed();
     }
@@ -719,7 +731,7 @@ void TableRun::computeBlock(RowBlock& block, RowWork& work) const {
 
 bool TableRun::writeBlock(const RowBlock& block) {
     out_.appendLines(block.out.text(), block.out.marks());
-    errors_.appendLines(block.errors.text());
+    floodedErrors_.append(block.errors.text());
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
