@@ -5,8 +5,10 @@
 #include "cnv_reader.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
+#include "header_hints.hpp"
 #include "message_flood.hpp"
 #include "message_text.hpp"
+#include "method_domain.hpp"
 #include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
 #include "platform_io.hpp"
@@ -38,13 +40,13 @@ struct RowTally {
     std::uint64_t aboveSurface = 0;
     std::uint64_t outsidePss78 = 0;
     std::uint64_t flagged = 0;
+    DomainCounts outsideDomain{}; // by domain check
 
     void count(const Level& level, bool bad) {
         ++rows;
         badRows += bad ? 1 : 0;
         aboveSurface += (level.known & aboveSurfaceBit) != 0 ? 1 : 0;
         outsidePss78 += (level.known & outsidePss78Bit) != 0 ? 1 : 0;
-        flagged += (level.known & flaggedBit) != 0 ? 1 : 0;
     }
     RowTally& operator+=(const RowTally& other) {
         rows += other.rows;
@@ -52,6 +54,9 @@ struct RowTally {
         aboveSurface += other.aboveSurface;
         outsidePss78 += other.outsidePss78;
         flagged += other.flagged;
+        for (std::size_t k = 0; k < outsideDomain.size(); ++k) {
+            outsideDomain[k] += other.outsideDomain[k];
+        }
         return *this;
     }
 };
@@ -154,6 +159,7 @@ private:
     SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work,
                       Errors& errors) const;
     std::string_view cell(std::size_t column, CastWork& work) const;
+    RowCells cellsOf(const SplitRow& row, CastWork& work) const;
     template <typename Errors>
     void readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const;
     template <typename Out>
@@ -163,6 +169,7 @@ private:
                     const std::vector<float>& results, bool keyed, std::string_view key) const;
     template <typename Out, typename Errors>
     void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, RowTally& tally) const;
+    void countOutsideDomains(const Level& level, DomainCounts& outside) const;
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
@@ -200,6 +207,7 @@ private:
     CastGroup openCast_; // the rows of the cast that may go on in the next block
     std::unique_ptr<CastWork> ownWork_ = std::make_unique<CastWork>();
     RowTally tally_;
+    std::vector<DomainCheck> domainChecks_; // of the formulas the columns use
     std::vector<std::uint64_t> badFlags_;
     std::uint64_t bytesDone_ = 0;    // of the input, up to the end of the last block written (for the bar)
     std::uint64_t lastLineRead_ = 0; // of a .cnv file
@@ -237,6 +245,10 @@ bool CastRun::readCsvHeader() {
     }
     MessagesTo messages(errors_, inputName_);
     if (!computation_.matchTableHeader(names, header.firstLine, messages)) {
+        // As the plain table says it: the file may be UTF-16, or separated by another delimiter.
+        if (const std::optional<std::string> problem = likelyHeaderProblem(header, dialect_)) {
+            report(header.firstLine, *problem);
+        }
         return false;
     }
     prepareOutput();
@@ -266,6 +278,11 @@ bool CastRun::readCnvHeader() {
     if (lines_->error() != 0) {
         return false;
     }
+    if (cnvHeader_.binary) {
+        report(cnvHeader_.fileTypeLine, "the .cnv file holds its scans in binary (# file_type = binary): "
+                                        "convert it to an ASCII .cnv file first");
+        return false;
+    }
     for (const CnvNotice& notice : cnvHeader_.notices) {
         report(notice.line, notice.message);
     }
@@ -292,9 +309,41 @@ bool CastRun::readCnvHeader() {
 void CastRun::prepareOutput() {
     formatter_ = std::make_unique<RowFormatter>(dialect_, computation_.columnNeeds());
     badFlags_.assign(computation_.headerNames().size(), 0);
+    std::vector<PropertyId> properties;
+    bool meanSoundSpeed = false;
+    for (const TableColumn& column : computation_.columns()) {
+        if (const auto* property = std::get_if<PropertyId>(&column)) {
+            properties.push_back(*property);
+        } else {
+            meanSoundSpeed |= std::get<CastQuantity>(column) == CastQuantity::MeanSoundSpeed;
+        }
+    }
+    const std::size_t soundSpeedChoice[] = {methodChoiceIndex("sound-speed")};
+    domainChecks_ = domainChecks(properties, request_.methods,
+                                 meanSoundSpeed ? std::span<const std::size_t>(soundSpeedChoice)
+                                                : std::span<const std::size_t>());
+}
+
+// A row whose S, T and P are known, outside the domain of a formula some column uses.
+void CastRun::countOutsideDomains(const Level& level, DomainCounts& outside) const {
+    constexpr unsigned known =
+        bit(CastInput::Pressure) | bit(CastInput::Temperature) | bit(CastInput::Salinity);
+    if ((level.known & known) != known) {
+        return;
+    }
+    for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
+        const float S = level[CastInput::Salinity], T = level[CastInput::Temperature],
+                    P = level[CastInput::Pressure];
+        outside[k] += domainChecks_[k].method->domain.holds(S, T, P) ? 0 : 1;
+    }
 }
 
 void CastRun::writeHeader(std::string_view text) {
+    std::string binnedText;
+    if (computation_.bins()) { // a bin's count of scans after the file's columns
+        binnedText = fmt::format("{}{}scans", text, dialect_.delimiter);
+        text = binnedText;
+    }
     std::vector<std::string_view> names;
     for (const TableColumn& column : computation_.columns()) {
         const auto* property = std::get_if<PropertyId>(&column);
@@ -366,9 +415,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
     return row;
 }
 
-// The row's inputs, with their messages.
-template <typename Errors>
-void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const {
+RowCells CastRun::cellsOf(const SplitRow& row, CastWork& work) const {
     RowCells cells;
     if (cnv_) {
         cells.values = work.values;
@@ -377,8 +424,14 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
         cells.record = &work.record;
         cells.quote = dialect_.quote;
     }
+    return cells;
+}
+
+// The row's inputs, with their messages.
+template <typename Errors>
+void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const {
     MessagesTo messages(errors, inputName_);
-    computation_.readLevel(cells, level, work.scratch, messages);
+    computation_.readLevel(cellsOf(row, work), level, work.scratch, messages);
 }
 
 // Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.
@@ -410,9 +463,22 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
 // reported and left out of it), then its rows written out in order with their messages.
 template <typename Out, typename Errors>
 void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, RowTally& tally) const {
+    for (const CastGroup::Row& row : group.rows) { // before the processing puts its bins in their place
+        tally.flagged += (row.level.known & flaggedBit) != 0 ? 1 : 0;
+    }
+    if (computation_.processes()) {
+        computation_.processCast(group, work.arrays, dialect_, sizes_.cellLimit,
+                                 [&](std::string& text, std::uint64_t line, std::string_view message) {
+                                     text += fmt::format("{}: {}:{}: {}\n", programName, inputName_, line,
+                                                         message);
+                                 });
+    }
     computation_.computeProfile(group, work.arrays);
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         const CastGroup::Row& row = group.rows[i];
+        if (row.skipped && !row.passOnly && !row.leftOut) {
+            continue; // left out by the processing, with its messages
+        }
         if (row.messagesEnd > row.messagesBegin) {
             errors.append(std::string_view(group.messages)
                               .substr(row.messagesBegin, row.messagesEnd - row.messagesBegin));
@@ -424,8 +490,9 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         errors.lineDone();
         if (!row.blank) {
             tally.count(row.level, row.passOnly || computation_.rowIsBad(row.level));
+            countOutsideDomains(row.level, tally.outsideDomain);
         }
-        if (row.leftOut) {
+        if (row.leftOut || row.skipped) {
             continue;
         }
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
@@ -457,7 +524,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     while (!text.empty()) {
         // With profile columns, a row's messages go with it, to be written when its cast is.
         messages.clear();
-        const SplitRow row = computation_.profile() ? splitRow(text, line, block, work, messages)
+        const SplitRow row = computation_.grouped() ? splitRow(text, line, block, work, messages)
                                                     : splitRow(text, line, block, work, block.errors);
         const bool keyed = !row.blank && !row.passOnly && computation_.castColumn() != noColumn;
         if (keyed) {
@@ -465,7 +532,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         }
         level = {};
         work.results.assign(computation_.columns().size(), 0.0f);
-        if (!computation_.profile()) {
+        if (!computation_.grouped()) {
             if (row.blank) {
                 block.out.append(row.lineEnd);
                 continue;
@@ -476,11 +543,16 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             }
             writeRow(block.out, row.text, row.lineEnd, false, level, work.results);
             block.tally.count(level, row.passOnly || computation_.rowIsBad(level));
+            block.tally.flagged += (level.known & flaggedBit) != 0 ? 1 : 0;
+            countOutsideDomains(level, block.tally.outsideDomain);
             continue;
         }
         if (keyed && group->keyed && work.key != group->key) {
-            // A new cast: the one before it is whole, unless it is the block's first.
-            computation_.computeGroupColumns(*group, 0, work.arrays);
+            // A new cast: the one before it is whole, unless it is the block's first (bins are computed
+            // from their means).
+            if (!computation_.bins()) {
+                computation_.computeGroupColumns(*group, 0, work.arrays);
+            }
             if (group == &work.group) {
                 finishGroup(work.group, work, block.out, block.errors, block.tally);
             }
@@ -491,20 +563,23 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             readLevel(row, level, work, messages);
         }
         addToGroup(*group, row, level, messages.text(), work.results, keyed, work.key);
+        if (computation_.processes()) {
+            computation_.readScanExtras(cellsOf(row, work), group->rows.back(), work.scratch);
+        }
     }
-    if (computation_.profile()) {
+    if (computation_.grouped() && !computation_.bins()) {
         computation_.computeGroupColumns(*group, 0, work.arrays);
     }
     if (block.tooLongLine) {
         messages.clear();
-        report(computation_.profile() ? messages : block.errors, *block.tooLongLine,
+        report(computation_.grouped() ? messages : block.errors, *block.tooLongLine,
                fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
                            cnv_ ? "line" : "record",
                            sizes_.recordLimit % (std::size_t{1} << 20) == 0
                                ? fmt::format("{} MiB", sizes_.recordLimit >> 20)
                                : fmt::format("{} bytes", sizes_.recordLimit),
                            *block.tooLongLine, block.tooLongLastLine));
-        if (computation_.profile()) { // a row of its cast that writes nothing
+        if (computation_.grouped()) { // a row of its cast that writes nothing
             SplitRow leftOut;
             leftOut.line = *block.tooLongLine;
             leftOut.passOnly = true;
@@ -520,7 +595,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
 }
 
 bool CastRun::writeBlock(CastBlock& block) {
-    if (computation_.profile()) {
+    if (computation_.grouped()) {
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
             finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
@@ -628,7 +703,7 @@ void CastRun::readBlocks() {
         handOver();
     }
     pipeline->drain();
-    if (computation_.profile() && !out_.failed()) {
+    if (computation_.grouped() && !out_.failed()) {
         finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
     }
 }
@@ -685,6 +760,14 @@ int CastRun::run() {
                                    count, count == 1 ? "value is" : "values are", cnvHeader_.badFlagText,
                                    count == 1 ? "it" : "them"));
     }
+    for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
+        if (tally_.outsideDomain[k] > 0) {
+            DomainCheck check = domainChecks_[k];
+            check.outside = tally_.outsideDomain[k];
+            errors_.append(
+                fmt::format("{}: {}: {}\n", programName, inputName_, domainNote(check, tally_.rows)));
+        }
+    }
     const auto notice = [&](const std::string& text) {
         errors_.append(fmt::format("{}: {}: {}\n", programName, inputName_, text));
     };
@@ -717,7 +800,7 @@ bool needsCastTable(const TableRequest& request) {
                cast.columns.begin(), cast.columns.end(),
                [](const TableColumn& column) { return std::holds_alternative<CastQuantity>(column); }) ||
            cast.temperatureScaleGiven || cast.conductivityUnit || cast.latitude || cast.referencePressure ||
-           cast.castColumn || isCnvPath(request.inputPath);
+           cast.castColumn || cast.processing.any() || isCnvPath(request.inputPath);
 }
 
 int runCastTable(const TableRequest& request, TableStreams streams, const TableSizes& sizes) {

@@ -4,9 +4,11 @@
 #include "commands.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
+#include "header_hints.hpp"
 #include "input_check.hpp"
 #include "message_flood.hpp"
 #include "message_text.hpp"
+#include "method_domain.hpp"
 #include "number_text.hpp"
 #include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
@@ -55,6 +57,7 @@ struct RowCounts {
     std::uint64_t badRows = 0;
     std::uint64_t leftOut = 0;
     std::uint64_t aboveSurface = 0; // rows with a pressure below 0 dbar
+    DomainCounts outsideDomain{};   // by domain check
 };
 
 // The input field (an index into inputFields) that stores the SeaState value.
@@ -147,6 +150,7 @@ public:
         for (const PropertyId property : request_.properties) {
             allNeeded_ |= inputMask(property);
         }
+        domainChecks_ = domainChecks(request_.properties, request_.methods);
         reader_.setBeforeRead([this] { beforeRead(); });
         out_.stopAtStopSignals();
         castStreams_ = streams;
@@ -174,7 +178,7 @@ private:
                         RowCounts& counts, RowWork& work) const;
     template <typename Errors>
     void addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, RowWork& work) const;
-    template <typename Out> void writeRows(Out& output, RowBatch& batch) const;
+    template <typename Out> void writeRows(Out& output, RowBatch& batch, RowCounts& counts) const;
     template <typename Errors>
     void leaveOut(const RecordRun& record, Errors& errors, RowCounts& counts) const;
     template <typename Errors>
@@ -206,6 +210,7 @@ private:
     TableProgress progress_;
     RowFormatter formatter_;
     unsigned allNeeded_ = 0; // a bit per input field some requested property takes
+    std::vector<DomainCheck> domainChecks_;
     std::array<std::size_t, 3> columnOf_{noColumn, noColumn, noColumn};
     std::vector<std::string> headerNames_;
     std::string_view defaultLineEnd_ = "\n";
@@ -372,32 +377,6 @@ bool TableRun::readHeader() {
     return true;
 }
 
-// The likely reason why a header names none of the columns it should, if it has one of the usual ones.
-std::optional<std::string> likelyHeaderProblem(const CsvRecord& header, const CsvDialect& dialect) {
-    const std::string_view text = header.text;
-    if (text.find('\0') != std::string_view::npos || text.starts_with("\xFF\xFE") ||
-        text.starts_with("\xFE\xFF")) {
-        return std::string("the file seems to be UTF-16: convert it to UTF-8 first (for example with "
-                           "iconv -f UTF-16 -t UTF-8)");
-    }
-    if (text.size() > 4 && equalIgnoringAsciiCase(text.substr(0, 4), "sep=")) {
-        const std::optional<char> named = delimiterNamed(text.substr(4, 1) == "\t" ? "tab" : text.substr(4));
-        return fmt::format("a \"sep=\" line, as spreadsheets write it, comes before the header: remove it{}",
-                           named && *named != dialect.delimiter
-                               ? fmt::format(" and use --delimiter {}", delimiterOption(*named))
-                               : "");
-    }
-    if (text.empty() || text.starts_with('#')) {
-        return std::string("a blank or comment line seems to come before the header, which must be the first "
-                           "line");
-    }
-    if (const std::optional<char> other = otherDelimiterIn(header, dialect)) {
-        return fmt::format("the file seems to be separated by {}: use --delimiter {}",
-                           delimiterForMessage(*other), delimiterOption(*other));
-    }
-    return std::nullopt;
-}
-
 // The header's cells as a message shows them: quoted, escaped and cut, the first few of them.
 std::string headerCellsText(const CsvRecord& header, char quote) {
     constexpr std::size_t shownCells = 6;
@@ -499,10 +478,10 @@ void TableRun::processRecords(std::string_view text, std::uint64_t& line, Out& o
         takeRecord(text, line, work.record, cellLimit_, request_.dialect);
         addRow(work.record, errors, counts, work);
         if (work.batch.size == RowBatch::capacity) {
-            writeRows(output, work.batch);
+            writeRows(output, work.batch, counts);
         }
     }
-    writeRows(output, work.batch); // before the text the rows point into goes
+    writeRows(output, work.batch, counts); // before the text the rows point into goes
 }
 
 // Reads the row's cells into the batch; its problems are reported at once, in line order.
@@ -571,12 +550,22 @@ void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, R
 }
 
 // Computes each requested property for the whole batch and writes its rows out.
-template <typename Out> void TableRun::writeRows(Out& output, RowBatch& batch) const {
+template <typename Out> void TableRun::writeRows(Out& output, RowBatch& batch, RowCounts& counts) const {
     if (batch.size == 0) {
         return;
     }
     const arrays::Columns columns{batch.column(&SeaState::S), batch.column(&SeaState::T),
                                   batch.column(&SeaState::P)};
+    for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
+        const MethodDomain& domain = domainChecks_[k].method->domain;
+        for (std::size_t slot = 0; slot < batch.size; ++slot) {
+            const RowLine& row = batch.rows[slot];
+            if (!row.blank && row.goodInputs == allNeeded_ &&
+                !domain.holds(columns.S[slot], columns.T[slot], columns.P[slot])) {
+                ++counts.outsideDomain[k];
+            }
+        }
+    }
     batch.results.resize(request_.properties.size());
     for (std::size_t i = 0; i < request_.properties.size(); ++i) {
         computePropertyArray(request_.properties[i], request_.methods, columns,
@@ -679,6 +668,14 @@ int TableRun::readTable() {
                fmt::format("stopped: cannot read on: {}", std::strerror(reader_.error())));
         return finish(exitInputOutput);
     }
+    for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
+        if (counts_.outsideDomain[k] > 0) {
+            DomainCheck check = domainChecks_[k];
+            check.outside = counts_.outsideDomain[k];
+            errors_.append(
+                fmt::format("{}: {}: {}\n", programName, inputName_, domainNote(check, counts_.rows)));
+        }
+    }
     if (counts_.badRows > 0) {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
                                    programName, inputName_, counts_.badRows, counts_.rows));
@@ -736,6 +733,9 @@ bool TableRun::writeBlock(const RowBlock& block) {
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
     counts_.aboveSurface += block.counts.aboveSurface;
+    for (std::size_t k = 0; k < counts_.outsideDomain.size(); ++k) {
+        counts_.outsideDomain[k] += block.counts.outsideDomain[k];
+    }
     bytesDone_ = block.inputEnd;
     if (block.outOfMemory) {
         outOfMemory_ = true;
@@ -790,6 +790,43 @@ void TableRun::readRowsInParallel(unsigned jobs) {
 }
 
 } // namespace
+
+std::optional<std::string> likelyHeaderProblem(const CsvRecord& header, const CsvDialect& dialect) {
+    const std::string_view text = header.text;
+    // UTF-16 text has a byte-order mark, or (as ASCII) a NUL in every other byte; other NULs and control
+    // bytes are those of a binary file.
+    std::size_t evenNuls = 0, oddNuls = 0, controls = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        (i % 2 == 0 ? evenNuls : oddNuls) += byte == 0 ? 1 : 0;
+        controls += byte != 0 && byte < 0x20 && byte != '\t' && byte != '\r' ? 1 : 0;
+    }
+    const bool utf16Nuls = (evenNuls == 0) != (oddNuls == 0) && 3 * (evenNuls + oddNuls) >= text.size();
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || (utf16Nuls && controls == 0)) {
+        return std::string("the file seems to be UTF-16: convert it to UTF-8 first (for example with "
+                           "iconv -f UTF-16 -t UTF-8)");
+    }
+    if (evenNuls + oddNuls + controls > 0) {
+        return std::string("the file seems to be binary, not text: a table is a CSV text file (or a Sea-Bird "
+                           ".cnv file in ASCII)");
+    }
+    if (text.size() > 4 && equalIgnoringAsciiCase(text.substr(0, 4), "sep=")) {
+        const std::optional<char> named = delimiterNamed(text.substr(4, 1) == "\t" ? "tab" : text.substr(4));
+        return fmt::format("a \"sep=\" line, as spreadsheets write it, comes before the header: remove it{}",
+                           named && *named != dialect.delimiter
+                               ? fmt::format(" and use --delimiter {}", delimiterOption(*named))
+                               : "");
+    }
+    if (text.empty() || text.starts_with('#')) {
+        return std::string("a blank or comment line seems to come before the header, which must be the first "
+                           "line");
+    }
+    if (const std::optional<char> other = otherDelimiterIn(header, dialect)) {
+        return fmt::format("the file seems to be separated by {}: use --delimiter {}",
+                           delimiterForMessage(*other), delimiterOption(*other));
+    }
+    return std::nullopt;
+}
 
 int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes) {
     if (needsCastTable(request)) {

@@ -229,6 +229,9 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
     }
     if (!startsWith(line.text, "*") && !startsWith(line.text, "#")) {
         if (line.tooLong || !trimmed(line.text).empty()) {
+            header.notices.push_back({line.number,
+                                      "the header has no *END* line: the data are taken to start on this "
+                                      "line, the first that is not a header line"});
             header.firstDataLine = std::string(line.text);
             header.firstDataLineEnd = std::string(line.lineEnd);
             header.firstDataLineNumber = line.number;
@@ -244,6 +247,9 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
         std::string_view key, value;
         if (startsWith(body, "name ") || startsWith(body, "name\t")) {
             addColumn(body, line.number, header);
+        } else if (splitKeyValue(body, key, value) && key == "file_type") {
+            header.binary = equalIgnoringAsciiCase(trimmed(value), "binary");
+            header.fileTypeLine = line.number;
         } else if (splitKeyValue(body, key, value) && key == "bad_flag") {
             header.badFlag = plainNumber(value);
             header.badFlagText = std::string(value);
@@ -251,6 +257,11 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
                 header.notices.push_back(
                     {line.number, fmt::format("the bad flag {} is not a number and is not used",
                                               quotedForMessage(value))});
+            }
+        } else if (key == "interval" && startsWith(value, "seconds:")) {
+            const std::optional<double> seconds = plainNumber(trimmed(value.substr(8)));
+            if (seconds && *seconds > 0) {
+                header.scanInterval = seconds;
             }
         }
         return true;

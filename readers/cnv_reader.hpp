@@ -78,7 +78,12 @@ struct CnvHeader {
     std::optional<double> depthLatitude;
     std::string depthLatitudeText;
     std::uint64_t depthLatitudeLine = 0;
+    // Seconds from one scan to the next, from "# interval = seconds: 0.0416667".
+    std::optional<double> scanInterval;
     std::vector<CnvNotice> notices;
+    // "# file_type = binary": the scans that follow are binary records, not lines of text.
+    bool binary = false;
+    std::uint64_t fileTypeLine = 0;
     // The first data line, when the header ended without "*END*" at a line that is not a header line.
     std::optional<std::string> firstDataLine;
     std::string firstDataLineEnd;

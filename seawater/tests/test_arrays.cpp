@@ -90,7 +90,7 @@ const ArrayCase arrayCases[] = {
 // fallback method.
 std::vector<MethodSettings> methodChoices() {
     std::vector<MethodSettings> choices;
-    for (const std::int32_t method : {1, 2, 3, 4, 0, -7, 5}) {
+    for (const std::int32_t method : {1, 2, 3, 4, 5, 0, -7, 6}) {
         choices.push_back(MethodSettings{method, method, method, method});
     }
     return choices;
