@@ -395,6 +395,7 @@ std::string headerCellsText(const CsvRecord& header, char quote) {
 bool TableRun::checkHeaderColumns(const CsvRecord& header) {
     bool usable = true;
     bool derivesInputs = false;
+    bool converts = false; // an input in another unit or on ITS-90
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         const std::string_view cell =
             trimBlanks(cellContent(header.rawCell(i), scratch_, request_.dialect.quote));
@@ -405,9 +406,9 @@ bool TableRun::checkHeaderColumns(const CsvRecord& header) {
         }
         // A column the plain table cannot read as it stands: an input it derives (a depth, a
         // conductivity), or one in another unit or on ITS-90. The cast's table reads it.
-        derivesInputs |= meaning->input == CastInput::Depth || meaning->input == CastInput::Conductivity ||
-                         (!meaning->unknownUnit && (meaning->factor != 1 || meaning->offset != 0 ||
-                                                    meaning->scale == TemperatureScale::Its90));
+        derivesInputs |= meaning->input == CastInput::Depth || meaning->input == CastInput::Conductivity;
+        converts |= !meaning->unknownUnit && (meaning->factor != 1 || meaning->offset != 0 ||
+                                              meaning->scale == TemperatureScale::Its90);
         const std::size_t field = fieldOf(meaning->input);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
             continue;
@@ -434,8 +435,12 @@ bool TableRun::checkHeaderColumns(const CsvRecord& header) {
             missing.push_back(inputNames[field].name);
         }
     }
-    if (missing.empty()) {
+    if (missing.empty() && !(usable && converts)) {
         return usable;
+    }
+    if (usable && converts) {
+        castHeader_ = header;
+        return false;
     }
     if (usable && derivesInputs) {
         castHeader_ = header;

@@ -37,7 +37,7 @@ const HeaderCase headerCases[] = {
     {"\xEF\xBB\xBF\"id, no\",P,T,S", "\"7, b\",10,18.25,35.5"},
     {"P,T,S,density", "10,18.25,35.5,1.5"},           // a column named like a new one is only passed through
     {"Pressure [dbar],T (degC),SP", "10,18.25,35.5"}, // units after the names; SP, practical salinity
-    {"p (decibar), temperature [ITS-90], salinity (PSU)", "10,18.25,35.5"},
+    {"p (decibar), temperature [IPTS-68], salinity (PSU)", "10,18.25,35.5"},
 };
 
 TEST(CalcTable, FindsItsInputColumnsByAnyHeaderForm) {
