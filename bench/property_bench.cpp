@@ -60,7 +60,7 @@ void readTableCell(benchmark::State& run) {
     float value = 0;
     for (auto _ : run) {
         const std::size_t cell = i++ % cells.size();
-        benchmark::DoNotOptimize(cli::readInput(cell % cli::inputNames.size(), cells[cell], value));
+        benchmark::DoNotOptimize(readers::readInput(cell % readers::inputNames.size(), cells[cell], value));
     }
     run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()));
 }
@@ -71,9 +71,9 @@ constexpr std::array<float, 4> cellValues = {1027.4567f, 1506.2917f, 9.7264356e-
 
 void writeShortestText(benchmark::State& run) {
     std::size_t i = 0;
-    char text[cli::shortestTextMaxLength];
+    char text[readers::shortestTextMaxLength];
     for (auto _ : run) {
-        benchmark::DoNotOptimize(cli::writeShortest(cellValues[i++ % cellValues.size()], text));
+        benchmark::DoNotOptimize(readers::writeShortest(cellValues[i++ % cellValues.size()], text));
         benchmark::ClobberMemory();
     }
     run.SetItemsProcessed(static_cast<std::int64_t>(run.iterations()));
@@ -82,7 +82,7 @@ BENCHMARK(writeShortestText);
 
 void writeShortestTextByToChars(benchmark::State& run) {
     std::size_t i = 0;
-    char text[cli::shortestTextMaxLength];
+    char text[readers::shortestTextMaxLength];
     for (auto _ : run) {
         benchmark::DoNotOptimize(
             std::to_chars(text, text + sizeof text, cellValues[i++ % cellValues.size()]).ptr);

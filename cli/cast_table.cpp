@@ -1,25 +1,19 @@
 #include "cast_table.hpp"
 
 #include "ascii_text.hpp"
-#include "cast.hpp"
-#include "cast_columns.hpp"
+#include "cast_computation.hpp"
 #include "cnv_reader.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
-#include "input_check.hpp"
 #include "message_text.hpp"
-#include "number_text.hpp"
 #include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
 #include "platform_io.hpp"
-#include "property_dispatch.hpp"
 #include "property_names.hpp"
 #include "row_format.hpp"
 #include "table_progress.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cmath>
 #include <cstring>
 #include <fmt/format.h>
 #include <memory>
@@ -29,13 +23,6 @@ namespace nerlo::cli {
 
 namespace {
 
-constexpr std::size_t noColumn = static_cast<std::size_t>(-1);
-
-// Bits of what a row has, beyond one per input (read or derived): whether it is a level of its cast's
-// profile (deeper than the level above it), and whether it has a level above it in its cast.
-constexpr unsigned profileLevelBit = 1u << castInputCount;
-constexpr unsigned levelAboveBit = 1u << (castInputCount + 1);
-
 std::string_view trimBlanks(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos) {
@@ -43,70 +30,6 @@ std::string_view trimBlanks(std::string_view text) {
     }
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
-
-constexpr unsigned bit(CastInput input) {
-    return 1u << index(input);
-}
-
-constexpr unsigned pressureTemperatureSalinity =
-    bit(CastInput::Pressure) | bit(CastInput::Temperature) | bit(CastInput::Salinity);
-
-// A row's inputs, read or derived: the temperature on the formulas' scale (IPTS-68), the conductivity in
-// its column's unit.
-struct Level {
-    std::array<float, castInputCount> value{};
-    unsigned known = 0; // bits of CastInput, and the profile's bits
-
-    float operator[](CastInput input) const { return value[index(input)]; }
-};
-
-// Rows of one cast (or of the part of one that a block holds), kept until the cast is known to be
-// whole: its profile is computed over all its levels at once. Their texts are kept here, one after
-// another, as the rows' own texts do not outlive their block.
-struct CastGroup {
-    struct Row {
-        std::size_t textBegin = 0, textSize = 0;
-        std::string_view lineEnd;
-        std::uint64_t line = 0;
-        Level level;
-        std::size_t messagesBegin = 0, messagesEnd = 0; // of its inputs, in messages
-        std::string orderingMessage;                    // a pressure that does not increase
-        bool blank = false;
-        bool passOnly = false;
-        bool leftOut = false; // a record too long: nothing of it is written
-    };
-    std::string text;
-    std::vector<Row> rows;
-    std::vector<float> results; // columns_.size() per row
-    std::string messages;
-    std::string key; // of the cast
-    bool keyed = false;
-
-    void clear() {
-        text.clear();
-        rows.clear();
-        results.clear();
-        messages.clear();
-        key.clear();
-        keyed = false;
-    }
-    void append(const CastGroup& other) {
-        const std::size_t textShift = text.size(), messageShift = messages.size();
-        text += other.text;
-        messages += other.messages;
-        results.insert(results.end(), other.results.begin(), other.results.end());
-        for (Row row : other.rows) {
-            row.textBegin += textShift;
-            row.messagesBegin += messageShift;
-            row.messagesEnd += messageShift;
-            rows.push_back(std::move(row));
-        }
-        if (!keyed && other.keyed) {
-            key = other.key;
-            keyed = true;
-        }
-    }
-};
 
 // Consecutive rows of the input, computed together by one worker and written out in input order. With
 // profile columns, the block's first cast and its last (which may go on in the blocks around it) are
@@ -148,9 +71,22 @@ struct CastWork {
     std::vector<float> results;
     std::string key;
     CastGroup group; // a cast between the block's first and last
-    // A cast's levels, and its profile.
-    std::vector<float> S, T, P, latitude, n2, midPressure, geopotential, meanSoundSpeed;
-    std::vector<std::size_t> levelRows;
+    CastArrays arrays;
+};
+
+// Messages as nerlo-calc writes them, "nerlo-calc: <input>:<line>: <message>", into an output sink or a
+// block's text.
+template <typename Errors> class MessagesTo final : public Messages {
+public:
+    MessagesTo(Errors& errors, std::string_view inputName) : errors_(errors), inputName_(inputName) {}
+    void report(std::uint64_t line, std::string_view message) override {
+        errors_.append(fmt::format("{}: {}:{}: {}\n", programName, inputName_, line, message));
+        errors_.lineDone();
+    }
+
+private:
+    Errors& errors_;
+    std::string_view inputName_;
 };
 
 // A row split: its text as written, and its cells.
@@ -165,10 +101,11 @@ struct SplitRow {
 class CastRun {
 public:
     CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, bool cnv)
-        : request_(request), options_(request.cast), dialect_(request.dialect),
-          inputName_(std::move(streams.inputName)), cnv_(cnv), out_(streams.output, sizes.writeBlock),
+        : request_(request), dialect_(request.dialect), inputName_(std::move(streams.inputName)), cnv_(cnv),
+          out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
-          progress_(streams, out_, errors_), input_(streams.input), sizes_(sizes) {}
+          progress_(streams, out_, errors_), input_(streams.input), source_(streams.input), sizes_(sizes),
+          computation_(request.cast, request.properties, request.methods, cnv) {}
     // Of a table whose header has been read.
     CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, CsvReader& reader,
             const CsvRecord& header)
@@ -182,7 +119,7 @@ public:
 private:
     bool readCsvHeader();
     bool readCnvHeader();
-    bool resolveColumns(std::uint64_t headerLine);
+    void prepareOutput();
     void writeHeader(std::string_view text);
     void readBlocks();
     void computeBlock(CastBlock& block, CastWork& work) const;
@@ -193,12 +130,9 @@ private:
     std::string_view cell(std::size_t column, CastWork& work) const;
     template <typename Errors>
     void readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const;
-    void computeColumns(const Level& level, std::vector<float>& results) const;
-    void computeGroupColumns(CastGroup& group, std::size_t first, CastWork& work) const;
     template <typename Out>
     void writeRow(Out& out, std::string_view text, std::string_view lineEnd, bool blank, const Level& level,
                   const std::vector<float>& results) const;
-    bool rowIsBad(const Level& level) const;
     void addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
                     const std::vector<float>& results, bool keyed, std::string_view key) const;
     template <typename Out, typename Errors>
@@ -210,7 +144,6 @@ private:
     int finish(int status);
 
     const TableRequest& request_;
-    const CastOptions& options_;
     CsvDialect dialect_;
     std::string inputName_;
     bool cnv_;
@@ -218,6 +151,7 @@ private:
     OutputSink errors_;
     TableProgress progress_;
     int input_;
+    platform::DescriptorSource source_;
     TableSizes sizes_;
 
     std::unique_ptr<CsvReader> ownReader_;
@@ -226,23 +160,9 @@ private:
     std::unique_ptr<LineReader> lines_;
     CnvHeader cnvHeader_;
 
-    std::vector<std::string> headerNames_; // as messages show them
+    CastComputation computation_;
     std::string defaultLineEnd_ = "\n";
-    std::array<std::size_t, castInputCount> columnOf_{};
-    std::array<std::optional<ColumnMeaning>, castInputCount> meaningOf_;
-    std::size_t castColumn_ = noColumn;
-    ConductivityUnit inputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
-    ConductivityUnit outputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
-    TemperatureScale temperatureScale_ = TemperatureScale::Ipts68;
-    std::optional<float> latitude_; // of every row, from the option or the .cnv header
-    unsigned tableInputs_ = 0;      // bits of the inputs the table has a column for
-    unsigned readInputs_ = 0;       // bits of the inputs read from each row
-    std::vector<TableColumn> columns_;
-    std::vector<unsigned> columnNeeds_; // per output column: the bits it needs
     std::unique_ptr<RowFormatter> formatter_;
-    bool profile_ = false;      // a profile column asked for
-    unsigned profileNeeds_ = 0; // of a level of the profile
-    std::size_t n2Column_ = noColumn, geopotentialColumn_ = noColumn, meanSoundSpeedColumn_ = noColumn;
 
     // The output stage's own: the cast the rows written last belong to, and its profile.
     CastGroup openCast_; // the rows of the cast that may go on in the next block
@@ -265,7 +185,7 @@ bool CastRun::readCsvHeader() {
     if (givenHeader_ != nullptr) {
         header = *givenHeader_;
     } else {
-        ownReader_ = std::make_unique<CsvReader>(input_, sizes_.readBlock, sizes_.recordLimit,
+        ownReader_ = std::make_unique<CsvReader>(source_, sizes_.readBlock, sizes_.recordLimit,
                                                  sizes_.cellLimit, dialect_);
         csv_ = ownReader_.get();
         if (!csv_->next(header)) {
@@ -280,36 +200,15 @@ bool CastRun::readCsvHeader() {
     std::vector<std::string> names;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         names.emplace_back(trimBlanks(cellContent(header.rawCell(i), scratch, dialect_.quote)));
-        headerNames_.push_back(shownText(names.back(), shownCellLength));
     }
     if (!header.lineEnd.empty()) {
         defaultLineEnd_ = std::string(header.lineEnd);
     }
-    columnOf_.fill(noColumn);
-    bool usable = true;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (options_.castColumn && castColumn_ == noColumn &&
-            equalIgnoringAsciiCase(names[i], *options_.castColumn)) {
-            castColumn_ = i;
-        }
-        const std::optional<ColumnMeaning> meaning = tableColumnMeaning(names[i]);
-        if (!meaning) {
-            continue;
-        }
-        const std::size_t input = index(meaning->input);
-        if (columnOf_[input] != noColumn) {
-            report(header.firstLine,
-                   fmt::format("two {} columns: {} ({}) and {} ({})", castInputEntry(input).name,
-                               columnOf_[input] + 1, headerNames_[columnOf_[input]], i + 1, headerNames_[i]));
-            usable = false;
-            continue;
-        }
-        columnOf_[input] = i;
-        meaningOf_[input] = meaning;
-    }
-    if (!usable || !resolveColumns(header.firstLine)) {
+    MessagesTo messages(errors_, inputName_);
+    if (!computation_.matchTableHeader(names, header.firstLine, messages)) {
         return false;
     }
+    prepareOutput();
     if (csv_->byteOrderMark()) {
         out_.append("\xEF\xBB\xBF");
     }
@@ -318,7 +217,7 @@ bool CastRun::readCsvHeader() {
 }
 
 bool CastRun::readCnvHeader() {
-    lines_ = std::make_unique<LineReader>(input_, sizes_.readBlock, sizes_.recordLimit);
+    lines_ = std::make_unique<LineReader>(source_, sizes_.readBlock, sizes_.recordLimit);
     TextLine line;
     std::uint64_t lastHeaderLine = 1;
     bool ended = false;
@@ -343,235 +242,35 @@ bool CastRun::readCnvHeader() {
         report(lastHeaderLine, "the .cnv file ends before its header does (at *END*): no data");
         return false;
     }
-    columnOf_.fill(noColumn);
+    MessagesTo messages(errors_, inputName_);
+    if (!computation_.matchCnvHeader(cnvHeader_, lastHeaderLine, messages)) {
+        return false;
+    }
+    prepareOutput();
     std::string header;
     for (std::size_t i = 0; i < cnvHeader_.columns.size(); ++i) {
-        const CnvColumn& column = cnvHeader_.columns[i];
-        if (column.code.empty()) {
-            report(lastHeaderLine, fmt::format("the header names no column {} (# name {} = ...)", i, i));
-            return false;
-        }
         if (i > 0) {
             header += dialect_.delimiter;
         }
-        header += column.code;
-        headerNames_.push_back(shownText(column.code, shownCellLength));
-        if (options_.castColumn && castColumn_ == noColumn &&
-            equalIgnoringAsciiCase(column.code, *options_.castColumn)) {
-            castColumn_ = i;
-        }
-        const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.code);
-        if (!meaning) {
-            continue;
-        }
-        // The primary sensor's column; of two alike, the first.
-        const std::size_t input = index(meaning->input);
-        if (columnOf_[input] == noColumn || meaning->sensor < meaningOf_[input]->sensor) {
-            columnOf_[input] = i;
-            meaningOf_[input] = meaning;
-        }
-    }
-    if (!resolveColumns(lastHeaderLine)) {
-        return false;
+        header += cnvHeader_.columns[i].code;
     }
     writeHeader(header);
     return true;
 }
 
+void CastRun::prepareOutput() {
+    formatter_ = std::make_unique<RowFormatter>(dialect_, computation_.columnNeeds());
+    badFlags_.assign(computation_.headerNames().size(), 0);
+}
+
 void CastRun::writeHeader(std::string_view text) {
     std::vector<std::string_view> names;
-    for (const TableColumn& column : columns_) {
+    for (const TableColumn& column : computation_.columns()) {
         const auto* property = std::get_if<PropertyId>(&column);
         names.push_back(property != nullptr ? shortName(*property)
                                             : castQuantityName(std::get<CastQuantity>(column)));
     }
     out_.append(formatter_->header(text, names, defaultLineEnd_));
-}
-
-// Works out which inputs come from which columns (or options), which are derived from others, and what
-// each output column needs; false, with the reasons reported, when the table cannot give the columns
-// asked for.
-bool CastRun::resolveColumns(std::uint64_t headerLine) {
-    for (std::size_t input = 0; input < castInputCount; ++input) {
-        if (columnOf_[input] != noColumn) {
-            tableInputs_ |= 1u << input;
-        }
-    }
-    const auto has = [&](CastInput input) { return (tableInputs_ & bit(input)) != 0; };
-    // The command line's latitude over the file's; a lat column where neither is given.
-    std::optional<double> headerLatitude = cnvHeader_.latitude;
-    if (options_.latitude) {
-        latitude_ = options_.latitude;
-        tableInputs_ &= ~bit(CastInput::Latitude);
-        columnOf_[index(CastInput::Latitude)] = noColumn;
-        headerLatitude.reset();
-    } else if (headerLatitude && !has(CastInput::Latitude) && std::abs(*headerLatitude) <= 90) {
-        latitude_ = static_cast<float>(*headerLatitude);
-    }
-    const bool latitudeKnown = latitude_ || has(CastInput::Latitude);
-
-    // A derived input needs what it comes from: the pressure from the depth and the latitude, the salinity
-    // from the conductivity, the temperature and the pressure.
-    const bool pressureFromDepth = !has(CastInput::Pressure) && has(CastInput::Depth);
-    const bool salinityFromConductivity = !has(CastInput::Salinity) && has(CastInput::Conductivity);
-    const unsigned pressureSources =
-        pressureFromDepth ? bit(CastInput::Depth) | bit(CastInput::Latitude) : bit(CastInput::Pressure);
-    const unsigned salinitySources =
-        salinityFromConductivity
-            ? bit(CastInput::Conductivity) | bit(CastInput::Temperature) | pressureSources
-            : bit(CastInput::Salinity);
-    const auto sources = [&](unsigned needs) {
-        unsigned read =
-            needs & (bit(CastInput::Temperature) | bit(CastInput::Latitude) | bit(CastInput::Conductivity));
-        if (needs & bit(CastInput::Pressure)) {
-            read |= pressureSources;
-        }
-        if (needs & bit(CastInput::Salinity)) {
-            read |= salinitySources;
-        }
-        return read;
-    };
-
-    columns_ = options_.columns;
-    if (columns_.empty()) { // a caller that names the properties alone
-        columns_.assign(request_.properties.begin(), request_.properties.end());
-    }
-    bool salinityUsed = false;
-    for (const TableColumn& column : columns_) {
-        unsigned needs = 0;
-        if (const auto* property = std::get_if<PropertyId>(&column)) {
-            const PropertyInputs uses = propertyInputs(*property);
-            needs = (uses.pressure ? bit(CastInput::Pressure) : 0u) |
-                    (uses.temperature ? bit(CastInput::Temperature) : 0u) |
-                    (uses.salinity ? bit(CastInput::Salinity) : 0u);
-        } else {
-            switch (std::get<CastQuantity>(column)) {
-            case CastQuantity::Salinity:
-                needs = bit(CastInput::Salinity);
-                break;
-            case CastQuantity::Conductivity:
-                needs =
-                    has(CastInput::Conductivity) ? bit(CastInput::Conductivity) : pressureTemperatureSalinity;
-                break;
-            case CastQuantity::Pressure:
-                needs = bit(CastInput::Pressure);
-                break;
-            case CastQuantity::Depth:
-                needs = bit(CastInput::Pressure) | bit(CastInput::Latitude);
-                break;
-            case CastQuantity::PotentialDensity:
-                needs = pressureTemperatureSalinity;
-                break;
-            case CastQuantity::N2:
-                needs =
-                    pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit | levelAboveBit;
-                break;
-            case CastQuantity::GeopotentialAnomaly:
-                needs = pressureTemperatureSalinity | profileLevelBit;
-                break;
-            case CastQuantity::MeanSoundSpeed:
-                needs = pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit;
-                break;
-            }
-        }
-        salinityUsed |= (needs & bit(CastInput::Salinity)) != 0;
-        columnNeeds_.push_back(needs);
-        readInputs_ |= sources(needs);
-    }
-    // A salinity found from the conductivity is written too, first.
-    if (salinityFromConductivity && salinityUsed &&
-        std::find(columns_.begin(), columns_.end(), TableColumn{CastQuantity::Salinity}) == columns_.end()) {
-        columns_.insert(columns_.begin(), TableColumn{CastQuantity::Salinity});
-        columnNeeds_.insert(columnNeeds_.begin(), bit(CastInput::Salinity));
-    }
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        const auto* quantity = std::get_if<CastQuantity>(&columns_[i]);
-        if (quantity == nullptr) {
-            continue;
-        }
-        std::size_t* column = *quantity == CastQuantity::N2                    ? &n2Column_
-                              : *quantity == CastQuantity::GeopotentialAnomaly ? &geopotentialColumn_
-                              : *quantity == CastQuantity::MeanSoundSpeed      ? &meanSoundSpeedColumn_
-                                                                               : nullptr;
-        if (column != nullptr) {
-            *column = i;
-            profile_ = true;
-            profileNeeds_ |= columnNeeds_[i] & ~(profileLevelBit | levelAboveBit);
-        }
-    }
-
-    bool usable = true;
-    const auto fail = [&](std::uint64_t line, std::string message) {
-        report(line, message);
-        usable = false;
-    };
-    const auto reads = [&](CastInput input) { return (readInputs_ & bit(input)) != 0; };
-    if (reads(CastInput::Pressure) && !has(CastInput::Pressure)) {
-        fail(headerLine,
-             cnv_ ? "the .cnv file has no pressure column (prDM, prdM or prSM) nor a depth column (depSM)"
-                  : "no pressure column: the header must name one P or pressure column (or a depth "
-                    "or z column, with the latitude)");
-    }
-    if (reads(CastInput::Temperature) && !has(CastInput::Temperature)) {
-        fail(headerLine, cnv_ ? "the .cnv file has no temperature column (t090C, t190C or t068C)"
-                              : "no temperature column: the header must name one T or temperature column");
-    }
-    if (reads(CastInput::Salinity) && !has(CastInput::Salinity)) {
-        fail(headerLine,
-             cnv_ ? "the .cnv file has no salinity column (sal00) nor a conductivity column (c0S/m, "
-                    "c0mS/cm, ...)"
-                  : "no salinity column: the header must name one S or salinity column (or a "
-                    "conductivity column: C, cond or conductivity)");
-    }
-    if (reads(CastInput::Conductivity) && !has(CastInput::Conductivity)) {
-        fail(headerLine, "no conductivity column: the header must name one C, cond or conductivity column");
-    }
-    if (reads(CastInput::Latitude) && !latitudeKnown) {
-        if (headerLatitude) {
-            fail(cnvHeader_.latitudeLine,
-                 fmt::format(
-                     "the latitude {} is outside -90 to 90 degrees: give the cast's own with --latitude DEG",
-                     quotedForMessage(cnvHeader_.latitudeText)));
-        } else {
-            fail(headerLine, fmt::format("{} needs the latitude: give --latitude DEG{}",
-                                         pressureFromDepth && reads(CastInput::Depth)
-                                             ? "no pressure column: the pressure from the depth"
-                                             : "the depth",
-                                         cnv_ ? "" : " or a lat column"));
-        }
-    }
-    if (reads(CastInput::Conductivity) && has(CastInput::Conductivity)) {
-        const ColumnMeaning& meaning = *meaningOf_[index(CastInput::Conductivity)];
-        const std::size_t column = columnOf_[index(CastInput::Conductivity)];
-        if (meaning.unknownUnit) {
-            fail(headerLine, fmt::format("column {} ({}): the unit in brackets is no conductivity unit: "
-                                         "write [mS/cm] or [S/m]",
-                                         column + 1, headerNames_[column]));
-        } else if (meaning.unit) {
-            inputConductivityUnit_ = *meaning.unit;
-        } else if (options_.conductivityUnit) {
-            inputConductivityUnit_ = *options_.conductivityUnit;
-        } else {
-            fail(headerLine,
-                 fmt::format(
-                     "column {} ({}): the conductivity's unit is not given: head the column {} [mS/cm] "
-                     "or {} [S/m], or give --conductivity-unit mS/cm or S/m",
-                     column + 1, headerNames_[column], headerNames_[column], headerNames_[column]));
-        }
-    }
-    outputConductivityUnit_ = options_.conductivityUnit.value_or(inputConductivityUnit_);
-    if (options_.castColumn && castColumn_ == noColumn) {
-        fail(headerLine, fmt::format("no column {} to tell the casts apart (--cast)",
-                                     quotedForMessage(*options_.castColumn)));
-    }
-    if (reads(CastInput::Temperature)) {
-        const auto& meaning = meaningOf_[index(CastInput::Temperature)];
-        temperatureScale_ = meaning && meaning->scale ? *meaning->scale : options_.temperatureScale;
-    }
-    readInputs_ &= tableInputs_;
-    formatter_ = std::make_unique<RowFormatter>(dialect_, columnNeeds_);
-    badFlags_.assign(headerNames_.size(), 0);
-    return usable;
 }
 
 std::string_view CastRun::cell(std::size_t column, CastWork& work) const {
@@ -603,9 +302,10 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
                 fmt::format("quoted cell not closed: lines {} to {}, to the end of the input, are inside it",
                             record.firstLine, record.lastLine));
             row.passOnly = true;
-        } else if (record.cellCount != headerNames_.size()) {
+        } else if (record.cellCount != computation_.headerNames().size()) {
             report(errors, record.firstLine,
-                   fmt::format("the row has {} cells, the header {}", record.cellCount, headerNames_.size()));
+                   fmt::format("the row has {} cells, the header {}", record.cellCount,
+                               computation_.headerNames().size()));
             row.passOnly = true;
         }
         return row;
@@ -624,233 +324,30 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
         row.blank = true;
         return row;
     }
-    std::string& written = work.cnvLine;
-    written.clear();
-    for (std::size_t i = 0; i < work.values.size(); ++i) {
-        if (i > 0) {
-            written += dialect_.delimiter;
-        }
-        const std::string_view value = work.values[i];
-        if (cnvHeader_.badFlag && plainNumber(value) == cnvHeader_.badFlag) {
-            if (i < block.badFlags.size()) {
-                ++block.badFlags[i];
-            }
-            work.values[i] = {};
-            continue;
-        }
-        if (value.find(dialect_.delimiter) != std::string_view::npos ||
-            value.find(dialect_.quote) != std::string_view::npos) {
-            written += dialect_.quote;
-            for (const char c : value) {
-                written += c;
-                if (c == dialect_.quote) {
-                    written += c;
-                }
-            }
-            written += dialect_.quote;
-        } else {
-            written += value;
-        }
-    }
-    if (work.values.size() != headerNames_.size()) {
+    writeCnvValues(work.values, cnvHeader_.badFlag, dialect_, work.cnvLine, block.badFlags);
+    if (work.values.size() != computation_.headerNames().size()) {
         report(errors, row.line,
                fmt::format("the line has {} values, the header names {} columns", work.values.size(),
-                           headerNames_.size()));
+                           computation_.headerNames().size()));
         row.passOnly = true;
     }
-    row.text = written;
+    row.text = work.cnvLine;
     return row;
 }
 
-// The inputs the columns need, each reported where it cannot be read, and those derived from them.
+// The row's inputs, with their messages.
 template <typename Errors>
 void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const {
-    level = {};
-    for (std::size_t input = 0; input < castInputCount; ++input) {
-        if (!(readInputs_ & (1u << input))) {
-            continue;
-        }
-        const std::size_t column = columnOf_[input];
-        const std::string_view text = cell(column, work);
-        if (cnv_ && text.empty()) {
-            continue; // a bad flag, counted for its column
-        }
-        const InputEntry& info = castInputEntry(input);
-        const bool conductivity = input == index(CastInput::Conductivity);
-        const double toMilliSiemens = milliSiemensPerCentimetrePer(inputConductivityUnit_);
-        const float lower = conductivity ? static_cast<float>(info.lower / toMilliSiemens) : info.lower;
-        const float upper = conductivity ? static_cast<float>(info.upper / toMilliSiemens) : info.upper;
-        float& value = level.value[input];
-        const InputProblem problem = readNumberWithin(lower, upper, text, value);
-        if (problem == InputProblem::None) {
-            level.known |= 1u << input;
-            if (input == index(CastInput::Temperature) && temperatureScale_ == TemperatureScale::Its90) {
-                value = static_cast<float>(ipts68FromIts90(value));
-            }
-            continue;
-        }
-        std::string why;
-        if (problem == InputProblem::OutOfRange) {
-            why = conductivity ? fmt::format("{} is out of range {} to {} {}", quotedForMessage(text), lower,
-                                             upper, conductivityUnitText(inputConductivityUnit_))
-                               : fmt::format("{} is out of range {} to {}{}{}", quotedForMessage(text),
-                                             info.lower, info.upper, unitSeparator(info.unit), info.unit);
-        } else {
-            why = describeProblem(problem, 0, text, "cell");
-        }
-        report(errors, cnv_ ? row.line : work.record.lineOfCell(column),
-               fmt::format("column {} ({}): {}", column + 1, headerNames_[column], why));
+    RowCells cells;
+    if (cnv_) {
+        cells.values = work.values;
+        cells.line = row.line;
+    } else {
+        cells.record = &work.record;
+        cells.quote = dialect_.quote;
     }
-    const auto known = [&](unsigned bits) { return (level.known & bits) == bits; };
-    if (latitude_) {
-        level.value[index(CastInput::Latitude)] = *latitude_;
-        level.known |= bit(CastInput::Latitude);
-    }
-    if (!(tableInputs_ & bit(CastInput::Pressure)) &&
-        known(bit(CastInput::Depth) | bit(CastInput::Latitude))) {
-        const float P =
-            static_cast<float>(pressureFromDepth(level[CastInput::Depth], level[CastInput::Latitude]));
-        const InputEntry& limits = castInputEntry(index(CastInput::Pressure));
-        if (P >= limits.lower && P <= limits.upper) {
-            level.value[index(CastInput::Pressure)] = P;
-            level.known |= bit(CastInput::Pressure);
-        } else {
-            report(errors, row.line,
-                   fmt::format("the pressure at the depth {} m is {} dbar, beyond 11000 dbar",
-                               level[CastInput::Depth], P));
-        }
-    }
-    if (!(tableInputs_ & bit(CastInput::Salinity)) &&
-        known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
-        // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what is computed from it.
-        level.value[index(CastInput::Salinity)] = static_cast<float>(salinityFromConductivity(
-            level[CastInput::Conductivity], level[CastInput::Temperature], level[CastInput::Pressure],
-            milliSiemensPerCentimetrePer(inputConductivityUnit_)));
-        level.known |= bit(CastInput::Salinity);
-    }
-}
-
-// The columns of the row but those of the profile, whose inputs it has.
-void CastRun::computeColumns(const Level& level, std::vector<float>& results) const {
-    results.resize(columns_.size());
-    const float S = level[CastInput::Salinity], T = level[CastInput::Temperature],
-                P = level[CastInput::Pressure];
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if ((level.known & columnNeeds_[i]) != columnNeeds_[i] || (columnNeeds_[i] & profileLevelBit)) {
-            continue;
-        }
-        float& result = results[i];
-        if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
-            MethodSettings methods = request_.methods;
-            result = computeProperty(*property, SeaState{S, T, P}, methods);
-            continue;
-        }
-        switch (std::get<CastQuantity>(columns_[i])) {
-        case CastQuantity::Salinity:
-            result = S;
-            break;
-        case CastQuantity::Conductivity:
-            if (tableInputs_ & bit(CastInput::Conductivity)) {
-                // One rounding from the column's unit to the one written (none when they are the same).
-                result = static_cast<float>(level[CastInput::Conductivity] *
-                                            (milliSiemensPerCentimetrePer(inputConductivityUnit_) /
-                                             milliSiemensPerCentimetrePer(outputConductivityUnit_)));
-            } else {
-                result = static_cast<float>(
-                    conductivityFromSalinity(S, T, P, milliSiemensPerCentimetrePer(outputConductivityUnit_)));
-            }
-            break;
-        case CastQuantity::Pressure:
-            result = P;
-            break;
-        case CastQuantity::Depth:
-            result = static_cast<float>(depthFromPressure(P, level[CastInput::Latitude]));
-            break;
-        case CastQuantity::PotentialDensity: {
-            std::int32_t lapseRateMethod = request_.methods.lapseRateMethod;
-            result = static_cast<float>(
-                potentialDensity(S, T, P, options_.referencePressure.value_or(0.0f), lapseRateMethod));
-            break;
-        }
-        case CastQuantity::N2:
-        case CastQuantity::GeopotentialAnomaly:
-        case CastQuantity::MeanSoundSpeed:
-            break; // the cast's, once it is whole
-        }
-    }
-}
-
-// A row lacks a value of its own when a column it needs an input for has none; a cast's first level
-// has no level above it, which is no fault of the row.
-bool CastRun::rowIsBad(const Level& level) const {
-    return std::any_of(columnNeeds_.begin(), columnNeeds_.end(), [&](unsigned needs) {
-        needs &= ~levelAboveBit;
-        return (level.known & needs) != needs;
-    });
-}
-
-// The columns but the profile's of the group's rows from `first` on, each for all of them at once by
-// the array routines (a row's cell stays empty unless it has the inputs the column needs).
-void CastRun::computeGroupColumns(CastGroup& group, std::size_t first, CastWork& work) const {
-    const std::size_t count = group.rows.size() - first;
-    if (count == 0) {
-        return;
-    }
-    work.S.resize(count);
-    work.T.resize(count);
-    work.P.resize(count);
-    work.latitude.resize(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const Level& level = group.rows[first + k].level;
-        work.S[k] = level[CastInput::Salinity];
-        work.T[k] = level[CastInput::Temperature];
-        work.P[k] = level[CastInput::Pressure];
-        work.latitude[k] = level[CastInput::Latitude];
-    }
-    const arrays::Columns in{work.S, work.T, work.P};
-    std::vector<float>& out = work.geopotential; // a column's values before they go to their rows
-    out.resize(count);
-    const std::size_t width = columns_.size();
-    for (std::size_t i = 0; i < width; ++i) {
-        bool computed = true;
-        if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
-            computePropertyArray(*property, request_.methods, in, out);
-        } else {
-            switch (std::get<CastQuantity>(columns_[i])) {
-            case CastQuantity::Salinity:
-                std::copy(work.S.begin(), work.S.end(), out.begin());
-                break;
-            case CastQuantity::Pressure:
-                std::copy(work.P.begin(), work.P.end(), out.begin());
-                break;
-            case CastQuantity::Depth:
-                arrays::depthFromPressure(work.P, work.latitude, out);
-                break;
-            case CastQuantity::PotentialDensity: {
-                const float reference = options_.referencePressure.value_or(0.0f);
-                arrays::potentialDensity(in, std::span<const float>(&reference, 1), request_.methods, out);
-                break;
-            }
-            case CastQuantity::Conductivity:
-                for (std::size_t k = 0; k < count; ++k) {
-                    work.results.assign(width, 0.0f);
-                    computeColumns(group.rows[first + k].level, work.results);
-                    out[k] = work.results[i];
-                }
-                break;
-            case CastQuantity::N2:
-            case CastQuantity::GeopotentialAnomaly:
-            case CastQuantity::MeanSoundSpeed:
-                computed = false; // the cast's, once it is whole
-                break;
-            }
-        }
-        if (computed) {
-            for (std::size_t k = 0; k < count; ++k) {
-                group.results[(first + k) * width + i] = out[k];
-            }
-        }
-    }
+    MessagesTo messages(errors, inputName_);
+    computation_.readLevel(cells, level, work.scratch, messages);
 }
 
 // Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.
@@ -871,7 +368,7 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
     group.messages += messages;
     kept.messagesEnd = group.messages.size();
     group.results.insert(group.results.end(), results.begin(), results.end());
-    group.results.resize(group.rows.size() * columns_.size());
+    group.results.resize(group.rows.size() * computation_.columns().size());
     if (keyed && !group.keyed) {
         group.key.assign(key);
         group.keyed = true;
@@ -883,66 +380,7 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
 template <typename Out, typename Errors>
 void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
                           std::uint64_t& badRows) const {
-    work.S.clear();
-    work.T.clear();
-    work.P.clear();
-    work.latitude.clear();
-    work.levelRows.clear();
-    std::optional<std::size_t> above;
-    for (std::size_t i = 0; i < group.rows.size(); ++i) {
-        CastGroup::Row& row = group.rows[i];
-        if (row.blank || row.passOnly || (row.level.known & profileNeeds_) != profileNeeds_) {
-            continue;
-        }
-        const float P = row.level[CastInput::Pressure];
-        if (above && !(P > group.rows[*above].level[CastInput::Pressure])) {
-            row.orderingMessage = fmt::format(
-                "{}: {}:{}: the pressure {} dbar does not increase down the cast (the level above it: "
-                "{} dbar, line {}): its profile cells are left empty\n",
-                programName, inputName_, row.line, P, group.rows[*above].level[CastInput::Pressure],
-                group.rows[*above].line);
-            continue;
-        }
-        above = i;
-        work.levelRows.push_back(i);
-        work.S.push_back(row.level[CastInput::Salinity]);
-        work.T.push_back(row.level[CastInput::Temperature]);
-        work.P.push_back(P);
-        work.latitude.push_back(row.level[CastInput::Latitude]);
-    }
-    const std::size_t levels = work.levelRows.size();
-    if (levels > 0) {
-        const arrays::Columns cast{work.S, work.T, work.P};
-        work.n2.resize(levels - 1);
-        work.midPressure.resize(levels - 1);
-        work.geopotential.resize(levels);
-        work.meanSoundSpeed.resize(levels);
-        if (n2Column_ != noColumn) {
-            cast::bruntVaisalaFrequencySquared(cast, work.latitude, request_.methods, work.n2,
-                                               work.midPressure);
-        }
-        if (geopotentialColumn_ != noColumn) {
-            cast::geopotentialAnomaly(cast, options_.referencePressure, work.geopotential);
-        }
-        if (meanSoundSpeedColumn_ != noColumn) {
-            cast::meanSoundSpeed(cast, work.latitude, request_.methods, work.meanSoundSpeed);
-        }
-        const std::size_t width = columns_.size();
-        for (std::size_t k = 0; k < levels; ++k) {
-            CastGroup::Row& row = group.rows[work.levelRows[k]];
-            float* results = group.results.data() + work.levelRows[k] * width;
-            row.level.known |= profileLevelBit | (k > 0 ? levelAboveBit : 0u);
-            if (n2Column_ != noColumn && k > 0) {
-                results[n2Column_] = work.n2[k - 1];
-            }
-            if (geopotentialColumn_ != noColumn) {
-                results[geopotentialColumn_] = work.geopotential[k];
-            }
-            if (meanSoundSpeedColumn_ != noColumn) {
-                results[meanSoundSpeedColumn_] = work.meanSoundSpeed[k];
-            }
-        }
-    }
+    computation_.computeProfile(group, work.arrays);
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         const CastGroup::Row& row = group.rows[i];
         if (row.messagesEnd > row.messagesBegin) {
@@ -950,12 +388,13 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
                               .substr(row.messagesBegin, row.messagesEnd - row.messagesBegin));
         }
         if (!row.orderingMessage.empty()) {
-            errors.append(row.orderingMessage);
+            errors.append(
+                fmt::format("{}: {}:{}: {}\n", programName, inputName_, row.line, row.orderingMessage));
         }
         errors.lineDone();
         if (!row.blank) {
             ++rows;
-            badRows += row.passOnly || rowIsBad(row.level) ? 1 : 0;
+            badRows += row.passOnly || computation_.rowIsBad(row.level) ? 1 : 0;
         }
         if (row.leftOut) {
             continue;
@@ -963,7 +402,7 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
                            row.level.known, row.blank};
         out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,
-                                         group.results.data() + i * columns_.size(), 1));
+                                         group.results.data() + i * computation_.columns().size(), 1));
         out.lineDone();
     }
     group.clear();
@@ -979,7 +418,7 @@ void CastRun::writeRow(Out& out, std::string_view text, std::string_view lineEnd
 }
 
 void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
-    block.badFlags.resize(headerNames_.size());
+    block.badFlags.resize(computation_.headerNames().size());
     std::string_view text = block.text;
     std::uint64_t line = block.firstLine;
     // With profile columns, rows are kept by cast: the block's first, those between, its last.
@@ -989,15 +428,15 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     while (!text.empty()) {
         // With profile columns, a row's messages go with it, to be written when its cast is.
         messages.clear();
-        const SplitRow row = profile_ ? splitRow(text, line, block, work, messages)
-                                      : splitRow(text, line, block, work, block.errors);
-        const bool keyed = !row.blank && !row.passOnly && castColumn_ != noColumn;
+        const SplitRow row = computation_.profile() ? splitRow(text, line, block, work, messages)
+                                                    : splitRow(text, line, block, work, block.errors);
+        const bool keyed = !row.blank && !row.passOnly && computation_.castColumn() != noColumn;
         if (keyed) {
-            work.key.assign(cell(castColumn_, work));
+            work.key.assign(cell(computation_.castColumn(), work));
         }
         level = {};
-        work.results.assign(columns_.size(), 0.0f);
-        if (!profile_) {
+        work.results.assign(computation_.columns().size(), 0.0f);
+        if (!computation_.profile()) {
             if (row.blank) {
                 block.out.append(row.lineEnd);
                 continue;
@@ -1005,15 +444,15 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             ++block.rows;
             if (!row.passOnly) {
                 readLevel(row, level, work, block.errors);
-                computeColumns(level, work.results);
+                computation_.computeColumns(level, work.results);
             }
             writeRow(block.out, row.text, row.lineEnd, false, level, work.results);
-            block.badRows += row.passOnly || rowIsBad(level) ? 1 : 0;
+            block.badRows += row.passOnly || computation_.rowIsBad(level) ? 1 : 0;
             continue;
         }
         if (keyed && group->keyed && work.key != group->key) {
             // A new cast: the one before it is whole, unless it is the block's first.
-            computeGroupColumns(*group, 0, work);
+            computation_.computeGroupColumns(*group, 0, work.arrays);
             if (group == &work.group) {
                 finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows);
             }
@@ -1025,19 +464,19 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         }
         addToGroup(*group, row, level, messages.text(), work.results, keyed, work.key);
     }
-    if (profile_) {
-        computeGroupColumns(*group, 0, work);
+    if (computation_.profile()) {
+        computation_.computeGroupColumns(*group, 0, work.arrays);
     }
     if (block.tooLongLine) {
         messages.clear();
-        report(profile_ ? messages : block.errors, *block.tooLongLine,
+        report(computation_.profile() ? messages : block.errors, *block.tooLongLine,
                fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
                            cnv_ ? "line" : "record",
                            sizes_.recordLimit % (std::size_t{1} << 20) == 0
                                ? fmt::format("{} MiB", sizes_.recordLimit >> 20)
                                : fmt::format("{} bytes", sizes_.recordLimit),
                            *block.tooLongLine, block.tooLongLastLine));
-        if (profile_) { // a row of its cast that writes nothing
+        if (computation_.profile()) { // a row of its cast that writes nothing
             SplitRow leftOut;
             leftOut.line = *block.tooLongLine;
             leftOut.passOnly = true;
@@ -1054,7 +493,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
 }
 
 bool CastRun::writeBlock(CastBlock& block) {
-    if (profile_) {
+    if (computation_.profile()) {
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
             finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
@@ -1164,7 +603,7 @@ void CastRun::readBlocks() {
         handOver();
     }
     pipeline->drain();
-    if (profile_ && !out_.failed()) {
+    if (computation_.profile() && !out_.failed()) {
         finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
     }
 }
@@ -1215,8 +654,8 @@ int CastRun::run() {
         }
         errors_.append(fmt::format("{}: {}: column {} ({}): {} {} the bad flag {}, left empty (the new cells "
                                    "that need {} too)\n",
-                                   programName, inputName_, column + 1, headerNames_[column], count,
-                                   count == 1 ? "value is" : "values are", cnvHeader_.badFlagText,
+                                   programName, inputName_, column + 1, computation_.headerNames()[column],
+                                   count, count == 1 ? "value is" : "values are", cnvHeader_.badFlagText,
                                    count == 1 ? "it" : "them"));
     }
     if (badRows_ > 0) {

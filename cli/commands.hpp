@@ -10,12 +10,16 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace nerlo::cli {
+
+// The readers' names (the CSV and .cnv readers, the column schema, the row format), as the commands use them.
+using namespace readers;
 
 inline constexpr std::string_view programName = "nerlo-calc";
 
@@ -56,6 +60,8 @@ struct TableStreams {
     int errors;
     int progressBar = -1; // a terminal to draw the bar on, or -1
     std::uint64_t inputSize = 0;
+    // Told the input's bytes read and the rows written each time the bar would be (the cast page's bar).
+    std::function<void(std::uint64_t bytesDone, std::uint64_t rows)> onProgress = {};
 };
 struct TableSizes {
     std::size_t readBlock = std::size_t{1} << 20;

@@ -10,6 +10,10 @@
 
 namespace nerlo::cli {
 
+using readers::quotedForMessage;
+using readers::shownCellLength;
+using readers::shownText;
+
 namespace {
 
 bool isOptionLike(std::string_view argument) {

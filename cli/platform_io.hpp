@@ -3,6 +3,8 @@
 // platform_io_windows.cpp over the Windows C runtime; the rest of the program calls only these.
 #pragma once
 
+#include "byte_source.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,6 +33,18 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
 
 // At most `size` bytes written: their count, or -1 with errno set; retried as readSome.
 std::ptrdiff_t writeSome(int fd, const char* data, std::size_t size);
+
+// The bytes of a file descriptor, for the readers.
+class DescriptorSource final : public readers::ByteSource {
+public:
+    explicit DescriptorSource(int fd) : fd_(fd) {}
+    std::ptrdiff_t readSome(char* buffer, std::size_t size) override {
+        return platform::readSome(fd_, buffer, size);
+    }
+
+private:
+    int fd_;
+};
 
 // False where a read of fd would still wait for input after waitMilliseconds (a pipe or a terminal with
 // nothing to read for that long); true where it would not, or cannot tell. A stop signal ends the wait.

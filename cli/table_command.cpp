@@ -169,8 +169,8 @@ public:
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
           progress_(streams, out_, errors_), formatter_(request.dialect, neededInputs(request.properties)),
           jobBytes_(std::max(sizes.jobBytes, std::size_t{1})), recordLimit_(sizes.recordLimit),
-          cellLimit_(sizes.cellLimit),
-          reader_(streams.input, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
+          cellLimit_(sizes.cellLimit), source_(streams.input),
+          reader_(source_, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
         for (const PropertyId property : request_.properties) {
             allNeeded_ |= inputMask(property);
         }
@@ -249,6 +249,7 @@ private:
     // would have them wait for the reading thread on every row.
     const std::size_t recordLimit_;
     const std::size_t cellLimit_;
+    platform::DescriptorSource source_;
     alignas(64) CsvReader reader_;
 };
 

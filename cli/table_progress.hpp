@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <fmt/format.h>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,7 +25,8 @@ public:
     // The bar, where the streams give a terminal for it, shares it with the messages, and with the rows
     // if they go there: it is taken off before either is written, and drawn again by writeOut.
     TableProgress(const TableStreams& streams, OutputSink& out, OutputSink& errors)
-        : out_(out), errors_(errors), outputIsTerminal_(platform::isTerminal(streams.output)) {
+        : out_(out), errors_(errors), outputIsTerminal_(platform::isTerminal(streams.output)),
+          onProgress_(streams.onProgress) {
         if (streams.progressBar >= 0) {
             bar_.emplace(streams.progressBar, streams.inputSize,
                          platform::terminalTakesEscapes(streams.progressBar));
@@ -45,6 +47,9 @@ public:
         if (bar_) {
             bar_->update(bytesDone, rows, barTakenOff);
         }
+        if (onProgress_) {
+            onProgress_(bytesDone, rows);
+        }
     }
     // Off the terminal before the last rows and messages go there.
     void clear() {
@@ -57,6 +62,7 @@ private:
     OutputSink& out_;
     OutputSink& errors_;
     bool outputIsTerminal_;
+    std::function<void(std::uint64_t, std::uint64_t)> onProgress_;
     std::optional<ProgressBar> bar_;
 };
 

@@ -1,6 +1,6 @@
 """Writes the package's type stubs (__init__.pyi, ufuncs.pyi) from the functions themselves, so that type
-checkers and editors see every function, its arguments and its method words. Run by the build after the
-compiled module: write_stubs.py PACKAGE_FOLDER (with the package on PYTHONPATH)"""
+checkers and editors see every function of nerlo.__all__, its arguments and its method words. Run by the
+build after the compiled module: write_stubs.py PACKAGE_FOLDER (with the package on PYTHONPATH)"""
 
 import inspect
 import pathlib
@@ -9,9 +9,11 @@ import sys
 # The package of PYTHONPATH, the one just built, not the sources beside this script.
 sys.path = [entry for entry in sys.path if pathlib.Path(entry or ".").resolve() != pathlib.Path(__file__).parent]
 import nerlo  # noqa: E402
+import numpy as np  # noqa: E402
 
-HEADER = '''# The type stubs of nerlo, written by nerlo._stubs from the package's own functions.
+HEADER = '''# The type stubs of nerlo, written by write_stubs.py from the package's own functions.
 import os
+import typing
 from typing import Any, Literal, NamedTuple, Optional, Tuple, Union
 
 import numpy as np
@@ -43,46 +45,98 @@ def in_limits(
     P: Optional[npt.ArrayLike] = ...,
 ) -> Any: ...
 def result_text(value: npt.ArrayLike) -> Any: ...
-def read_cnv(path: Union[str, os.PathLike[str]]) -> Any: ...
 '''
 
+# The functions whose stubs HEADER writes by hand; every other function of nerlo.__all__ is written from
+# its signature.
+WRITTEN_BY_HAND = {"properties", "compute", "in_limits", "result_text"}
 
-def annotation(name, function):
-    if name in ("S", "T", "P", "reference_pressure"):
-        return "npt.ArrayLike" if function.__signature__.parameters[name].kind.name != "KEYWORD_ONLY" else (
-            "Optional[npt.ArrayLike]"
-        )
+# The types of arguments by name, wherever they appear; an argument of another name takes its own
+# annotation, or Any.
+ARRAYS = {"S", "T", "P", "C", "R", "z", "latitude", "T90", "T68", "reference_pressure", "where"}
+BY_NAME = {
+    "axis": "Union[int, str]",
+    "conductivity_unit": "str",
+    "out": "Optional[npt.NDArray[np.float32]]",
+    "path": "Union[str, os.PathLike[str]]",
+}
+# What a function gives back where it is not one array-like result.
+RETURNS = {"n2": "Tuple[Any, Any]"}
+
+
+def written(annotation):
+    """An annotation as the stub file spells it: a builtin type or a typing form as it is, anything else
+    (a class of a module the stubs do not import) as Any."""
+    if isinstance(annotation, str):
+        return annotation
+    if isinstance(annotation, type) and annotation.__module__ == "builtins":
+        return annotation.__name__
+    text = inspect.formatannotation(annotation)
+    return text if text.startswith("typing.") else "Any"
+
+
+def annotation(name, parameter, function):
+    optional = parameter.default is None
     if name == "method":  # another name of the function's own method keyword
-        name = next(keyword for keyword in function.__signature__.parameters if keyword in nerlo._METHOD_CHOICES)
+        name = next(keyword for keyword in inspect.signature(function).parameters if keyword in nerlo._METHOD_CHOICES)
     if name in nerlo._METHOD_CHOICES:
         return "Optional[Literal[" + ", ".join(f'"{word}"' for word in nerlo._METHOD_CHOICES[name].words) + "]]"
     if name == "temperature_scale":
-        return "TemperatureScale"
-    if name == "out":
-        return "Optional[npt.NDArray[np.float32]]"
-    return "npt.ArrayLike"  # where
+        text = "TemperatureScale"
+    elif name in ARRAYS:
+        text = "npt.ArrayLike"
+    elif name in BY_NAME:
+        text = BY_NAME[name]
+    elif parameter.annotation is not inspect.Parameter.empty:
+        text = written(parameter.annotation)
+    else:
+        return "Any"
+    return f"Optional[{text}]" if optional and not text.startswith("Optional") else text
 
 
 def function_stub(function):
+    kinds = inspect.Parameter
     parameters = []
-    keyword_only = False
-    for name, parameter in function.__signature__.parameters.items():
-        if parameter.kind is inspect.Parameter.KEYWORD_ONLY and not keyword_only:
+    keyword_only = positional_only = False
+    for name, parameter in inspect.signature(function).parameters.items():
+        if positional_only and parameter.kind is not kinds.POSITIONAL_ONLY:
+            parameters.append("/")
+        positional_only = parameter.kind is kinds.POSITIONAL_ONLY
+        if parameter.kind is kinds.VAR_POSITIONAL:
+            parameters.append(f"*{name}: Any")
+            keyword_only = True
+            continue
+        if parameter.kind is kinds.VAR_KEYWORD:
+            parameters.append(f"**{name}: Any")
+            continue
+        if parameter.kind is kinds.KEYWORD_ONLY and not keyword_only:
             parameters.append("*")
             keyword_only = True
-        default = "" if parameter.default is inspect.Parameter.empty else " = ..."
-        parameters.append(f"{name}: {annotation(name, function)}{default}")
-    summary = function.__doc__.split("\n\n")[0].replace("\n", " ").replace('"', "'")
-    return f'def {function.__name__}({", ".join(parameters)}) -> Any:\n    """{summary}"""\n'
+        default = "" if parameter.default is kinds.empty else " = ..."
+        parameters.append(f"{name}: {annotation(name, parameter, function)}{default}")
+    if positional_only:
+        parameters.append("/")
+    returns = RETURNS.get(function.__name__, "Any")
+    summary = (function.__doc__ or "").split("\n\n")[0].replace("\n", " ").replace("\\", "").replace('"', "'")
+    return f'def {function.__name__}({", ".join(parameters)}) -> {returns}:\n    """{summary}"""\n'
+
+
+def public_functions():
+    """The functions among nerlo.__all__ (not the classes, nor the module of ufuncs)."""
+    return [
+        getattr(nerlo, name)
+        for name in nerlo.__all__
+        if inspect.isroutine(getattr(nerlo, name)) and name not in WRITTEN_BY_HAND
+    ]
 
 
 def main(folder):
     folder = pathlib.Path(folder)
-    functions = [getattr(nerlo, name) for name in nerlo.__all__ if hasattr(getattr(nerlo, name), "ufunc")]
-    text = HEADER + "".join(function_stub(function) for function in functions)
+    text = HEADER + "".join(function_stub(function) for function in public_functions())
     (folder / "__init__.pyi").write_text(text, encoding="utf-8")
+    ufunc_names = [name for name in nerlo.__all__ if isinstance(getattr(nerlo.ufuncs, name, None), np.ufunc)]
     ufuncs = "# The ufuncs behind nerlo's functions.\nimport numpy as np\n\n" + "".join(
-        f"{function.__name__}: np.ufunc\n" for function in functions
+        f"{name}: np.ufunc\n" for name in ufunc_names
     )
     (folder / "ufuncs.pyi").write_text(ufuncs, encoding="utf-8")
 

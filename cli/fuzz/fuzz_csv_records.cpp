@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -19,13 +17,6 @@ void expect(bool condition) {
     if (!condition) {
         std::abort();
     }
-}
-
-int fileWith(std::string_view text) {
-    const int fd = ::memfd_create("fuzz_csv_records", 0);
-    expect(fd >= 0 && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()));
-    expect(::lseek(fd, 0, SEEK_SET) == 0);
-    return fd;
 }
 
 struct Found {
@@ -37,7 +28,7 @@ struct Found {
     bool operator==(const Found&) const = default;
 };
 
-Found found(const nerlo::cli::CsvRecord& record) {
+Found found(const nerlo::readers::CsvRecord& record) {
     Found result{{},
                  record.cellCount,
                  record.firstLine,
@@ -61,29 +52,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::size_t readBlock = 1 + data[0] % 64, recordLimit = 4 + data[1], cellLimit = 1 + data[2] % 8,
-                      delimiterChoice = data[2] / 8 % nerlo::cli::delimiterWords.size(),
+                      delimiterChoice = data[2] / 8 % nerlo::readers::delimiterWords.size(),
                       runBytes = 1 + data[3] % 64;
     const std::string_view input(reinterpret_cast<const char*>(data) + 4, size - 4);
-    const nerlo::cli::CsvDialect dialect{nerlo::cli::delimiterWords[delimiterChoice].delimiter};
+    const nerlo::readers::CsvDialect dialect{nerlo::readers::delimiterWords[delimiterChoice].delimiter};
 
     std::vector<Found> oneByOne;
     {
-        const int fd = fileWith(input);
-        nerlo::cli::CsvReader reader(fd, readBlock, recordLimit, cellLimit, dialect);
-        nerlo::cli::CsvRecord record;
+        nerlo::readers::TextSource source(input);
+        nerlo::readers::CsvReader reader(source, readBlock, recordLimit, cellLimit, dialect);
+        nerlo::readers::CsvRecord record;
         while (reader.next(record)) {
             oneByOne.push_back(found(record));
         }
         expect(reader.error() == 0 && reader.bytesConsumed() == input.size());
-        ::close(fd);
     }
 
     std::vector<Found> inRuns;
     {
-        const int fd = fileWith(input);
-        nerlo::cli::CsvReader reader(fd, readBlock, recordLimit, cellLimit, dialect);
-        nerlo::cli::RecordRun run;
-        nerlo::cli::CsvRecord record;
+        nerlo::readers::TextSource source(input);
+        nerlo::readers::CsvReader reader(source, readBlock, recordLimit, cellLimit, dialect);
+        nerlo::readers::RecordRun run;
+        nerlo::readers::CsvRecord record;
         while (reader.nextRecords(run, runBytes)) {
             if (run.tooLong) {
                 record.cells.clear();
@@ -98,12 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             expect(!run.text.empty());
             std::uint64_t line = run.firstLine;
             for (std::string_view rest = run.text; !rest.empty();) {
-                nerlo::cli::takeRecord(rest, line, record, cellLimit, dialect);
+                nerlo::readers::takeRecord(rest, line, record, cellLimit, dialect);
                 inRuns.push_back(found(record));
             }
         }
         expect(reader.error() == 0 && reader.bytesConsumed() == input.size());
-        ::close(fd);
     }
     expect(inRuns == oneByOne);
     return 0;

@@ -23,11 +23,11 @@ namespace {
 }
 
 void compareReaders(std::string_view text) {
-    for (std::size_t field = 0; field < nerlo::cli::inputNames.size(); ++field) {
+    for (std::size_t field = 0; field < nerlo::readers::inputNames.size(); ++field) {
         float shortcut = 0.0f;
         float fieldReader = 0.0f;
-        const auto verdict = nerlo::cli::readInput(field, text, shortcut);
-        const auto expected = nerlo::cli::readInputWithFieldReader(field, text, fieldReader);
+        const auto verdict = nerlo::readers::readInput(field, text, shortcut);
+        const auto expected = nerlo::readers::readInputWithFieldReader(field, text, fieldReader);
         if (verdict != expected) {
             std::fprintf(stderr, "field %zu: verdict %d, the field reader's %d\n", field,
                          static_cast<int>(verdict), static_cast<int>(expected));
@@ -39,7 +39,7 @@ void compareReaders(std::string_view text) {
     }
     // The short path alone, beyond the fields' limits.
     float shortValue = 0.0f;
-    if (nerlo::cli::readShortDecimal(text, shortValue)) {
+    if (nerlo::readers::readShortDecimal(text, shortValue)) {
         float read = 0.0f;
         nerlo::FieldExtent extent;
         const bool oneNumber = nerlo::readFieldValue(text, read, extent) == nerlo::FieldRead::ValueRead &&

@@ -7,6 +7,8 @@
 namespace nerlo::cli {
 namespace {
 
+using namespace readers;
+
 struct ShownCase {
     std::string text;
     std::string shown;

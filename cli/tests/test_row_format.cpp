@@ -14,6 +14,8 @@
 namespace nerlo::cli {
 namespace {
 
+using namespace readers;
+
 constexpr unsigned pressure = 1, temperature = 2, salinity = 4;
 
 std::string formatted(const RowFormatter& formatter, const RowLine& row, const std::vector<float>& results) {

@@ -170,6 +170,11 @@ _object_to_float = _np.frompyfunc(_float_or_nan, 1, 1)
 def _operand(name, value):
     """An input as the ufunc takes it: numeric arrays and the containers that handle ufuncs themselves
     (masked arrays, pandas, xarray, dask) as they are; anything else through numpy."""
+    if _is_data_frame(value):
+        for column, dtype in value.dtypes.items():
+            if getattr(dtype, "kind", "O") not in "biuf":
+                raise TypeError(f"{name} must be numeric, not {dtype} (column {column!r})")
+        return value
     dtype = getattr(value, "dtype", None)
     if dtype is None or not hasattr(value, "__array_ufunc__"):
         value = _np.asarray(value)
@@ -194,10 +199,51 @@ def _is_series(value):
     return type(value).__name__ == "Series" and type(value).__module__.startswith("pandas")
 
 
+def _is_data_frame(value):
+    return type(value).__name__ == "DataFrame" and type(value).__module__.startswith("pandas")
+
+
+def _scale_name(word):
+    """The scale's name as a result's attributes give it (read_cnv's spelling)."""
+    return ("IPTS-68", "ITS-90")[_scale_number(word or _DEFAULT_TEMPERATURE_SCALE)]
+
+
+def _described(result, name, attributes):
+    """A result named by its quantity, not after its first input: a Series by name, a DataArray by name
+    and attributes (those of its first input cleared)."""
+    if _is_series(result):
+        result.name = name
+    elif _is_data_array(result):
+        result.name = name
+        result.attrs.clear()
+        result.attrs.update(attributes)
+    return result
+
+
 def _aligned_series(operands):
-    """pandas aligns the Series among a ufunc's inputs only when nothing else is among them: here the
-    Series are aligned on the union of their indexes as pandas would, and all but the first handed over
-    as their values."""
+    """pandas aligns the Series (or DataFrames) among a ufunc's inputs only when nothing else is among
+    them: here they are aligned on the union of their indexes (and columns) as pandas would, and all but
+    the first handed over as their values. pandas' nullable floats in a DataFrame are handed over as
+    floats with NaN for pd.NA (see _nullable_frame)."""
+    frames = [operand for operand in operands if _is_data_frame(operand)]
+    if frames:
+        if any(_is_series(operand) for operand in operands):
+            raise TypeError("give DataFrames, or Series, not both: pandas pairs a Series with a DataFrame's "
+                            "columns, not its rows")
+        frame = frames[0]
+        for other in frames[1:]:
+            frame, _ = frame.align(other, join="outer")
+        aligned = []
+        for operand in operands:
+            if _is_data_frame(operand):
+                operand = operand.reindex(index=frame.index, columns=frame.columns)
+                operand = operand if operand is frames[0] and not _nullable_frame(operand) else (
+                    operand.to_numpy(dtype=_np.float64, na_value=_np.nan))
+            aligned.append(operand)
+        first = next(i for i, operand in enumerate(operands) if _is_data_frame(operand))
+        if not _is_data_frame(aligned[first]):
+            aligned[first] = _frame_like(frame, aligned[first])
+        return aligned
     series = [operand for operand in operands if _is_series(operand)]
     if len(series) < 2:
         return operands
@@ -218,6 +264,22 @@ def _aligned_series(operands):
     return aligned
 
 
+def _nullable_frame(frame):
+    return any(hasattr(dtype, "na_value") for dtype in frame.dtypes)
+
+
+def _frame_like(frame, values):
+    """A DataFrame of frame's index and columns holding values (float64, NaN for pd.NA)."""
+    return type(frame)(values, index=frame.index, columns=frame.columns)
+
+
+def _pandas_result(result, operands):
+    """A DataFrame result of nullable inputs as nullable float32, <NA> where the result is NaN."""
+    if _is_data_frame(result) and any(_is_data_frame(x) and _nullable_frame(x) for x in operands):
+        return result.astype("Float32").mask(result.isna())
+    return result
+
+
 class _Function(_typing.NamedTuple):
     """How a function of the package reads its arguments and calls its ufunc."""
 
@@ -228,7 +290,8 @@ class _Function(_typing.NamedTuple):
     positional: _typing.Tuple[str, ...]  # what positional arguments stand for
     ignored: _typing.Tuple[str, ...]  # S, T or P where the function does not take it
     method: _typing.Optional[str]  # its method keyword
-    temperature: bool  # whether it takes T, and so temperature_scale
+    temperature: bool  # whether it takes T or gives a temperature, and so temperature_scale
+    gives_temperature: bool  # a result in °C, on the scale of temperature_scale
     defaults: _typing.Dict[str, object]
     attributes: _typing.Dict[str, str]  # of an xarray result
 
@@ -300,11 +363,11 @@ def _call(function, values):
         out = _np.empty(_np.broadcast_shapes(*(value.shape for value in operands + ignored)), _np.float32)
     if out is not None:
         extra["out"] = out
-    result = function.ufunc(*_aligned_series(operands), *options, **extra)
-    if _is_data_array(result):
-        result.attrs.clear()
-        result.attrs.update(function.attributes)
-    return result
+    result = _pandas_result(function.ufunc(*_aligned_series(operands), *options, **extra), operands)
+    attributes = function.attributes
+    if function.gives_temperature:
+        attributes = {**attributes, "temperature_scale": _scale_name(values.get("temperature_scale"))}
+    return _described(result, function.name, attributes)
 
 
 def _call_masked(function, operands, options, out, where):
@@ -356,6 +419,7 @@ def _make_function(name, inputs, options, ufunc, masked_ufunc):
         ignored=tuple(n for n in _INPUT_NAMES if n not in inputs),
         method=next((option for option in options if option in _METHOD_CHOICES), None),
         temperature="temperature_scale" in options,
+        gives_temperature=described.attributes(name)["units"] == "degC",
         defaults={"reference_pressure": 0.0},
         attributes=described.attributes(name),
     )
@@ -464,6 +528,8 @@ from ._cast import (  # noqa: E402
     pressure_from_depth,
     salinity_from_conductivity,
     salinity_from_ratio,
+    t68_from_t90,
+    t90_from_t68,
 )
 
 from ._cnv import read_cnv  # noqa: E402  (Sea-Bird .cnv files)

@@ -8,12 +8,15 @@ element and the results are float32. The cast quantities work along one axis of 
 chunked along the other axes; xarray DataArrays come back as DataArrays with their coordinates (N² at the
 midpoints of the levels)."""
 
+import operator as _operator
+
 import numpy as _np
 
 from . import _nerlo
 from . import ufuncs as _ufuncs
 
 _UFUNCS = {name: ufunc for name, _inputs, _options, ufunc in _nerlo.cast_functions}
+_OPERAND_NAMES = {name: inputs for name, inputs, _options, _ufunc in _nerlo.cast_functions}
 for _name, _ufunc in _UFUNCS.items():
     setattr(_ufuncs, _name, _ufunc)
 del _name, _ufunc
@@ -57,20 +60,21 @@ _CONDUCTIVITY = {"long_name": "Conductivity", "standard_name": "sea_water_electr
 _RATIO = {"long_name": "Conductivity ratio", "units": "1"}
 _DEPTH = {"long_name": "Depth", "units": "m", "standard_name": "depth"}
 _PRESSURE = {"long_name": "Pressure", "units": "dbar", "standard_name": "sea_water_pressure"}
+_TEMPERATURE = {"long_name": "Temperature", "units": "degC", "standard_name": "sea_water_temperature"}
+_LIMITS = _nerlo.field_limits()
 
 
 def _apply(ufunc, operands, options, out, where, attributes):
-    """The ufunc; an xarray result describes itself by attributes, not by those of its first input."""
-    from . import _is_data_array
+    """The ufunc, its inputs checked and Series aligned as the property functions do; a pandas or xarray
+    result is named by its quantity and an xarray one described by attributes."""
+    from . import _aligned_series, _described, _operand, _pandas_result
 
+    operands = [_operand(name, value) for name, value in zip(_OPERAND_NAMES[ufunc.__name__], operands)]
     extra = {} if out is None else {"out": out}
     if where is not True:
         extra["where"] = where
-    result = ufunc(*operands, *options, **extra)
-    if _is_data_array(result):
-        result.attrs.clear()
-        result.attrs.update(attributes)
-    return result
+    result = _pandas_result(ufunc(*_aligned_series(operands), *options, **extra), operands)
+    return _described(result, ufunc.__name__, attributes)
 
 
 def salinity_from_conductivity(C, T, P, *, conductivity_unit="mS/cm", temperature_scale=None, out=None, where=True):
@@ -178,11 +182,12 @@ def conductivity_ratio(S, T, P, *, temperature_scale=None, out=None, where=True)
 
 def depth(P, latitude, *, out=None, where=True):
     """Depth, m (positive down), of a pressure at a latitude (Saunders and Fofonoff 1976, UNESCO 1983).
+    gsw's ``z_from_p`` is its negative (height, up) on TEOS-10's own formula.
 
     Parameters
     ----------
     P : array_like
-        Pressure, dbar.
+        Pressure, dbar, {pressure}; NaN outside (as nerlo-calc refuses it).
     latitude : array_like
         Degrees north; NaN beyond ±90.
 
@@ -194,12 +199,13 @@ def depth(P, latitude, *, out=None, where=True):
 
 def pressure_from_depth(z, latitude, *, out=None, where=True):
     """Pressure, dbar, at a depth: the inverse of :func:`depth` (its depth is z within a float ulp), not
-    Saunders' 1981 approximation.
+    Saunders' 1981 approximation. gsw's ``p_from_z`` takes the height, ``-z``.
 
     Parameters
     ----------
     z : array_like
-        Depth, m, positive down.
+        Depth, m, positive down, {depth}; NaN outside, and where the pressure there lies beyond
+        {pressure} dbar (as nerlo-calc refuses them).
     latitude : array_like
         Degrees north; NaN beyond ±90.
 
@@ -209,8 +215,33 @@ def pressure_from_depth(z, latitude, *, out=None, where=True):
     return _apply(_UFUNCS["pressure_from_depth"], (z, latitude), (), out, where, _PRESSURE)
 
 
+def t68_from_t90(T90, *, out=None, where=True):
+    """The IPTS-68 temperature, °C, of an ITS-90 one: T68 = 1.00024 T90 (the float nearest 1.00024, the
+    product rounded to float32), the conversion temperature_scale="its90" makes. Any value is converted
+    (a change of scale has no limits).
+
+    >>> print(nerlo.t68_from_t90(0.5))
+    0.50012
+    """
+    return _apply(_UFUNCS["t68_from_t90"], (T90,), (), out, where, {**_TEMPERATURE, "temperature_scale": "IPTS-68"})
+
+
+def t90_from_t68(T68, *, out=None, where=True):
+    """The ITS-90 temperature, °C, of an IPTS-68 one: T90 = T68 / 1.00024, rounded to float32, as the
+    functions that give a temperature do with temperature_scale="its90" (gsw's ``t90_from_t68``, in
+    double precision there).
+
+    >>> print(nerlo.t90_from_t68(nerlo.t68_from_t90(20)))
+    20.0
+    """
+    return _apply(_UFUNCS["t90_from_t68"], (T68,), (), out, where, {**_TEMPERATURE, "temperature_scale": "ITS-90"})
+
+
 for _function in (salinity_from_conductivity, conductivity_from_salinity, salinity_from_ratio, conductivity_ratio):
     _function.__doc__ = _function.__doc__.replace("{scale}", _SCALE_NOTE).replace("{pss78}", _PSS78_NOTE)
+for _function in (depth, pressure_from_depth):
+    _function.__doc__ = _function.__doc__.replace("{pressure}", "{0:g} to {1:g}".format(*_LIMITS["P"])).replace(
+        "{depth}", "{0:g} to {1:g}".format(*_LIMITS["z"]))
 del _function
 
 
@@ -218,39 +249,77 @@ def _is_dask(value):
     return type(value).__module__.split(".")[0] == "dask"
 
 
-def _along_axis(compute, arrays, axis, levels_out):
-    """compute(*stacks) over (profiles, levels) float32 stacks of the arrays broadcast, the levels on
-    axis; levels_out(n) is the number of levels of each result."""
+def _axis_number(axis, ndim):
+    if not -ndim <= axis < ndim:
+        raise getattr(_np, "exceptions", _np).AxisError(axis, ndim)
+    return axis % ndim
+
+
+class _Quantity:
+    """A quantity along the levels of casts: compute(stacks, excluded) over (profiles, levels) float32
+    stacks of its inputs and None or a bool stack of the levels left out, giving one (profiles, m) array
+    per result, m the levels or (between) one fewer; results names and describes each [(name, attrs)]."""
+
+    def __init__(self, compute, results, between=False):
+        self.compute = compute
+        self.results = results
+        self.between = between
+
+    def levels_out(self, n):
+        return max(n - 1, 0) if self.between else n
+
+    def wrap(self, outputs):
+        return outputs if len(outputs) > 1 else outputs[0]
+
+
+def _along_axis(quantity, arrays, axis):
+    """The quantity over numpy or dask arrays broadcast together, the levels on axis. A masked element
+    leaves its level out, and the results are masked arrays, masked where they hold no value."""
     if any(_is_dask(array) for array in arrays):
         import dask.array as da
 
         arrays = da.broadcast_arrays(*(da.asarray(array) for array in arrays))
+        if arrays[0].ndim == 0:
+            raise ValueError("a cast needs at least one axis of levels")
+        axis = _axis_number(axis, arrays[0].ndim)
         arrays = [da.moveaxis(array, axis, -1) for array in arrays]
         arrays = [array.rechunk({array.ndim - 1: -1}) for array in arrays]
-        n = arrays[0].shape[-1]
+        outputs = len(quantity.results)
 
         def block(*blocks):
-            return _along_axis(compute, blocks, -1, levels_out)
+            return _along_axis(quantity, blocks, -1)
 
-        outputs = da.apply_gufunc(
-            block, ",".join(["(n)"] * len(arrays)) + "->" + ",".join(["(m)"] * compute.outputs), *arrays,
-            output_dtypes=[_np.float32] * compute.outputs, output_sizes={"m": levels_out(n)},
+        results = da.apply_gufunc(
+            block, ",".join(["(n)"] * len(arrays)) + "->" + ",".join(["(m)"] * outputs), *arrays,
+            output_dtypes=[_np.float32] * outputs, output_sizes={"m": quantity.levels_out(arrays[0].shape[-1])},
             allow_rechunk=False, vectorize=False,
         )
-        outputs = outputs if isinstance(outputs, tuple) else (outputs,)
-        moved = tuple(da.moveaxis(output, -1, axis) for output in outputs)
-        return moved if compute.outputs > 1 else moved[0]
+        results = results if isinstance(results, tuple) else (results,)
+        return quantity.wrap(tuple(da.moveaxis(result, -1, axis) for result in results))
+    masked = any(isinstance(array, _np.ma.MaskedArray) for array in arrays)
     with _np.errstate(over="ignore", invalid="ignore"):
-        arrays = _np.broadcast_arrays(*(_np.asarray(array, dtype=_np.float32) for array in arrays))
-    if arrays[0].ndim == 0:
+        data = _np.broadcast_arrays(*(_np.asarray(_np.ma.getdata(array), dtype=_np.float32) for array in arrays))
+    if data[0].ndim == 0:
         raise ValueError("a cast needs at least one axis of levels")
-    moved = [_np.moveaxis(array, axis, -1) for array in arrays]
-    shape = moved[0].shape
-    stacks = [_np.ascontiguousarray(array.reshape(-1, shape[-1])) for array in moved]
-    results = compute(*stacks)
-    results = results if isinstance(results, tuple) else (results,)
-    shaped = tuple(_np.moveaxis(result.reshape(shape[:-1] + (result.shape[-1],)), -1, axis) for result in results)
-    return shaped if len(shaped) > 1 else shaped[0]
+    axis = _axis_number(axis, data[0].ndim)
+    shape = _np.moveaxis(data[0], axis, -1).shape
+    profiles = int(_np.prod(shape[:-1]))
+
+    def stack(array):
+        return _np.ascontiguousarray(_np.moveaxis(array, axis, -1).reshape(profiles, shape[-1]))
+
+    excluded = None
+    if masked:
+        excluded = _np.zeros(data[0].shape, dtype=bool)
+        for array in arrays:
+            excluded |= _np.ma.getmaskarray(array)
+        excluded = stack(excluded)
+    results = quantity.compute([stack(array) for array in data], excluded)
+    shaped = []
+    for result in results:
+        result = _np.moveaxis(result.reshape(shape[:-1] + (result.shape[-1],)), -1, axis)
+        shaped.append(_np.ma.MaskedArray(result, mask=_np.isnan(result)) if masked else result)
+    return quantity.wrap(tuple(shaped))
 
 
 def _midpoints(variable, dim):
@@ -259,51 +328,149 @@ def _midpoints(variable, dim):
             + variable.isel({dim: slice(1, None)}).astype(_np.float64)) / 2
 
 
-def _along_levels(compute, arrays, axis, levels_out, results):
-    """_along_axis, with xarray DataArrays among the arrays: they are broadcast (and aligned) together,
+def _along_data_arrays(quantity, arrays, axis):
+    """_along_axis with xarray DataArrays among the arrays: they are broadcast (and aligned) together,
     axis may name their dimension, and each result comes back as a DataArray over their dimensions and
-    coordinates, named and described by results [(name, attrs)]. A result one level shorter (N²) sits
-    between the levels: a numeric coordinate along them is taken at the midpoints, another dropped."""
+    coordinates. A result one level shorter (N²) sits between the levels: a numeric coordinate along them
+    is taken at the midpoints, another dropped."""
     from . import _is_data_array
-
-    if not any(_is_data_array(array) for array in arrays):
-        return _along_axis(compute, arrays, axis, levels_out)
     import xarray as xr
 
     broadcast = iter(xr.broadcast(*(array for array in arrays if _is_data_array(array))))
     arrays = [next(broadcast) if _is_data_array(array) else array for array in arrays]
     template = next(array for array in arrays if _is_data_array(array))
-    if isinstance(axis, str):
-        axis = template.get_axis_num(axis)
+    if template.ndim == 0:
+        raise ValueError("a cast needs at least one axis of levels")
+    axis = template.get_axis_num(axis) if isinstance(axis, str) else _axis_number(axis, template.ndim)
     dim = template.dims[axis]
-    outputs = _along_axis(compute, [array.data if _is_data_array(array) else array for array in arrays], axis,
-                          levels_out)
+    outputs = _along_axis(quantity, [array.data if _is_data_array(array) else array for array in arrays], axis)
     outputs = outputs if isinstance(outputs, tuple) else (outputs,)
     if outputs[0].ndim != template.ndim:  # a plain array added dimensions the DataArrays do not name
-        return outputs if len(outputs) > 1 else outputs[0]
+        return quantity.wrap(outputs)
     coords = {}
-    between = outputs[0].shape[axis] != template.shape[axis]
     for name, coordinate in template.coords.items():
-        if not between or dim not in coordinate.dims:
+        if not quantity.between or dim not in coordinate.dims:
             coords[name] = coordinate.variable
         elif _np.issubdtype(coordinate.dtype, _np.number):
             coords[name] = _midpoints(coordinate.variable, dim)
-    wrapped = tuple(xr.DataArray(output, dims=template.dims, coords=coords, name=name, attrs=dict(attrs))
-                    for output, (name, attrs) in zip(outputs, results))
-    return wrapped if len(wrapped) > 1 else wrapped[0]
+    return quantity.wrap(tuple(xr.DataArray(output, dims=template.dims, coords=coords, name=name, attrs=dict(attrs))
+                               for output, (name, attrs) in zip(outputs, quantity.results)))
 
 
-class _Compute:
-    def __init__(self, function, outputs):
-        self.function = function
-        self.outputs = outputs
+def _between(index):
+    """The labels of the pairs of neighbouring levels: a numeric index at its midpoints, another as the
+    positions of the pairs."""
+    import pandas as pd
 
-    def __call__(self, *stacks):
-        return self.function(*stacks)
+    if index.dtype.kind in "iuf" and len(index) > 0:
+        values = index.to_numpy(dtype=_np.float64)
+        return pd.Index((values[:-1] + values[1:]) / 2, name=index.name)
+    return pd.RangeIndex(max(len(index) - 1, 0), name=index.name)
 
 
-def n2(S, T, P, latitude, axis=0, *, lapse_rate=None, temperature_scale=None):
-    """The Brunt–Väisälä frequency squared, s⁻², between neighbouring levels of casts.
+def _pandas_values(value, nullable):
+    """The values of a Series or DataFrame as float (pd.NA as NaN); nullable[0] set where it has pd.NA."""
+    from . import _is_data_frame
+
+    dtypes = value.dtypes if _is_data_frame(value) else [value.dtype]
+    if any(hasattr(dtype, "na_value") for dtype in dtypes):
+        nullable[0] = True
+        return value.to_numpy(dtype=_np.float64, na_value=_np.nan)
+    return value.to_numpy()
+
+
+def _along_pandas(quantity, arrays, axis):
+    """_along_axis with pandas among the arrays. Series are aligned on their indexes and the results are
+    Series over that index; DataFrames (the levels along axis, 0: the rows) are aligned on both axes and
+    the results are DataFrames, a Series among them taken along the levels. A result between the levels
+    (N²) has a numeric index at the midpoints. pandas' nullable arrays give nullable float32, <NA> where
+    a result has no value."""
+    import pandas as pd
+    from . import _is_data_frame, _is_series
+
+    if isinstance(axis, str):
+        raise TypeError(f"axis must be an integer for pandas objects, not {axis!r}")
+    frames = [array for array in arrays if _is_data_frame(array)]
+    series = [array for array in arrays if _is_series(array)]
+    nullable = [False]
+    if frames:
+        axis = _axis_number(axis, 2)
+        frame = frames[0]
+        for other in frames[1:]:
+            frame, _ = frame.align(other, join="outer")
+        levels, across = (frame.index, frame.columns) if axis == 0 else (frame.columns, frame.index)
+        for other in series:
+            levels = levels.union(other.index) if not other.index.equals(levels) else levels
+        index, columns = (levels, across) if axis == 0 else (across, levels)
+        values = []
+        for array in arrays:
+            if _is_data_frame(array):
+                array = _pandas_values(array.reindex(index=index, columns=columns), nullable)
+            elif _is_series(array):
+                array = _pandas_values(array.reindex(levels), nullable)
+                array = array[:, None] if axis == 0 else array[None, :]
+            values.append(array)
+        outputs = _along_axis(quantity, values, axis)
+        outputs = outputs if isinstance(outputs, tuple) else (outputs,)
+        if quantity.between:
+            index, columns = (_between(index), columns) if axis == 0 else (index, _between(columns))
+        results = []
+        for output, (name, _attrs) in zip(outputs, quantity.results):
+            result = pd.DataFrame(output, index=index, columns=columns)
+            results.append(result.astype("Float32").mask(result.isna()) if nullable[0] else result)
+        return quantity.wrap(tuple(results))
+    index = series[0].index
+    for other in series[1:]:
+        if not other.index.equals(index):
+            index = index.union(other.index)
+    values = [_pandas_values(array.reindex(index), nullable) if _is_series(array) else array for array in arrays]
+    outputs = _along_axis(quantity, values, axis)
+    outputs = outputs if isinstance(outputs, tuple) else (outputs,)
+    if outputs[0].ndim != 1:  # a plain array added dimensions the Series do not have
+        return quantity.wrap(outputs)
+    index = _between(index) if quantity.between else index
+    results = []
+    for output, (name, _attrs) in zip(outputs, quantity.results):
+        data = pd.arrays.FloatingArray(output, _np.isnan(output)) if nullable[0] else output
+        results.append(pd.Series(data, index=index, name=name))
+    return quantity.wrap(tuple(results))
+
+
+_CAST_INPUT_NAMES = ("S", "T", "P", "latitude")
+
+
+def _along_levels(quantity, arrays, axis):
+    """The quantity of casts over any container of the inputs (S, T, P and the latitude, in that order),
+    each checked as the element-wise functions check theirs."""
+    from . import _is_data_array, _is_data_frame, _is_series, _operand
+
+    arrays = [_operand(name, array) for name, array in zip(_CAST_INPUT_NAMES, arrays)]
+    if not isinstance(axis, str):
+        try:
+            axis = _operator.index(axis)
+        except TypeError:
+            raise TypeError(f"axis must be an integer, or a dimension's name for xarray, not {axis!r}") from None
+    if any(_is_data_array(array) for array in arrays):
+        return _along_data_arrays(quantity, arrays, axis)
+    if any(_is_series(array) or _is_data_frame(array) for array in arrays):
+        return _along_pandas(quantity, arrays, axis)
+    if isinstance(axis, str):
+        raise TypeError(f"axis may name a dimension only of xarray DataArrays, not of arrays ({axis!r})")
+    return _along_axis(quantity, arrays, axis)
+
+
+_LEVELS_NOTE = """Levels are taken as nerlo-calc takes a cast's rows: a level with an input that is NaN (a bad
+    flag), masked, pandas' NA or outside the calculator's limits (S {S}, T {T} °C as given, P {P} dbar{lat}),
+    and a level whose pressure does not exceed that of the last level taken above it, are left out of the
+    profile: their results are NaN (masked, for masked inputs) and the levels below are computed from the
+    others, as if the level were not there."""
+
+# gsw's Nsquared without a latitude takes 9.7963 m s⁻²; the formula here needs depths too, so a latitude.
+_DEFAULT_LATITUDE = 45.0
+
+
+def n2(S, T, P, latitude=None, axis=0, *, lapse_rate=None, temperature_scale=None):
+    """The Brunt–Väisälä frequency squared, s⁻², between neighbouring levels of casts (gsw's Nsquared).
 
     Both levels are brought adiabatically to their mean pressure (the potential temperature by
     lapse_rate) and their potential densities differenced there, in double precision; gravity is UNESCO
@@ -314,8 +481,10 @@ def n2(S, T, P, latitude, axis=0, *, lapse_rate=None, temperature_scale=None):
     S, T, P : array_like
         Practical salinity, temperature (°C), pressure (dbar), broadcast together; the levels along axis
         in increasing pressure.
-    latitude : array_like
-        Degrees north, broadcast with them (one per cast, or per level).
+    latitude : array_like, optional
+        Degrees north, broadcast with them (one per cast, or per level). Without it, 45°: gravity
+        {gravity} m s⁻² at the surface (UNESCO 1983's formula), the depths of that latitude; N² is then
+        within 0.6 % of that at any latitude.
     axis : int or str
         The axis of the levels (0, pressure first, by default), or its dimension's name for xarray.
     lapse_rate : {"bryden", "eos80"}
@@ -325,25 +494,33 @@ def n2(S, T, P, latitude, axis=0, *, lapse_rate=None, temperature_scale=None):
     Returns
     -------
     (N², mid pressures) : float32 arrays
-        One level fewer than the casts along axis. Where a pressure does not exceed the one above it,
-        N² is NaN.
+        One level fewer than the casts along axis: element i belongs between level i + 1 and the level
+        taken above it (level i, unless that was left out: then the N² spans the gap, and its mid
+        pressure says so), NaN where level i + 1 is left out. DataArrays for DataArrays (named n2 and
+        pressure, a numeric coordinate along the levels at its midpoints), Series or DataFrames for pandas
+        (a numeric index at its midpoints).
+
+    Notes
+    -----
+    {levels}
     """
     method = _np.int_(_method("lapse_rate", lapse_rate))
     scale = _scale(temperature_scale)
-    compute = _Compute(lambda s, t, p, lat: _nerlo.cast_n2(s, t, p, lat, method, scale), 2)
-    return _along_levels(compute, [S, T, P, latitude], axis, lambda n: max(n - 1, 0), [
-        ("n2", {"long_name": "Brunt-Vaisala frequency squared", "units": "s-2",
-                "standard_name": "square_of_brunt_vaisala_frequency_in_sea_water"}),
-        ("pressure", {"long_name": "Mean pressure of the neighbouring levels", "units": "dbar",
-                      "standard_name": "sea_water_pressure"}),
-    ])
+    quantity = _Quantity(
+        lambda stacks, excluded: _nerlo.cast_n2(*stacks, excluded, method, scale),
+        [("n2", {"long_name": "Brunt-Vaisala frequency squared", "units": "s-2",
+                 "standard_name": "square_of_brunt_vaisala_frequency_in_sea_water"}),
+         ("pressure", {"long_name": "Mean pressure of the neighbouring levels", "units": "dbar",
+                       "standard_name": "sea_water_pressure"})],
+        between=True)
+    return _along_levels(quantity, [S, T, P, _DEFAULT_LATITUDE if latitude is None else latitude], axis)
 
 
 def geopotential_anomaly(S, T, P, axis=0, reference_pressure=None, *, temperature_scale=None):
     """The geopotential anomaly, m² s⁻² (J/kg), at every level of casts: the specific volume anomaly
     (against S = 35, T = 0 °C) integrated over pressure from the sea surface by the trapezoidal rule, the
     first level's taken as constant above it (python-seawater's gpan); with reference_pressure, integrated
-    from that pressure instead (the dynamic height relative to it; GSW's geo_strf_dyn_height is its
+    from that pressure instead (the dynamic height relative to it; gsw's geo_strf_dyn_height is its
     negative). NaN at every level of a cast whose last level is above the reference pressure.
 
     Parameters
@@ -356,12 +533,23 @@ def geopotential_anomaly(S, T, P, axis=0, reference_pressure=None, *, temperatur
     reference_pressure : float, optional
         dbar.
     {scale}
+
+    Returns
+    -------
+    float32 array
+        The shape of the casts (a DataArray, Series or DataFrame for such inputs, named
+        geopotential_anomaly).
+
+    Notes
+    -----
+    {levels}
     """
     scale = _scale(temperature_scale)
     reference = None if reference_pressure is None else float(reference_pressure)
-    compute = _Compute(lambda s, t, p: _nerlo.cast_geopotential_anomaly(s, t, p, reference, scale), 1)
-    return _along_levels(compute, [S, T, P], axis, lambda n: n, [
-        ("geopotential_anomaly", {"long_name": "Geopotential anomaly", "units": "m2 s-2"})])
+    quantity = _Quantity(
+        lambda stacks, excluded: (_nerlo.cast_geopotential_anomaly(*stacks, excluded, reference, scale),),
+        [("geopotential_anomaly", {"long_name": "Geopotential anomaly", "units": "m2 s-2"})])
+    return _along_levels(quantity, [S, T, P], axis)
 
 
 def mean_sound_speed(S, T, P, latitude, axis=0, *, sound_speed=None, temperature_scale=None):
@@ -381,17 +569,41 @@ def mean_sound_speed(S, T, P, latitude, axis=0, *, sound_speed=None, temperature
     sound_speed : {"wilson", "eos80", "chen-millero", "chen-millero-li"}
         The sound speed formula (the calculator's default, "eos80").
     {scale}
+
+    Returns
+    -------
+    float32 array
+        The shape of the casts (a DataArray, Series or DataFrame for such inputs, named
+        mean_sound_speed); from the first level taken.
+
+    Notes
+    -----
+    {levels}
     """
     method = _np.int_(_method("sound_speed", sound_speed))
     scale = _scale(temperature_scale)
-    compute = _Compute(lambda s, t, p, lat: _nerlo.cast_mean_sound_speed(s, t, p, lat, method, scale), 1)
-    return _along_levels(compute, [S, T, P, latitude], axis, lambda n: n, [
-        ("mean_sound_speed", {"long_name": "Mean sound speed from the first level", "units": "m s-1"})])
+    quantity = _Quantity(
+        lambda stacks, excluded: (_nerlo.cast_mean_sound_speed(*stacks, excluded, method, scale),),
+        [("mean_sound_speed", {"long_name": "Mean sound speed from the first level", "units": "m s-1"})])
+    return _along_levels(quantity, [S, T, P, latitude], axis)
 
 
-for _function in (n2, geopotential_anomaly, mean_sound_speed):
-    _function.__doc__ = _function.__doc__.replace("{scale}", _SCALE_NOTE)
-del _function
+def _gravity_at_surface(latitude):
+    """UNESCO 1983's gravity at the sea surface, m s⁻², for the docstring."""
+    sine_squared = _np.sin(_np.radians(latitude)) ** 2
+    return 9.780318 * (1.0 + (5.2788e-3 + 2.36e-5 * sine_squared) * sine_squared)
+
+
+def _limits_text(letter):
+    return "{0:g} to {1:g}".format(*_LIMITS[letter])
+
+
+for _function, _latitude in ((n2, True), (geopotential_anomaly, False), (mean_sound_speed, True)):
+    _function.__doc__ = _function.__doc__.replace("{scale}", _SCALE_NOTE).replace("{levels}", _LEVELS_NOTE.format(
+        S=_limits_text("S"), T=_limits_text("T"), P=_limits_text("P"),
+        lat=", latitude " + _limits_text("lat") if _latitude else "")).replace(
+        "{gravity}", f"{_gravity_at_surface(_DEFAULT_LATITUDE):.4f}")
+del _function, _latitude
 
 NAMES = [
     "salinity_from_conductivity",
@@ -400,6 +612,8 @@ NAMES = [
     "conductivity_ratio",
     "depth",
     "pressure_from_depth",
+    "t68_from_t90",
+    "t90_from_t68",
     "n2",
     "geopotential_anomaly",
     "mean_sound_speed",

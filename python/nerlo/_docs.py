@@ -188,14 +188,16 @@ def docstring(function, functions, properties, method_choices):
         lines.append(f'{method}, method : str, default "{choice.default}"')
         lines += [_bullet(_method_text(method, word)) for word in choice.words]
     if "temperature_scale" in parameters:
-        lines += [
-            'temperature_scale : {"ipts68", "its90"}, default "ipts68"',
-            _wrap(
-                'The scale of T. "ipts68": IPTS-68, which the UNESCO 1983 formulas take (the calculator\'s '
-                'own numbers). "its90": ITS-90, as CTDs, TEOS-10 and gsw give it; T68 = 1.00024 T90, '
-                "rounded to float32, before the formulas. The limits apply to T as given."
-            ),
-        ]
+        takes_t = parameters["T"].kind.name == "POSITIONAL_OR_KEYWORD"
+        gives_t = described.attributes(name)["units"] == "degC"
+        of = {(True, False): "T", (True, True): "T and of the result", (False, True): "the result"}
+        text = (f'The scale of {of[takes_t, gives_t]}. "ipts68": IPTS-68, which the UNESCO 1983 formulas '
+                'take (the calculator\'s own numbers). "its90": ITS-90, as CTDs, TEOS-10 and gsw give it')
+        if takes_t:
+            text += "; T68 = 1.00024 T90, rounded to float32, before the formulas. The limits apply to T as given"
+        if gives_t:
+            text += "; the result comes back as T90 = T68 / 1.00024, rounded to float32"
+        lines += ['temperature_scale : {"ipts68", "its90"}, default "ipts68"', _wrap(text + ".")]
     lines += [
         "out : numpy.ndarray of float32, optional",
         _wrap("Where to put the result (of the broadcast shape), as for any ufunc."),

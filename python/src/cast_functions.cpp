@@ -1,6 +1,7 @@
 #include "cast_functions.hpp"
 
 #include "cast.hpp"
+#include "input_fields.hpp"
 #include "seawater.hpp"
 #include "seawater_arrays.hpp"
 
@@ -15,6 +16,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace py = pybind11;
 
@@ -34,7 +36,9 @@ enum class CastQuantity {
     salinityFromRatio,
     conductivityRatio,
     depth,
-    pressureFromDepth
+    pressureFromDepth,
+    ipts68FromIts90,
+    its90FromIpts68
 };
 
 struct CastUfunc {
@@ -42,22 +46,49 @@ struct CastUfunc {
     bool takesUnit;
 };
 
-bool takesTemperature(CastQuantity quantity) {
-    return quantity != CastQuantity::depth && quantity != CastQuantity::pressureFromDepth;
+bool takesTemperatureScale(CastQuantity quantity) {
+    return quantity != CastQuantity::depth && quantity != CastQuantity::pressureFromDepth &&
+           quantity != CastQuantity::ipts68FromIts90 && quantity != CastQuantity::its90FromIpts68;
+}
+
+bool within(float value, InputId input) {
+    const InputEntry& limits = inputEntry(input);
+    return value >= limits.lower && value <= limits.upper;
+}
+
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+
+// NaN where an input lies outside the calculator's limits for it (NaN is outside too).
+void limitTo(std::span<const float> values, InputId input, std::span<float> results) {
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        results[i] = within(values[i], input) ? results[i] : notANumber;
+    }
 }
 
 void castKernel(const void* context, const float* const* inputs, const long* options, std::size_t count,
                 float* out) {
     const CastUfunc& ufunc = *static_cast<const CastUfunc*>(context);
     const std::span<float> results(out, count);
-    if (!takesTemperature(ufunc.quantity)) {
-        const std::span<const float> first(inputs[0], count), latitude(inputs[1], count);
-        if (ufunc.quantity == CastQuantity::depth) {
-            arrays::depthFromPressure(first, latitude, results);
-        } else {
-            arrays::pressureFromDepth(first, latitude, results);
-        }
+    const std::span<const float> first(inputs[0], count);
+    switch (ufunc.quantity) {
+    case CastQuantity::depth:
+        arrays::depthFromPressure(first, {inputs[1], count}, results);
+        limitTo(first, input::pressure, results);
         return;
+    case CastQuantity::pressureFromDepth:
+        // As nerlo-calc: a depth within its limits, and the pressure there within the pressure's.
+        arrays::pressureFromDepth(first, {inputs[1], count}, results);
+        limitTo(first, input::depth, results);
+        limitTo(results, input::pressure, results);
+        return;
+    case CastQuantity::ipts68FromIts90: // a change of scale, not bound to the fields' limits
+        arrays::ipts68FromIts90(first, results);
+        return;
+    case CastQuantity::its90FromIpts68:
+        arrays::its90FromIpts68(first, results);
+        return;
+    default:
+        break;
     }
     const long unit = ufunc.takesUnit ? options[0] : 0;
     const long scale = options[ufunc.takesUnit ? 1 : 0];
@@ -66,7 +97,7 @@ void castKernel(const void* context, const float* const* inputs, const long* opt
         std::fill(results.begin(), results.end(), std::numeric_limits<float>::quiet_NaN());
         return;
     }
-    const std::span<const float> first(inputs[0], count), P(inputs[2], count);
+    const std::span<const float> P(inputs[2], count);
     std::span<const float> T(inputs[1], count);
     std::array<float, ufuncBlockSize> converted;
     if (scale == its90Scale) {
@@ -88,10 +119,13 @@ void castKernel(const void* context, const float* const* inputs, const long* opt
         arrays::conductivityRatio(first, T, P, results);
         break;
     }
+    limitTo(P, input::pressure, results);
 }
 
 // A stack of profiles, (profiles, levels), float32 in C order.
 using Profiles = py::array_t<float, py::array::c_style | py::array::forcecast>;
+// True where the caller leaves a level out (a masked element), of the profiles' shape.
+using Excluded = std::optional<py::array_t<bool, py::array::c_style | py::array::forcecast>>;
 
 struct ProfileStack {
     std::size_t profiles;
@@ -106,23 +140,59 @@ ProfileStack stackOf(const Profiles& S, const Profiles& T, const Profiles& P) {
     return {static_cast<std::size_t>(S.shape(0)), static_cast<std::size_t>(S.shape(1))};
 }
 
-void requireShape(const Profiles& array, const ProfileStack& stack, const char* name) {
+template <typename Array> void requireShape(const Array& array, const ProfileStack& stack, const char* name) {
     if (array.ndim() != 2 || static_cast<std::size_t>(array.shape(0)) != stack.profiles ||
         static_cast<std::size_t>(array.shape(1)) != stack.levels) {
         throw py::value_error(std::string(name) + " must have the profiles' shape");
     }
 }
 
-// Temperatures of one profile on IPTS-68.
-std::span<const float> onScale(const float* T, std::size_t levels, long scale,
-                               std::vector<float>& converted) {
-    if (scale != its90Scale) {
-        return {T, levels};
+// The levels of one profile that enter its quantities, as nerlo-calc takes a cast's rows: a level the
+// caller leaves out, one with an input that is NaN or outside the calculator's limits (T as given), and
+// one whose pressure does not exceed that of the level kept above it are left out, and the quantities
+// are computed over the others. T is kept on IPTS-68.
+class ProfileLevels {
+public:
+    void gather(const Profiles& S, const Profiles& T, const Profiles& P, const Profiles* latitude,
+                const Excluded& excluded, std::size_t profile, std::size_t levels, long scale) {
+        rows_.clear();
+        S_.clear();
+        T_.clear();
+        P_.clear();
+        latitude_.clear();
+        const std::size_t at = profile * levels;
+        const float* s = S.data() + at;
+        const float* t = T.data() + at;
+        const float* p = P.data() + at;
+        const float* lat = latitude != nullptr ? latitude->data() + at : nullptr;
+        const bool* left = excluded ? excluded->data() + at : nullptr;
+        for (std::size_t i = 0; i < levels; ++i) {
+            const bool admitted = within(s[i], input::salinity) && within(t[i], input::temperature) &&
+                                  within(p[i], input::pressure) &&
+                                  (lat == nullptr || within(lat[i], input::latitude));
+            if (!admitted || (left != nullptr && left[i]) || (!P_.empty() && !(p[i] > P_.back()))) {
+                continue;
+            }
+            rows_.push_back(i);
+            S_.push_back(s[i]);
+            T_.push_back(scale == its90Scale ? static_cast<float>(ipts68FromIts90(t[i])) : t[i]);
+            P_.push_back(p[i]);
+            if (lat != nullptr) {
+                latitude_.push_back(lat[i]);
+            }
+        }
     }
-    converted.resize(levels);
-    arrays::ipts68FromIts90({T, levels}, converted);
-    return converted;
-}
+
+    arrays::Columns cast() const { return {S_, T_, P_}; }
+    std::span<const float> latitude() const { return latitude_; }
+    std::size_t size() const { return rows_.size(); }
+    // The position in the profile of kept level k.
+    std::size_t row(std::size_t k) const { return rows_[k]; }
+
+private:
+    std::vector<std::size_t> rows_;
+    std::vector<float> S_, T_, P_, latitude_;
+};
 
 MethodSettings methodsOf(long lapseRate, long soundSpeed) {
     MethodSettings methods;
@@ -131,10 +201,16 @@ MethodSettings methodsOf(long lapseRate, long soundSpeed) {
     return methods;
 }
 
+// N² between neighbouring kept levels; the pair of levels a and b (b the next kept below a) is written at
+// b - 1, where the pair of b and the level above it is, so that a level left out leaves its own pair
+// NaN and the one below it spans the gap.
 py::tuple castN2(const Profiles& S, const Profiles& T, const Profiles& P, const Profiles& latitude,
-                 long lapseRate, long scale) {
+                 const Excluded& excluded, long lapseRate, long scale) {
     const ProfileStack stack = stackOf(S, T, P);
     requireShape(latitude, stack, "latitude");
+    if (excluded) {
+        requireShape(*excluded, stack, "the mask");
+    }
     const std::size_t pairs = stack.levels == 0 ? 0 : stack.levels - 1;
     py::array_t<float> n2({stack.profiles, pairs});
     py::array_t<float> mid({stack.profiles, pairs});
@@ -143,58 +219,76 @@ py::tuple castN2(const Profiles& S, const Profiles& T, const Profiles& P, const 
     float* midOut = mid.mutable_data();
     {
         py::gil_scoped_release computing;
-        std::vector<float> converted;
+        std::fill_n(n2Out, stack.profiles * pairs, notANumber);
+        std::fill_n(midOut, stack.profiles * pairs, notANumber);
+        ProfileLevels kept;
+        std::vector<float> keptN2, keptMid;
         for (std::size_t k = 0; k < stack.profiles; ++k) {
-            const std::size_t at = k * stack.levels;
-            const arrays::Columns cast{{S.data() + at, stack.levels},
-                                       onScale(T.data() + at, stack.levels, scale, converted),
-                                       {P.data() + at, stack.levels}};
-            cast::bruntVaisalaFrequencySquared(cast, {latitude.data() + at, stack.levels}, methods,
-                                               {n2Out + k * pairs, pairs}, {midOut + k * pairs, pairs});
+            kept.gather(S, T, P, &latitude, excluded, k, stack.levels, scale);
+            if (kept.size() < 2) {
+                continue;
+            }
+            keptN2.resize(kept.size() - 1);
+            keptMid.resize(kept.size() - 1);
+            cast::bruntVaisalaFrequencySquared(kept.cast(), kept.latitude(), methods, keptN2, keptMid);
+            for (std::size_t j = 1; j < kept.size(); ++j) {
+                n2Out[k * pairs + kept.row(j) - 1] = keptN2[j - 1];
+                midOut[k * pairs + kept.row(j) - 1] = keptMid[j - 1];
+            }
         }
     }
     return py::make_tuple(n2, mid);
 }
 
-py::array_t<float> castGeopotentialAnomaly(const Profiles& S, const Profiles& T, const Profiles& P,
-                                           std::optional<float> referencePressure, long scale) {
+// A quantity at every kept level of each profile, NaN at the others: compute(kept, out) over the kept
+// levels.
+template <typename Compute>
+py::array_t<float> atEveryLevel(const Profiles& S, const Profiles& T, const Profiles& P,
+                                const Profiles* latitude, const Excluded& excluded, long scale,
+                                Compute&& compute) {
     const ProfileStack stack = stackOf(S, T, P);
+    if (latitude != nullptr) {
+        requireShape(*latitude, stack, "latitude");
+    }
+    if (excluded) {
+        requireShape(*excluded, stack, "the mask");
+    }
     py::array_t<float> result({stack.profiles, stack.levels});
     float* out = result.mutable_data();
     {
         py::gil_scoped_release computing;
-        std::vector<float> converted;
+        std::fill_n(out, stack.profiles * stack.levels, notANumber);
+        ProfileLevels kept;
+        std::vector<float> values;
         for (std::size_t k = 0; k < stack.profiles; ++k) {
-            const std::size_t at = k * stack.levels;
-            const arrays::Columns cast{{S.data() + at, stack.levels},
-                                       onScale(T.data() + at, stack.levels, scale, converted),
-                                       {P.data() + at, stack.levels}};
-            cast::geopotentialAnomaly(cast, referencePressure, {out + at, stack.levels});
+            kept.gather(S, T, P, latitude, excluded, k, stack.levels, scale);
+            values.resize(kept.size());
+            compute(kept, std::span<float>(values));
+            for (std::size_t j = 0; j < kept.size(); ++j) {
+                out[k * stack.levels + kept.row(j)] = values[j];
+            }
         }
     }
     return result;
 }
 
+py::array_t<float> castGeopotentialAnomaly(const Profiles& S, const Profiles& T, const Profiles& P,
+                                           const Excluded& excluded, std::optional<float> referencePressure,
+                                           long scale) {
+    return atEveryLevel(S, T, P, nullptr, excluded, scale,
+                        [&](const ProfileLevels& kept, std::span<float> out) {
+                            cast::geopotentialAnomaly(kept.cast(), referencePressure, out);
+                        });
+}
+
 py::array_t<float> castMeanSoundSpeed(const Profiles& S, const Profiles& T, const Profiles& P,
-                                      const Profiles& latitude, long soundSpeed, long scale) {
-    const ProfileStack stack = stackOf(S, T, P);
-    requireShape(latitude, stack, "latitude");
-    py::array_t<float> result({stack.profiles, stack.levels});
+                                      const Profiles& latitude, const Excluded& excluded, long soundSpeed,
+                                      long scale) {
     const MethodSettings methods = methodsOf(0, soundSpeed);
-    float* out = result.mutable_data();
-    {
-        py::gil_scoped_release computing;
-        std::vector<float> converted;
-        for (std::size_t k = 0; k < stack.profiles; ++k) {
-            const std::size_t at = k * stack.levels;
-            const arrays::Columns cast{{S.data() + at, stack.levels},
-                                       onScale(T.data() + at, stack.levels, scale, converted),
-                                       {P.data() + at, stack.levels}};
-            cast::meanSoundSpeed(cast, {latitude.data() + at, stack.levels}, methods,
-                                 {out + at, stack.levels});
-        }
-    }
-    return result;
+    return atEveryLevel(S, T, P, &latitude, excluded, scale,
+                        [&](const ProfileLevels& kept, std::span<float> out) {
+                            cast::meanSoundSpeed(kept.cast(), kept.latitude(), methods, out);
+                        });
 }
 
 } // namespace
@@ -211,7 +305,7 @@ std::vector<FunctionUfunc> castUfuncs() {
         if (takesUnit) {
             definition.options.emplace_back("conductivity_unit");
         }
-        if (takesTemperature(quantity)) {
+        if (takesTemperatureScale(quantity)) {
             definition.options.emplace_back("temperature_scale");
         }
         definition.kernel = &castKernel;
@@ -233,6 +327,10 @@ std::vector<FunctionUfunc> castUfuncs() {
         "Depth, m, of a pressure: operands P, latitude.");
     add(CastQuantity::pressureFromDepth, "pressure_from_depth", {"z", "latitude"}, false,
         "Pressure, dbar, at a depth: operands z, latitude.");
+    add(CastQuantity::ipts68FromIts90, "t68_from_t90", {"T90"}, false,
+        "IPTS-68 temperature of an ITS-90 one: T68 = 1.00024 T90, rounded.");
+    add(CastQuantity::its90FromIpts68, "t90_from_t68", {"T68"}, false,
+        "ITS-90 temperature of an IPTS-68 one: T90 = T68 / 1.00024, rounded.");
     return functions;
 }
 
@@ -244,12 +342,15 @@ void defineCastFunctions(py::module_& module) {
     }
     // (name, float operands, integer operands, ufunc) of every element-wise function of a cast
     module.attr("cast_functions") = py::tuple(functions);
+    // The quantities along (profiles, levels) stacks; excluded is None or True where a level is left out.
     module.def("cast_n2", &castN2, py::arg("S"), py::arg("T"), py::arg("P"), py::arg("latitude"),
-               py::arg("lapse_rate"), py::arg("temperature_scale"));
+               py::arg("excluded"), py::arg("lapse_rate"), py::arg("temperature_scale"));
     module.def("cast_geopotential_anomaly", &castGeopotentialAnomaly, py::arg("S"), py::arg("T"),
-               py::arg("P"), py::arg("reference_pressure"), py::arg("temperature_scale"));
+               py::arg("P"), py::arg("excluded"), py::arg("reference_pressure"),
+               py::arg("temperature_scale"));
     module.def("cast_mean_sound_speed", &castMeanSoundSpeed, py::arg("S"), py::arg("T"), py::arg("P"),
-               py::arg("latitude"), py::arg("sound_speed"), py::arg("temperature_scale"));
+               py::arg("latitude"), py::arg("excluded"), py::arg("sound_speed"),
+               py::arg("temperature_scale"));
 }
 
 } // namespace nerlo::python

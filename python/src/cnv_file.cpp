@@ -6,7 +6,15 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -19,11 +27,33 @@ namespace nerlo::python {
 
 namespace {
 
+// The bytes of the file descriptor Python hands over (a file opened for reading, blocking).
+class DescriptorSource final : public readers::ByteSource {
+public:
+    explicit DescriptorSource(int fd) : fd_(fd) {}
+    std::ptrdiff_t readSome(char* buffer, std::size_t size) override {
+        for (;;) {
+#ifdef _WIN32
+            const std::ptrdiff_t count =
+                _read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+#else
+            const std::ptrdiff_t count = ::read(fd_, buffer, size);
+#endif
+            if (count >= 0 || errno != EINTR) {
+                return count;
+            }
+        }
+    }
+
+private:
+    int fd_;
+};
+
 // The scan's values, in column order: the bad flag and cells that are not numbers are NaN, and so is a
 // scan of too many or too few values (a notice says so, as nerlo-calc's message for its row).
-void addScan(std::string_view text, std::uint64_t lineNumber, cli::CnvHeader& header,
+void addScan(std::string_view text, std::uint64_t lineNumber, readers::CnvHeader& header,
              std::vector<std::string_view>& cells, std::vector<double>& values) {
-    cli::splitBlankSeparated(text, cells);
+    readers::splitBlankSeparated(text, cells);
     if (cells.empty()) {
         return; // a blank line
     }
@@ -36,7 +66,7 @@ void addScan(std::string_view text, std::uint64_t lineNumber, cli::CnvHeader& he
         return;
     }
     for (const std::string_view cell : cells) {
-        const std::optional<double> value = cli::plainNumber(cell);
+        const std::optional<double> value = readers::plainNumber(cell);
         values.push_back(!value || (header.badFlag && *value == *header.badFlag) ? missing : *value);
     }
 }
@@ -44,23 +74,24 @@ void addScan(std::string_view text, std::uint64_t lineNumber, cli::CnvHeader& he
 // The .cnv file open on fd, read as nerlo-calc reads it: a dict of the header's columns, bad flag,
 // latitude, notices and lines, and the scans as a float64 array of one row per scan.
 py::dict readCnv(int fd) {
-    cli::LineReader reader(fd);
-    cli::CnvHeader header;
+    DescriptorSource source(fd);
+    readers::LineReader reader(source);
+    readers::CnvHeader header;
     std::vector<std::string> headerLines;
-    cli::TextLine line;
+    readers::TextLine line;
     bool inHeader = true;
     std::vector<std::string_view> cells;
     std::vector<double> values;
     {
         py::gil_scoped_release unlocked; // the reading is all C++ until a fault
         while (inHeader && reader.next(line)) {
-            inHeader = cli::addCnvHeaderLine(line, header);
+            inHeader = readers::addCnvHeaderLine(line, header);
             if (inHeader || !header.firstDataLine) {
                 headerLines.emplace_back(line.text);
             }
         }
     }
-    for (const cli::CnvColumn& column : header.columns) {
+    for (const readers::CnvColumn& column : header.columns) {
         if (column.code.empty()) {
             throw py::value_error(
                 "the header names no column between others (a \"# name N = ...\" line is missing)");
@@ -87,20 +118,20 @@ py::dict readCnv(int fd) {
     std::copy(values.begin(), values.end(), scans.mutable_data());
 
     py::list columns;
-    for (const cli::CnvColumn& column : header.columns) {
+    for (const readers::CnvColumn& column : header.columns) {
         // What nerlo-calc takes the column for (its input's name), and a temperature's scale.
-        const std::optional<cli::ColumnMeaning> meaning = cli::cnvColumnMeaning(column.code);
+        const std::optional<readers::ColumnMeaning> meaning = readers::cnvColumnMeaning(column.code);
         py::object input = py::none(), scale = py::none();
         if (meaning) {
-            input = py::str(std::string(cli::castInputEntry(cli::index(meaning->input)).name));
+            input = py::str(std::string(readers::castInputEntry(readers::index(meaning->input)).name));
             if (meaning->scale) {
-                scale = py::str(*meaning->scale == cli::TemperatureScale::Its90 ? "its90" : "ipts68");
+                scale = py::str(*meaning->scale == readers::TemperatureScale::Its90 ? "its90" : "ipts68");
             }
         }
         columns.append(py::make_tuple(column.code, column.description, column.unit, input, scale));
     }
     py::list notices;
-    for (const cli::CnvNotice& notice : header.notices) {
+    for (const readers::CnvNotice& notice : header.notices) {
         notices.append(py::make_tuple(notice.line, notice.message));
     }
     py::dict file;

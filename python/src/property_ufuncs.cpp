@@ -23,6 +23,7 @@ struct PropertyUfunc {
     PropertyId property = 0;
     const MethodChoice* method = nullptr; // the choice the property reads, if any
     bool takesTemperature = false;
+    bool givesTemperature = false;  // a result in °C, given back on the scale the caller chose
     bool referencePressure = false; // an input after S, T, P: the pressure the parcel is brought to
     bool potentialDensity = false;  // the density there rather than the temperature
     // Operand k of the ufunc for S, T and P, or -1 where the property does not take it.
@@ -33,6 +34,10 @@ struct PropertyUfunc {
 };
 
 std::array<float, ufuncBlockSize> zeros{}; // the column of an input a property does not take
+
+void computeOnScale(const PropertyUfunc& ufunc, MethodSettings& methods,
+                    const std::array<const float*, 3>& state, const float* const* inputs, long scale,
+                    std::size_t count, float* out);
 
 void propertyKernel(const void* context, const float* const* inputs, const long* options, std::size_t count,
                     float* out) {
@@ -48,16 +53,27 @@ void propertyKernel(const void* context, const float* const* inputs, const long*
     for (std::size_t k = 0; k < 3; ++k) {
         state[k] = ufunc.inputSlot[k] < 0 ? zeros.data() : inputs[ufunc.inputSlot[k]];
     }
-    const long scale = ufunc.takesTemperature ? options[option++] : ipts68Scale;
+    const long scale = ufunc.takesTemperature || ufunc.givesTemperature ? options[option++] : ipts68Scale;
     if (scale != ipts68Scale && scale != its90Scale) {
         std::fill_n(out, count, std::numeric_limits<float>::quiet_NaN());
         return;
     }
+    computeOnScale(ufunc, methods, state, inputs, scale, count, out);
+    if (ufunc.givesTemperature && scale == its90Scale) {
+        const std::span<float> results(out, count);
+        arrays::its90FromIpts68(results, results);
+    }
+}
+
+// The property of IPTS-68 temperatures (T converted from ITS-90 where the scale says so), within the limits.
+void computeOnScale(const PropertyUfunc& ufunc, MethodSettings& methods,
+                    const std::array<const float*, 3>& state, const float* const* inputs, long scale,
+                    std::size_t count, float* out) {
     // The limits apply to the temperatures as given, the formulas take them on IPTS-68.
     std::array<float, ufuncBlockSize> converted;
     auto onScale = [&](const arrays::Columns& given) {
         arrays::Columns columns = given;
-        if (scale == its90Scale) {
+        if (scale == its90Scale && ufunc.takesTemperature) {
             arrays::ipts68FromIts90(given.T, std::span(converted).first(given.T.size()));
             columns.T = std::span(converted).first(given.T.size());
         }
@@ -131,7 +147,10 @@ std::vector<FunctionUfunc> propertyUfuncs() {
             definition.options.push_back(functionName(method->name));
         }
         context.takesTemperature = uses.temperature;
-        if (uses.temperature) {
+        // A temperature (its unit °C) comes back on the scale of the call, so a property that takes no T
+        // has the scale too.
+        context.givesTemperature = !potentialDensity && propertyEntry(property).siUnit == "degC";
+        if (uses.temperature || context.givesTemperature) {
             definition.options.emplace_back("temperature_scale");
         }
         definition.kernel = &propertyKernel;

@@ -10,9 +10,14 @@ import time
 import pytest
 
 LONG_CALL = """
+import signal
 import time
 import numpy as np
 import nerlo
+
+# Started from a background job, the child inherits SIGINT ignored and Python then installs no handler:
+# the test checks the package, not how it was started.
+signal.signal(signal.SIGINT, signal.default_int_handler)
 
 # 10^9 elements written into one float: many seconds of computing in one call, in no memory.
 def one_float_for(count, value=0.0):

@@ -210,37 +210,52 @@ def test_method_operands_may_be_arrays_of_method_numbers():
     assert_same_floats(nerlo.ufuncs.sound_speed(S_, T_, P_, numbers, 0), expected)
 
 
-# Every function that takes a temperature, with its other inputs.
+# Every function that takes a temperature or gives one, with its other inputs.
 TAKING_T = [
     name
     for name in nerlo.__all__
     if hasattr(getattr(nerlo, name), "ufunc")
     and "temperature_scale" in getattr(nerlo, name).__signature__.parameters
 ]
+# The properties whose result is a temperature: it comes back on the scale the caller chose.
+GIVING_T = {"potential_temperature", "freezing_temperature", "max_density_temperature"}
 
 
 @pytest.mark.parametrize("name", TAKING_T)
-def test_its90_temperatures_are_converted_to_ipts68_before_the_formulas(name):
+def test_its90_temperatures_go_in_and_come_out_on_ipts68_inside(name):
     function = getattr(nerlo, name)
     T90 = np.array([-2.99, -1.5, 0, 0.1, 4, 10, 25.3, 39.99], dtype=np.float32)
     T68 = (np.float64(np.float32(1.00024)) * T90).astype(np.float32)
     S_, P_ = np.float32(35), np.float32(3000)
     given = call(function, {"temperature_scale": "its90"}, S_, T90, P_)
-    assert_same_floats(given, call(function, {}, S_, T68, P_))
+    expected = call(function, {}, S_, T68, P_)
+    if name in GIVING_T:  # T90 = T68 / 1.00024, rounded
+        expected = (expected.astype(np.float64) / np.float64(np.float32(1.00024))).astype(np.float32)
+        assert_same_floats(expected, nerlo.t90_from_t68(call(function, {}, S_, T68, P_)))
+    assert_same_floats(given, expected)
     # The limits hold for the temperature as given: 40 on ITS-90 is 40.0096 on IPTS-68.
-    edges = call(function, {"temperature_scale": "its90"}, S_, np.array([-3, 40, -3.001, 40.001]), P_)
-    assert np.isfinite(edges[:2]).all() and np.isnan(edges[2:]).all()
+    if function.__signature__.parameters["T"].kind.name == "POSITIONAL_OR_KEYWORD":
+        edges = call(function, {"temperature_scale": "its90"}, S_, np.array([-3, 40, -3.001, 40.001]), P_)
+        assert np.isfinite(edges[:2]).all() and np.isnan(edges[2:]).all()
     assert_same_floats(call(function, {"temperature_scale": "IPTS68"}, S_, T90, P_), call(function, {}, S_, T90, P_))
 
 
-def test_the_temperature_scale_is_only_where_temperature_enters():
-    assert "temperature_scale" not in nerlo.freezing_temperature.__signature__.parameters
+def test_the_temperature_scale_is_where_a_temperature_enters_or_comes_out():
     for entry in nerlo.properties():
-        assert (entry.function in TAKING_T) == ("T" in entry.inputs), entry.name
+        assert (entry.function in TAKING_T) == ("T" in entry.inputs or entry.function in GIVING_T), entry.name
+    assert GIVING_T <= set(TAKING_T)
     with pytest.raises(ValueError, match="ipts68, its90"):
         nerlo.density(35, 10, 0, temperature_scale="t90")
-    with pytest.raises(TypeError, match="unexpected keyword argument 'temperature_scale'"):
-        nerlo.freezing_temperature(35, 0, temperature_scale="its90")
+    # The Python result names its scale; the values are those of the formula, then converted.
+    level = xr.DataArray([0.0, 400.0], dims="level")
+    for name in GIVING_T:
+        for scale, text in (("its90", "ITS-90"), ("ipts68", "IPTS-68")):
+            result = call(getattr(nerlo, name), {"temperature_scale": scale}, 35, 10, level)
+            assert result.attrs["temperature_scale"] == text and result.attrs["units"] == "degC"
+            assert result.name == name
+    assert nerlo.freezing_temperature(35, 0, temperature_scale="its90") == nerlo.t90_from_t68(
+        nerlo.freezing_temperature(35, 0))
+    assert nerlo.potential_temperature(35, 20, 0, temperature_scale="its90") == np.float32(20)
 
 
 def test_reference_pressure_and_potential_density():

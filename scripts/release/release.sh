@@ -185,11 +185,9 @@ build_sdist() {
     rm -rf "$top"
     mkdir -p "$stage" "$dist/python"
     # What the module's own build reads (CMake with NERLO_PYTHON_MODULE_ONLY), stamped with the version:
-    # of cli/, the .cnv reader that python/CMakeLists.txt compiles into the module, what it includes, and
-    # the .cnv files the package's tests read.
-    git archive --format=tar HEAD CMakeLists.txt VERSION LICENSE cmake seawater catalogue resources python \
-        cli/cnv_reader.{hpp,cpp} cli/cast_columns.{hpp,cpp} cli/cast_options.hpp cli/message_text.{hpp,cpp} \
-        cli/platform_io.hpp cli/platform_io_{posix,windows}.cpp cli/tests/cnv |
+    # the library, the readers and, of cli/, the .cnv files the package's tests read.
+    git archive --format=tar HEAD CMakeLists.txt VERSION LICENSE cmake seawater catalogue readers resources python \
+        cli/tests/cnv |
         tar -x -C "$stage"
     cp "$stage/python/pyproject.toml" "$stage/python/setup.py" "$stage/python/README.md" "$stage/"
     (cd "$stage" && "$python" setup.py -q egg_info --egg-base "$top" >"$top/egg_info.log" 2>&1) ||

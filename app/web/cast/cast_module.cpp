@@ -1,13 +1,14 @@
-// The cast page's way into nerlo-calc's table command. The page writes the opened file into the module's
-// memory file system, names the columns and options as nerlo-calc's command line would, and reads back
-// the table and the messages byte for byte as nerlo-calc writes them: the same code makes both.
+// The cast page's way into nerlo-calc's table command, run in the page's worker. The worker puts the opened
+// file and the table's output in the module's file system as devices of its own (read from and written to
+// its memory, no copy kept there), names the columns and options as nerlo-calc's command line would, and
+// reads back the table and the messages byte for byte as nerlo-calc writes them: the same code makes both.
 #include "ascii_text.hpp"
 #include "cast_columns.hpp"
 #include "cast_options.hpp"
 #include "commands.hpp"
 #include "csv_dialect.hpp"
-#include "method_choices.hpp"
 #include "message_text.hpp"
+#include "method_choices.hpp"
 #include "property_catalogue.hpp"
 #include "property_names.hpp"
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -54,6 +56,13 @@ std::optional<float> numberIn(std::string_view text, float lower, float upper) {
 }
 
 } // namespace
+
+// The worker's progress bar: the input's bytes read and the rows written so far.
+EM_JS(void, castProgress, (double bytesDone, double rows), {
+    if (Module["onCastProgress"]) {
+        Module["onCastProgress"](bytesDone, rows);
+    }
+});
 
 extern "C" {
 
@@ -97,9 +106,18 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
         }
         out += "]}";
     }
+    // The cast's inputs as the catalogue names them, for the plots' axes and the table's header.
+    out += "],\"inputs\":[";
+    for (std::size_t input = 0; input < readers::castInputCount; ++input) {
+        out += input == 0 ? "{\"name\":" : ",{\"name\":";
+        appendJsonString(out, readers::castInputEntry(input).name);
+        out += ",\"unit\":";
+        appendJsonString(out, readers::castInputEntry(input).unit);
+        out += '}';
+    }
     out += "],\"columns\":[";
     bool firstColumn = true;
-    for (const cli::CastQuantityName& quantity : cli::castQuantityNames) {
+    for (const readers::CastQuantityName& quantity : readers::castQuantityNames) {
         out += firstColumn ? "{\"name\":" : ",{\"name\":";
         firstColumn = false;
         appendJsonString(out, quantity.name);
@@ -107,6 +125,10 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
         appendJsonString(out, quantity.name);
         out += ",\"description\":";
         appendJsonString(out, quantity.description);
+        out += ",\"englishName\":";
+        appendJsonString(out, quantity.englishName);
+        out += ",\"siUnit\":";
+        appendJsonString(out, quantity.siUnit);
         out += '}';
     }
     // The table options besides the methods, as nerlo-calc names them: words to choose from, or a number.
@@ -118,7 +140,8 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
            "{\"name\":\"reference-pressure\",\"label\":\"reference pressure, dbar\"},"
            "{\"name\":\"latitude\",\"label\":\"latitude, \u00b0N\"},"
            "{\"name\":\"cast\",\"label\":\"casts by column\"},"
-           "{\"name\":\"delimiter\",\"label\":\"delimiter\",\"words\":[\";\",\"tab\"],\"defaultText\":\", (default)\"}"
+           "{\"name\":\"delimiter\",\"label\":\"delimiter\",\"words\":[\";\",\"tab\"],\"defaultText\":\", "
+           "(default)\"}"
            "]}";
     return out.c_str();
 }
@@ -132,11 +155,11 @@ EMSCRIPTEN_KEEPALIVE void castReset() {
 // Adds a column by its nerlo-calc name, a property or a quantity of the cast; false for a name
 // nerlo-calc does not know.
 EMSCRIPTEN_KEEPALIVE int castAddColumn(const char* name) {
-    if (const auto quantity = cli::findCastQuantity(name)) {
+    if (const auto quantity = readers::findCastQuantity(name)) {
         request.cast.columns.emplace_back(*quantity);
         return 1;
     }
-    const auto property = cli::findProperty(name);
+    const auto property = readers::findProperty(name);
     if (!property) {
         return 0;
     }
@@ -144,7 +167,6 @@ EMSCRIPTEN_KEEPALIVE int castAddColumn(const char* name) {
     request.properties.push_back(*property);
     return 1;
 }
-
 
 // Sets an option by its nerlo-calc name (without the dashes) to a word; false for an unknown option or
 // word.
@@ -156,12 +178,13 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
         if (!its90 && !equalIgnoringAsciiCase(word, "ipts68")) {
             return 0;
         }
-        request.cast.temperatureScale = its90 ? cli::TemperatureScale::Its90 : cli::TemperatureScale::Ipts68;
+        request.cast.temperatureScale =
+            its90 ? readers::TemperatureScale::Its90 : readers::TemperatureScale::Ipts68;
         request.cast.temperatureScaleGiven = its90;
         return 1;
     }
     if (optionName == "conductivity-unit") {
-        request.cast.conductivityUnit = cli::conductivityUnitNamed(word);
+        request.cast.conductivityUnit = readers::conductivityUnitNamed(word);
         return request.cast.conductivityUnit.has_value();
     }
     if (optionName == "reference-pressure") {
@@ -177,7 +200,7 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
         return !word.empty();
     }
     if (optionName == "delimiter") {
-        const auto delimiter = cli::delimiterNamed(word);
+        const auto delimiter = readers::delimiterNamed(word);
         request.dialect.delimiter = delimiter.value_or(',');
         return delimiter.has_value();
     }
@@ -196,6 +219,29 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
     return 0;
 }
 
+// What a header cell of the table (or a .cnv's variable code) holds, as the table command reads it, as
+// JSON: {"input": index in the catalogue's inputs, "sensor", "scale", "unit": the conductivity's} or null
+// for none of the inputs.
+EMSCRIPTEN_KEEPALIVE const char* castColumnMeaning(const char* header, int cnv) {
+    static std::string text;
+    const auto meaning = cnv != 0 ? readers::cnvColumnMeaning(header) : readers::tableColumnMeaning(header);
+    if (!meaning) {
+        return "null";
+    }
+    const char* scale = !meaning->scale                                       ? "null"
+                        : *meaning->scale == readers::TemperatureScale::Its90 ? "\"ITS-90\""
+                                                                              : "\"IPTS-68\"";
+    text = fmt::format("{{\"input\":{},\"sensor\":{},\"scale\":{},\"unit\":", readers::index(meaning->input),
+                       meaning->sensor, scale);
+    if (meaning->unit) {
+        appendJsonString(text, readers::conductivityUnitText(*meaning->unit));
+    } else {
+        text += "null";
+    }
+    text += '}';
+    return text.c_str();
+}
+
 // Runs the table command on the file at inputPath (shownName in messages), writing the table to
 // outputPath and the messages to errorsPath; returns nerlo-calc's exit status.
 EMSCRIPTEN_KEEPALIVE int castRun(const char* inputPath, const char* shownName, const char* outputPath,
@@ -206,7 +252,12 @@ EMSCRIPTEN_KEEPALIVE int castRun(const char* inputPath, const char* shownName, c
     int status = 3;
     request.inputPath = inputPath; // its extension tells a .cnv file
     if (input >= 0 && output >= 0 && errors >= 0) {
-        status = cli::runTable(request, {input, cli::shownText(shownName, cli::shownNameLength), output, errors});
+        cli::TableStreams streams{input, readers::shownText(shownName, readers::shownNameLength), output,
+                                  errors};
+        streams.onProgress = [](std::uint64_t bytesDone, std::uint64_t rows) {
+            castProgress(static_cast<double>(bytesDone), static_cast<double>(rows));
+        };
+        status = cli::runTable(request, std::move(streams));
     }
     for (const int fd : {input, output, errors}) {
         if (fd >= 0) {

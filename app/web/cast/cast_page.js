@@ -1,83 +1,101 @@
-// The cast page: a CSV or Sea-Bird .cnv profile opened (or dropped, or pasted), nerlo-calc's table command
-// run on it inside the page (nerlo_cast.js, the same code as the command line, so the same bytes), the
-// result shown as a table, a profile plot and a T–S diagram, and downloaded as CSV, PNG and SVG. Nothing
-// leaves the machine; the chosen columns and settings are kept in the address's fragment.
-import { parseTable, numericColumn } from './table_text.js';
-import { drawProfile, drawTsDiagram } from './plots.js';
+// The cast page: CSV or Sea-Bird .cnv profiles opened (or dropped, or pasted), nerlo-calc's table command
+// run on each in the page's worker (nerlo_cast.js, the same code as the command line, so the same bytes),
+// with its progress and a Cancel; the result shown as a table, a profile plot and a T–S diagram, each
+// file a cast of its own, and downloaded as CSV, PNG and SVG. Nothing leaves the machine; the chosen
+// columns and settings are kept in the address's fragment.
+import { CastEngine } from './cast_engine.js';
+import { drawProfile, drawTsDiagram, isopycnalCells, isopycnalGridRanges, tsDomains } from './plots.js';
+import { castRanges, computedRows } from './plot_data.js';
+import { TableStore } from './table_store.js';
+import { parseTable } from './table_text.js';
 import { TableView } from './table_view.js';
 import { savePng, saveSvg, saveBytes } from './downloads.js';
 
 const $ = (selector, root = document) => root.querySelector(selector);
 
+// The most rows a table may have here: its bytes, its index and its columns stay in one tab's memory. (The
+// address's ?row-limit= sets a smaller one, for the page's tests.)
+const rowLimit = Number(new URLSearchParams(location.search).get('row-limit')) || 4_000_000;
+
+const inputNames = ['pressure', 'temperature', 'salinity', 'conductivity', 'depth', 'latitude'];
+
 // The page's state: what is opened, what is chosen, what the last run gave.
 const state = {
-    module: null,
     catalogue: null,
-    file: null, // { name, bytes }
+    files: [], // { name, blob } in the order they were opened
     chosen: [], // column names in the order they were ticked
     settings: new Map(), // option name -> value, as nerlo-calc's --name value
-    result: null, // { bytes, table, messages, status }
+    results: [], // one a file: { name, status, messages, store, meanings, mask, casts }
+    shown: 0, // the file whose table is in view
+    running: false,
 };
 
-// Names a CSV header (or a .cnv's variable codes) gives the inputs, for the plots; as nerlo-calc reads them.
-const inputAliases = {
-    pressure: /^(p|pressure|pr[ds]m)$/i,
-    depth: /^(depth|z|dep[sf]m)$/i,
-    temperature: /^(t|temperature|t[01][69][08]c)$/i,
-    salinity: /^(s|sp|salinity|sal0[01])$/i,
-};
-
-function columnRole(name) {
-    const bare = name.replace(/\s*[[(].*$/, '').trim();
-    for (const [role, pattern] of Object.entries(inputAliases)) {
-        if (pattern.test(bare)) {
-            return role;
-        }
-    }
-    return null;
-}
+const engine = new CastEngine();
 
 function setStatus(text) {
     $('[data-role="status"]').textContent = text;
 }
 
-// ---- The module ----
-
-function callModule(name, types, args) {
-    return state.module.ccall(name, 'number', types, args);
+function delimiterCharacter() {
+    return { ';': ';', tab: '\t' }[state.settings.get('delimiter')] ?? ',';
 }
 
-function runTable(inputBytes, fileName, columns, settings) {
-    const fs = state.module.FS;
-    const inputPath = '/work/' + (fileName.replace(/[^A-Za-z0-9._-]/g, '_') || 'input');
-    fs.writeFile(inputPath, inputBytes);
-    callModule('castReset', [], []);
-    for (const column of columns) {
-        if (!callModule('castAddColumn', ['string'], [column])) {
-            throw new Error(`nerlo-calc has no column ${column}`);
+// ---- Names and units ----
+
+// A unit in the catalogue's notation ("kg m-3", "degC", "1") as it is printed: kg m⁻³, °C, nothing.
+const superscripts = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
+export function unitText(unit) {
+    if (!unit || unit === '1') {
+        return '';
+    }
+    return unit
+        .split(' ')
+        .map((part) => part.replace(/^deg([CF])/, '°$1').replace(/(-?\d+)$/, (power) => [...power].map((c) => superscripts[c]).join('')))
+        .join(' ');
+}
+
+// What a column of a result holds, for its axis and its header: { name, unit } from the catalogue's
+// English column (a property or a quantity of the cast) or its inputs' table, or null for another column.
+function columnMeaning(result, column) {
+    const header = result.store.header[column];
+    const { properties, columns, inputs } = state.catalogue;
+    const computedFrom = result.store.header.length - result.chosen.length;
+    if (column >= computedFrom) {
+        const entry = properties.find((p) => p.name === header) ?? columns.find((c) => c.name === header);
+        if (entry) {
+            const conductivityUnit = entry.name === 'conductivity' ? state.settings.get('conductivity-unit') ?? '' : '';
+            return { name: entry.englishName, unit: entry.siUnit ? unitText(entry.siUnit) : conductivityUnit };
         }
     }
-    for (const [name, value] of settings) {
-        if (!callModule('castSetOption', ['string', 'string'], [name, value])) {
-            throw new Error(`nerlo-calc does not take --${name} ${value}`);
-        }
+    const meaning = result.meanings[column];
+    if (meaning) {
+        const input = inputs[meaning.input];
+        const details = [meaning.scale, meaning.sensor > 0 ? 'secondary sensor' : ''].filter(Boolean).join(', ');
+        return { name: `${input.name}${details ? ` (${details})` : ''}`, unit: meaning.unit ?? input.unit };
     }
-    const status = callModule('castRun', ['string', 'string', 'string', 'string'],
-        [inputPath, fileName, '/work/output', '/work/messages']);
-    const bytes = fs.readFile('/work/output');
-    const messages = new TextDecoder().decode(fs.readFile('/work/messages'));
-    fs.unlink(inputPath);
-    return { status, bytes, messages };
+    return null;
+}
+
+function meaningText(meaning) {
+    return meaning ? `${meaning.name}${meaning.unit ? `, ${meaning.unit}` : ''}` : '';
+}
+
+// An axis's title: the column's name, what it is and its unit.
+function axisLabel(result, column) {
+    const header = result.store.header[column];
+    const meaning = columnMeaning(result, column);
+    if (!meaning) {
+        return header;
+    }
+    return meaning.name.startsWith(header) ? meaningText(meaning) : `${header}: ${meaningText(meaning)}`;
 }
 
 // ---- Choosing columns and settings ----
 
-function tickBox(container, name, label, title) {
+function tickBox(container, name, label, description) {
     const box = document.createElement('label');
     box.className = 'cast-choice';
-    if (title) {
-        box.title = title;
-    }
+    box.title = description;
     const input = document.createElement('input');
     input.type = 'checkbox';
     input.dataset.property = name;
@@ -89,7 +107,9 @@ function tickBox(container, name, label, title) {
         }
         saveState();
     });
-    box.append(input, ' ', label);
+    // The meaning in words, read with the name by screen readers and shown on a wide screen.
+    const meaning = Object.assign(document.createElement('span'), { className: 'cast-choice-meaning', textContent: description });
+    box.append(input, ' ', Object.assign(document.createElement('span'), { textContent: label }), meaning);
     container.append(box);
 }
 
@@ -140,6 +160,7 @@ function castSelect(container) {
     fillCastSelect([]);
     select.addEventListener('change', () => {
         setSetting('cast', select.value);
+        splitCasts();
         drawPlots();
     });
 }
@@ -165,12 +186,12 @@ function buildChoices() {
     const { properties, columns, methods, options } = state.catalogue;
     const castBox = $('[data-role="cast-columns"]');
     for (const column of columns) {
-        tickBox(castBox, column.name, column.label, column.description);
+        tickBox(castBox, column.name, column.label, `${column.englishName}${column.siUnit && column.siUnit !== '1' ? `, ${unitText(column.siUnit)}` : ''}`);
     }
     castBox.hidden = columns.length === 0;
     const propertyBox = $('[data-role="property-columns"]');
     for (const property of properties) {
-        tickBox(propertyBox, property.name, property.name, `${property.englishName}, ${property.siUnit}`);
+        tickBox(propertyBox, property.name, property.name, `${property.englishName}${property.siUnit !== '1' ? `, ${unitText(property.siUnit)}` : ''}`);
     }
     const settings = $('[data-role="settings"]');
     for (const method of methods) {
@@ -190,6 +211,8 @@ function buildChoices() {
 
 // ---- The address keeps the choice ----
 
+const plotChoices = ['profile-x', 'profile-y', 'ts-x', 'ts-y'];
+
 function saveState() {
     const parameters = new URLSearchParams();
     if (state.chosen.length > 0) {
@@ -198,7 +221,7 @@ function saveState() {
     for (const [name, value] of state.settings) {
         parameters.set(name, value);
     }
-    for (const role of ['profile-x', 'profile-y']) {
+    for (const role of plotChoices) {
         const value = $(`[data-role="${role}"]`).dataset.wanted;
         if (value) {
             parameters.set(role, value);
@@ -218,7 +241,7 @@ function loadState() {
             state.settings.set(name, value);
         }
     }
-    for (const role of ['profile-x', 'profile-y']) {
+    for (const role of plotChoices) {
         const value = parameters.get(role);
         if (value) {
             $(`[data-role="${role}"]`).dataset.wanted = value;
@@ -226,199 +249,338 @@ function loadState() {
     }
 }
 
-// ---- Opening a file ----
+// ---- Opening files ----
 
-function openBytes(name, bytes) {
-    state.file = { name, bytes };
-    state.result = null;
-    $('[data-role="file-name"]').textContent = `${name} (${bytes.length.toLocaleString('en')} bytes)`;
-    $('[data-command="compute"]').disabled = false;
-    $('[data-command="download-csv"]').disabled = true;
-    const latitude = $('[data-role="latitude"]');
-    if (latitude) {
-        // A .cnv's NMEA latitude or a lat column gives the latitude; the field is for files without one.
-        const head = new TextDecoder().decode(bytes.subarray(0, 65536));
-        const fileHasLatitude = /^\*\s*NMEA Latitude/im.test(head) || /^#\s*lat(itude)?\s*=/im.test(head) ||
-            /(^|[,;\t])\s*"?lat(itude)?"?\s*([,;\t]|$)/im.test(head.split(/\r?\n/, 1)[0]);
-        latitude.closest('label').hidden = fileHasLatitude;
-    }
-    fillCastSelect(headerCells(bytes));
-    setStatus(`${name} opened: choose the columns and press Compute.`);
+async function headText(blob) {
+    return new TextDecoder().decode(await blob.slice(0, 65536).arrayBuffer());
 }
 
 // The header's cells of a CSV file, or the variable codes of a .cnv's "# name" lines.
-function headerCells(bytes) {
-    const head = new TextDecoder().decode(bytes.subarray(0, 65536));
+function headerCells(head) {
     const codes = [...head.matchAll(/^#\s*name\s+\d+\s*=\s*([^:\s]+)/gm)].map((match) => match[1]);
     if (codes.length > 0) {
         return codes;
     }
-    const delimiter = { ';': ';', tab: '\t' }[state.settings.get('delimiter')] ?? ',';
-    return parseTable(head.split(/\r?\n/, 1)[0] + '\n', delimiter).header.map((cell) => cell.trim());
+    return parseTable(head.split(/\r?\n/, 1)[0] + '\n', delimiterCharacter()).header.map((cell) => cell.trim());
 }
 
-async function openFile(file) {
-    // Nothing to compute or download until the new file is read.
+async function openFiles(files) {
     $('[data-command="compute"]').disabled = true;
     $('[data-command="download-csv"]').disabled = true;
-    setStatus(`Reading ${file.name}…`);
-    openBytes(file.name, new Uint8Array(await file.arrayBuffer()));
+    state.files = files.map((file) => ({ name: file.name, blob: file }));
+    state.results = [];
+    const names = state.files.map(({ name, blob }) => `${name} (${blob.size.toLocaleString('en')} bytes)`);
+    $('[data-role="file-name"]').textContent = names.join(', ');
+    const heads = await Promise.all(state.files.map(({ blob }) => headText(blob)));
+    const latitude = $('[data-role="latitude"]');
+    if (latitude) {
+        // A .cnv's NMEA latitude or a lat column gives the latitude; the field is for files without one.
+        const fileHasLatitude = (head) => /^\*\s*NMEA Latitude/im.test(head) || /^#\s*lat(itude)?\s*=/im.test(head) ||
+            /(^|[,;\t])\s*"?lat(itude)?"?\s*([,;\t]|$)/im.test(head.split(/\r?\n/, 1)[0]);
+        latitude.closest('label').hidden = heads.every(fileHasLatitude);
+    }
+    fillCastSelect(headerCells(heads[0] ?? ''));
+    $('[data-command="compute"]').disabled = false;
+    setStatus(`${state.files.length === 1 ? `${state.files[0].name} opened` : `${state.files.length} files opened`}: choose the columns and press Compute.`);
 }
 
 // ---- Computing ----
 
-function compute() {
-    if (!state.file) {
+function showProgress(fraction, text) {
+    const bar = $('[data-role="progress"]');
+    bar.hidden = fraction === null;
+    if (fraction !== null) {
+        const percent = Math.round(100 * fraction);
+        bar.setAttribute('aria-valuenow', String(percent));
+        bar.setAttribute('aria-valuetext', text);
+        $('[data-role="progress-fill"]', bar).style.width = `${percent}%`;
+    }
+}
+
+function running(on) {
+    state.running = on;
+    $('[data-command="cancel"]').hidden = !on;
+    $('[data-command="compute"]').disabled = on || state.files.length === 0;
+    if (!on) {
+        showProgress(null);
+    }
+}
+
+// Tells the page's watchers (its tests, the benchmark) that a run has ended, its plots drawn.
+function finished() {
+    document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
+}
+
+async function compute() {
+    if (state.files.length === 0 || state.running) {
         return;
     }
+    await computeFiles();
+    finished();
+}
+
+async function computeFiles() {
     const started = performance.now();
     const taken = new Set([...state.catalogue.methods, ...state.catalogue.options].map((entry) => entry.name));
     const settings = [...state.settings].filter(([name]) => {
         // The latitude field is hidden where the file gives its own.
         return taken.has(name) && (name !== 'latitude' || !$('[data-role="latitude"]')?.closest('label').hidden);
     });
-    let run;
-    try {
-        run = runTable(state.file.bytes, state.file.name, state.chosen, settings);
+    const columns = [...state.chosen];
+    running(true);
+    const results = [];
+    const allBytes = state.files.reduce((sum, { blob }) => sum + blob.size, 0);
+    let bytesBefore = 0;
+    for (const { name, blob } of state.files) {
+        setStatus(`Computing ${name}…`);
+        showProgress(bytesBefore / Math.max(1, allBytes), `${name}: starting`);
+        const bytes = await blob.arrayBuffer();
+        const run = await engine.run({ bytes, name, columns, settings, delimiter: delimiterCharacter(), rowLimit },
+            ({ bytesDone, rows }) => {
+                const fraction = (bytesBefore + bytesDone) / Math.max(1, allBytes);
+                const rowText = rows === null ? 'reading the table' : `${rows.toLocaleString('en')} rows`;
+                showProgress(fraction, `${name}: ${rowText}`);
+                setStatus(`Computing ${name}: ${rowText}…`);
+            }).catch((error) => ({ type: 'error', message: String(error.message ?? error) }));
+        bytesBefore += blob.size;
+        if (run.type === 'cancelled') {
+            running(false);
+            setStatus('Stopped: nothing was computed. Press Compute to start again.');
+            return;
+        }
+        if (run.type === 'limit') {
+            running(false);
+            setStatus(`${name} has more than ${rowLimit.toLocaleString('en')} rows, the most this page computes ` +
+                '(the table must fit in the memory of one browser tab): nerlo-calc table computes it whole.');
+            return;
+        }
+        if (run.type === 'error') {
+            running(false);
+            setStatus(`${name} could not be computed: ${run.message}`);
+            return;
+        }
         document.body.dataset.runMs = (performance.now() - started).toFixed(1);
-    } catch (error) {
-        setStatus(String(error.message ?? error));
-        return;
+        document.body.dataset.tableMs = run.tableMs.toFixed(1);
+        document.body.dataset.indexMs = run.indexMs.toFixed(1);
+        const store = new TableStore(run);
+        const computed = store.columns.slice(store.header.length - columns.length);
+        results.push({
+            name, status: run.status, messages: run.messages.split('\n').filter((line) => line !== ''), store,
+            meanings: run.meanings, chosen: columns, mask: run.rows > 0 ? computedRows(store.rows, computed) : new Uint8Array(0),
+        });
     }
-    const delimiter = { ';': ';', tab: '\t' }[state.settings.get('delimiter')] ?? ',';
-    const table = parseTable(new TextDecoder().decode(run.bytes), delimiter);
-    state.result = { ...run, table };
-    const messages = run.messages.split('\n').filter((line) => line !== '');
-    const rows = table.rows.length;
-    const rowText = `${rows} ${rows === 1 ? 'row' : 'rows'}`;
-    if (messages.length === 0) {
-        setStatus(rowText);
-    } else if (run.bytes.length === 0) {
-        setStatus(messages.join(' '));
-    } else {
-        const more = messages.length > 1 ? ` (and ${messages.length - 1} more message${messages.length > 2 ? 's' : ''})` : '';
-        setStatus(`${rowText}; ${messages[0]}${more}`);
-    }
+    running(false);
+    state.results = results;
+    state.shown = 0;
+    await showResults();
+    document.body.dataset.computeMs = (performance.now() - started).toFixed(1);
+}
+
+async function showResults() {
+    const results = state.results;
+    const messages = results.flatMap((result) => result.messages);
+    const several = results.length > 1;
+    const summary = (result) => {
+        const rows = result.store.rows;
+        const rowText = `${rows.toLocaleString('en')} ${rows === 1 ? 'row' : 'rows'}`;
+        const own = result.messages;
+        if (own.length === 0) {
+            return rowText;
+        }
+        if (result.store.bytes.length === 0) {
+            return own.join(' ');
+        }
+        const more = own.length > 1 ? ` (and ${own.length - 1} more message${own.length > 2 ? 's' : ''})` : '';
+        return `${rowText}; ${own[0]}${more}`;
+    };
+    setStatus(several ? results.map((result) => `${result.name}: ${summary(result)}`).join('. ') : summary(results[0]));
     const box = $('[data-role="messages-box"]');
     box.hidden = messages.length === 0;
     $('[data-role="messages-summary"]').textContent = `Messages (${messages.length})`;
     $('[data-role="messages"]').textContent = messages.join('\n');
-    $('[data-command="download-csv"]').disabled = run.bytes.length === 0;
-    tableView.show(table);
-    fillPlotChoices(table);
-    drawPlots();
-    document.body.dataset.computeMs = (performance.now() - started).toFixed(1);
+    fillTableChoice();
+    showTable();
+    splitCasts();
+    fillPlotChoices();
+    await drawPlots();
+}
+
+function fillTableChoice() {
+    const field = $('[data-role="table-choice"]');
+    const select = $('select', field);
+    field.hidden = state.results.length < 2;
+    select.replaceChildren(...state.results.map((result, i) => new Option(result.name, String(i))));
+    select.value = String(state.shown);
+}
+
+function showTable() {
+    const result = state.results[state.shown];
+    $('[data-command="download-csv"]').disabled = !result || result.store.bytes.length === 0;
+    tableView.describeColumn = (column) => meaningText(columnMeaning(result, column));
+    tableView.show(result && result.store.rows >= 0 && result.store.header.length > 0 ? result.store : null);
+    const go = $('[data-role="go-to-row"]');
+    go.max = String(Math.max(1, result?.store.rows ?? 1));
+    $('[data-role="row-count"]').textContent = result ? `of ${result.store.rows.toLocaleString('en')}` : '';
 }
 
 // ---- Plots ----
 
-function fillPlotChoices(table) {
-    const xSelect = $('[data-role="profile-x"]');
-    const ySelect = $('[data-role="profile-y"]');
-    const numeric = table.header.filter((_, i) => numericColumn(table, i) !== null);
-    const vertical = numeric.filter((name) => ['pressure', 'depth'].includes(columnRole(name)));
-    const fill = (select, names, preferred) => {
+// Each result's casts: where the cast column's value changes (as nerlo-calc's --cast), one a file else.
+function splitCasts() {
+    const castColumn = state.settings.get('cast');
+    for (const result of state.results) {
+        const column = castColumn ? result.store.header.indexOf(castColumn) : -1;
+        const rows = result.store.rows;
+        result.casts = [];
+        if (column < 0) {
+            result.casts.push({ start: 0, end: rows, name: result.name });
+            continue;
+        }
+        const values = result.store.columns[column];
+        const casts = new Float64Array(rows);
+        let names = [];
+        if (values) {
+            casts.set(values);
+            for (const [start, end] of castRanges(casts)) {
+                names.push([start, end, result.store.cell(start, column)]);
+            }
+        } else {
+            // A column of words: a new cast where the word changes.
+            let cast = 0;
+            let previous = null;
+            for (let row = 0; row < rows; ++row) {
+                const word = result.store.cell(row, column);
+                if (previous !== null && word !== previous) {
+                    ++cast;
+                }
+                previous = word;
+                casts[row] = cast;
+            }
+            names = castRanges(casts).map(([start, end]) => [start, end, result.store.cell(start, column)]);
+        }
+        for (const [start, end, name] of names) {
+            result.casts.push({ start, end, name: state.results.length > 1 ? `${result.name}: ${name}` : name });
+        }
+    }
+}
+
+// The columns of the first result that every plot can take: numbers, by header name.
+function numericNames() {
+    const store = state.results[0]?.store;
+    return store ? store.header.filter((_, i) => store.columns[i] !== null) : [];
+}
+
+function roleOf(result, name) {
+    const meaning = result.meanings[result.store.header.indexOf(name)];
+    return meaning ? inputNames[meaning.input] : null;
+}
+
+// The column of each input the table command used: of a .cnv the primary sensor's (the lowest sensor
+// number), of a table the first; a computed salinity, pressure or depth where the file has none.
+function inputColumn(result, input) {
+    let best = -1;
+    result.meanings.forEach((meaning, column) => {
+        if (meaning && inputNames[meaning.input] === input && column < result.store.header.length - result.chosen.length &&
+            (best < 0 || meaning.sensor < result.meanings[best].sensor)) {
+            best = column;
+        }
+    });
+    if (best < 0) {
+        best = result.store.header.indexOf(input);
+    }
+    return best >= 0 && result.store.columns[best] ? result.store.header[best] : null;
+}
+
+function fillPlotChoices() {
+    const result = state.results[0];
+    const numeric = numericNames();
+    const fill = (role, names, preferred) => {
+        const select = $(`[data-role="${role}"]`);
         const wanted = select.dataset.wanted;
         select.replaceChildren(...names.map((name) => new Option(name, name)));
         select.value = names.includes(wanted) ? wanted : preferred ?? names[0] ?? '';
     };
-    fill(ySelect, vertical, vertical[0]);
+    if (!result) {
+        plotChoices.forEach((role) => fill(role, []));
+        return;
+    }
+    const vertical = numeric.filter((name) => ['pressure', 'depth'].includes(roleOf(result, name)) || ['pressure', 'depth'].includes(name));
+    fill('profile-y', vertical, inputColumn(result, 'pressure') ?? vertical[0]);
     const across = numeric.filter((name) => !vertical.includes(name));
-    fill(xSelect, across, state.chosen.find((name) => across.includes(name)));
+    fill('profile-x', across, state.chosen.find((name) => across.includes(name)));
+    const potential = numeric.includes('potential-temperature') ? 'potential-temperature' : null;
+    fill('ts-x', numeric, inputColumn(result, 'salinity') ?? (numeric.includes('salinity') ? 'salinity' : undefined));
+    fill('ts-y', numeric, potential ?? inputColumn(result, 'temperature'));
 }
 
-function columnByRole(table, role) {
-    // A computed salinity or pressure is preferred to none at all; the input's own first.
-    const index = table.header.findIndex((name) => columnRole(name) === role);
-    return index < 0 ? null : numericColumn(table, index);
-}
-
-// Rows split into casts where the cast column's value changes, and each cast's name: that value.
-function castIndex(table) {
-    const castColumn = state.settings.get('cast');
-    const index = castColumn ? table.header.indexOf(castColumn) : -1;
-    const casts = new Int32Array(table.rows.length);
-    const names = [index >= 0 && table.rows.length > 0 ? table.rows[0][index] : ''];
-    if (index >= 0) {
-        let cast = 0;
-        for (let row = 1; row < table.rows.length; ++row) {
-            if (table.rows[row][index] !== table.rows[row - 1][index]) {
-                ++cast;
-                names.push(table.rows[row][index]);
-            }
-            casts[row] = cast;
+// The lines of a plot: each cast of each result, with the values of the two columns named.
+function plotSeries(xName, yName) {
+    const series = [];
+    const names = [];
+    for (const result of state.results) {
+        const { store } = result;
+        const x = store.columns[store.header.indexOf(xName)];
+        const y = store.columns[store.header.indexOf(yName)];
+        if (!x || !y) {
+            continue;
+        }
+        for (const cast of result.casts) {
+            series.push({ x, y, mask: result.mask, start: cast.start, end: cast.end, row: (row) => store.cells(row) });
+            names.push(cast.name);
         }
     }
-    return { casts, names };
+    return { series, names };
 }
 
-// σθ and the freezing temperature over the diagram's salinity and temperature range, from the same
-// module: a grid of states at the surface run through the table command.
-function isopycnalGrid(sRange, tRange, size) {
-    const lines = ['P,T,S'];
-    for (let j = 0; j < size; ++j) {
-        const t = tRange[0] + ((tRange[1] - tRange[0]) * j) / (size - 1);
-        for (let i = 0; i < size; ++i) {
-            const s = sRange[0] + ((sRange[1] - sRange[0]) * i) / (size - 1);
-            lines.push(`0,${t.toPrecision(7)},${s.toPrecision(7)}`);
-        }
-    }
-    const scale = state.settings.get('temperature-scale');
-    const settings = scale ? [['temperature-scale', scale]] : [];
-    const run = runTable(new TextEncoder().encode(lines.join('\n') + '\n'), 'grid.csv',
-        ['density', 'freezing-temperature'], settings);
-    const grid = parseTable(new TextDecoder().decode(run.bytes), ',');
-    const density = numericColumn(grid, 3);
-    const freezing = numericColumn(grid, 4);
-    return {
-        sigma: Float64Array.from(density, (rho) => rho - 1000),
-        freezing: Array.from({ length: size }, (_, i) => freezing[i]),
-    };
-}
+let drawing = 0;
 
-function drawPlots() {
-    const table = state.result?.table;
+async function drawPlots() {
     const profile = $('[data-plot="profile"]');
     const ts = $('[data-plot="ts"]');
-    if (!table || table.rows.length === 0) {
+    const result = state.results[0];
+    const token = ++drawing;
+    if (!result || result.store.rows === 0) {
         profile.replaceChildren();
         ts.replaceChildren();
         return;
     }
-    const { casts, names: castNames } = castIndex(table);
+    const note = (container, text) => container.replaceChildren(Object.assign(document.createElement('p'), { textContent: text }));
     const xName = $('[data-role="profile-x"]').value;
     const yName = $('[data-role="profile-y"]').value;
     if (xName && yName) {
-        drawProfile(profile, {
-            x: numericColumn(table, table.header.indexOf(xName)),
-            y: numericColumn(table, table.header.indexOf(yName)),
-            xLabel: xName,
-            yLabel: yName,
-            casts,
-            castNames,
-        });
+        const { series, names } = plotSeries(xName, yName);
+        const x = result.store.header.indexOf(xName);
+        const y = result.store.header.indexOf(yName);
+        drawProfile(profile, { series, names, xLabel: axisLabel(result, x), yLabel: axisLabel(result, y) });
     } else {
-        profile.replaceChildren(Object.assign(document.createElement('p'), {
-            textContent: 'The table needs a pressure or depth column and a computed column to plot.',
-        }));
+        note(profile, 'The table needs a pressure or depth column and a computed column to plot.');
     }
-    const salinity = columnByRole(table, 'salinity');
-    const thetaIndex = table.header.indexOf('potential-temperature');
-    const temperature = thetaIndex >= 0 ? numericColumn(table, thetaIndex) : columnByRole(table, 'temperature');
-    if (salinity && temperature) {
-        drawTsDiagram(ts, {
-            salinity,
-            temperature,
-            temperatureLabel: thetaIndex >= 0 ? 'potential temperature θ, °C' : `${table.header.find((name) => columnRole(name) === 'temperature')}, °C`,
-            casts,
-            castNames,
-            grid: isopycnalGrid,
-        });
-    } else {
-        ts.replaceChildren(Object.assign(document.createElement('p'), {
-            textContent: 'The T–S diagram needs temperature and salinity columns.',
-        }));
+    const sName = $('[data-role="ts-x"]').value;
+    const tName = $('[data-role="ts-y"]').value;
+    if (!sName || !tName) {
+        note(ts, 'The T–S diagram needs temperature and salinity columns.');
+        return;
     }
+    const { series, names } = plotSeries(sName, tName);
+    const s = result.store.header.indexOf(sName);
+    const t = result.store.header.indexOf(tName);
+    const data = { series, names, sLabel: axisLabel(result, s), tLabel: axisLabel(result, t) };
+    // σθ isopycnals where the axes are a salinity and a temperature, from the worker's grid.
+    const isSalinity = roleOf(result, sName) === 'salinity' || sName === 'salinity';
+    const isTemperature = roleOf(result, tName) === 'temperature' || tName === 'potential-temperature';
+    let grid = null;
+    if (isSalinity && isTemperature) {
+        const { sDomain, tDomain } = tsDomains(ts, data);
+        const { sRange, tRange } = isopycnalGridRanges(sDomain, tDomain, isopycnalCells);
+        const scale = state.settings.get('temperature-scale');
+        const answer = await engine.grid({ sRange, tRange, size: isopycnalCells, scale }).catch(() => null);
+        if (token !== drawing) {
+            return;
+        }
+        grid = answer && { sRange, tRange, sigma: answer.sigma, freezing: answer.freezing };
+    }
+    drawTsDiagram(ts, { ...data, grid });
+    document.body.dataset.plotsDrawn = String(token);
 }
 
 // ---- Start ----
@@ -426,14 +588,14 @@ function drawPlots() {
 const tableView = new TableView($('[data-role="table"]'));
 
 function baseName() {
-    return (state.file?.name ?? 'cast').replace(/\.[^.]*$/, '');
+    return (state.results[state.shown]?.name ?? state.files[0]?.name ?? 'cast').replace(/\.[^.]*$/, '');
 }
 
 function wire() {
     $('#cast-file').addEventListener('change', (event) => {
-        const [file] = event.target.files;
-        if (file) {
-            openFile(file);
+        const files = [...event.target.files];
+        if (files.length > 0) {
+            openFiles(files);
         }
     });
     const drop = document.body;
@@ -449,22 +611,35 @@ function wire() {
     drop.addEventListener('drop', (event) => {
         event.preventDefault();
         document.body.classList.remove('cast-dragging');
-        const [file] = event.dataTransfer.files;
-        if (file) {
-            openFile(file).then(compute);
+        const files = [...event.dataTransfer.files];
+        if (files.length > 0) {
+            openFiles(files).then(compute);
         }
     });
     $('[data-command="use-pasted"]').addEventListener('click', () => {
-        openBytes('pasted.csv', new TextEncoder().encode($('#cast-pasted').value.replace(/\r?\n?$/, '\n')));
-        compute();
+        const text = $('#cast-pasted').value.replace(/\r?\n?$/, '\n');
+        openFiles([new File([text], 'pasted.csv', { type: 'text/csv' })]).then(compute);
     });
     $('[data-command="compute"]').addEventListener('click', compute);
+    $('[data-command="cancel"]').addEventListener('click', () => engine.cancel());
     $('[data-command="download-csv"]').addEventListener('click', () => {
-        if (state.result) {
-            saveBytes(state.result.bytes, `${baseName()}-nerlo.csv`, 'text/csv');
+        const result = state.results[state.shown];
+        if (result) {
+            saveBytes(result.store.bytes, `${baseName()}-nerlo.csv`, 'text/csv');
         }
     });
-    for (const role of ['profile-x', 'profile-y']) {
+    $('[data-role="table-choice"] select').addEventListener('change', (event) => {
+        state.shown = Number(event.target.value);
+        showTable();
+    });
+    const go = $('[data-role="go-to-row"]');
+    go.addEventListener('change', () => {
+        const row = Math.round(Number(go.value));
+        if (Number.isFinite(row) && row >= 1) {
+            tableView.goTo(row - 1);
+        }
+    });
+    for (const role of plotChoices) {
         $(`[data-role="${role}"]`).addEventListener('change', (event) => {
             event.target.dataset.wanted = event.target.value;
             saveState();
@@ -480,12 +655,17 @@ function wire() {
         });
     }
     matchMedia('(prefers-color-scheme: dark)').addEventListener('change', drawPlots);
+    let width = innerWidth;
+    addEventListener('resize', () => {
+        if (innerWidth !== width) {
+            width = innerWidth;
+            drawPlots();
+        }
+    });
 }
 
-createNerloCast().then((module) => {
-    state.module = module;
-    module.FS.mkdir('/work');
-    state.catalogue = JSON.parse(module.UTF8ToString(module.ccall('castCatalogue', 'number', [], [])));
+engine.ready.then((catalogue) => {
+    state.catalogue = catalogue;
     loadState();
     buildChoices();
     wire();

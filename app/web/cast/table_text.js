@@ -1,4 +1,4 @@
-// The table nerlo-calc wrote, read back for the view and the plots: a header and rows of cells, quotes
+// The table nerlo-calc wrote, read back for the header and the rows in view: a header and rows of cells, quotes
 // as nerlo-calc writes and passes them (RFC 4180: a quoted cell may hold the delimiter, a doubled quote
 // and line ends).
 export function parseTable(text, delimiter) {
@@ -55,27 +55,5 @@ export function parseTable(text, delimiter) {
         rows.push(row);
     }
     const header = rows.shift() ?? [];
-    return { header, rows, numeric: new Map() };
-}
-
-// The column's cells as numbers (NaN where a cell is empty or not a number), or null where no cell holds
-// a number; computed once per column.
-export function numericColumn(table, index) {
-    if (index < 0) {
-        return null;
-    }
-    if (!table.numeric.has(index)) {
-        const values = new Float64Array(table.rows.length);
-        let numbers = 0;
-        for (let row = 0; row < values.length; ++row) {
-            const text = table.rows[row][index];
-            const value = text === undefined || text.trim() === '' ? NaN : Number(text);
-            values[row] = value;
-            if (!Number.isNaN(value)) {
-                ++numbers;
-            }
-        }
-        table.numeric.set(index, numbers > 0 ? values : null);
-    }
-    return table.numeric.get(index);
+    return { header, rows };
 }

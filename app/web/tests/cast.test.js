@@ -94,6 +94,15 @@ async function tick(page, names) {
     }
 }
 
+// Presses Compute (or runs what starts a run) and waits until the run has ended and its plots are drawn.
+async function computed(page, start = () => page.click('[data-command="compute"]')) {
+    const runs = await page.evaluate(() => Number(document.body.dataset.runs ?? 0));
+    await start();
+    await page.waitForFunction((before) => Number(document.body.dataset.runs ?? 0) > before, runs);
+}
+
+const headerNames = (page) => page.$$eval('[data-role="table"] [role="columnheader"] .cast-head-name', (cells) => cells.map((cell) => cell.textContent));
+
 async function downloadTable(page) {
     const [download] = await Promise.all([page.waitForEvent('download'), page.click('[data-command="download-csv"]')]);
     return fs.readFileSync(await download.path());
@@ -116,16 +125,15 @@ describe('the cast page computes as nerlo-calc does', () => {
             for (const [option, word] of options) {
                 await page.selectOption(`select[data-option="${option}"]`, word);
             }
-            await page.click('[data-command="compute"]');
+            await computed(page);
             const expected = runNerloCalc(['table', ...names, ...options.flatMap(([o, w]) => [`--${o}`, w]), 'profile.csv'], scratch);
             assert.equal(expected.status, 1, 'the bad cells make nerlo-calc report');
             assert.ok(Buffer.from(expected.stdout).equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
             const status = await page.textContent('[data-role="status"]');
-            assert.match(status, new RegExp(`^${rows} rows; `));
+            assert.match(status, new RegExp(`^${rows.toLocaleString("en")} rows; `));
             assert.equal(status.split('; ')[1].split(' (and')[0], expected.stderr.split('\n')[0]);
             assert.equal(await page.textContent('[data-role="messages"]'), expected.stderr.trimEnd());
-            assert.equal(await page.locator('[data-role="table"] [role="row"]').first().textContent(),
-                ['station', 'P', 'T', 'S', 'flag', ...names].join(''));
+            assert.deepEqual(await headerNames(page), ['station', 'P', 'T', 'S', 'flag', ...names]);
             for (const plot of ['profile', 'ts']) {
                 assert.equal(await page.locator(`[data-plot="${plot}"] svg path`).count() > 0, true, `the ${plot} plot`);
             }
@@ -144,7 +152,7 @@ describe('the cast page computes as nerlo-calc does', () => {
         await tick(page, columns);
         await page.fill('input[data-option="reference-pressure"]', '1000');
         await page.locator('input[data-option="reference-pressure"]').dispatchEvent('change');
-        await page.click('[data-command="compute"]');
+        await computed(page);
         const expected = runNerloCalc(['table', ...columns, '--reference-pressure', '1000', 'st12.cnv'], scratch);
         assert.ok(expected.stdout.equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
         assert.equal(await page.textContent('[data-role="messages"]'), expected.stderr.trimEnd());
@@ -153,7 +161,7 @@ describe('the cast page computes as nerlo-calc does', () => {
         const plain = writeScratch('its90.csv', castTable(40, { badCells: false }));
         await page.setInputFiles('input[type="file"]', plain);
         await page.selectOption('select[data-option="temperature-scale"]', 'its90');
-        await page.click('[data-command="compute"]');
+        await computed(page);
         const its90 = runNerloCalc(['table', ...columns, '--reference-pressure', '1000', '--temperature-scale', 'its90', 'its90.csv'], scratch);
         assert.ok(its90.stdout.equals(await downloadTable(page)));
     });
@@ -167,7 +175,7 @@ describe('the cast page computes as nerlo-calc does', () => {
         await page.fill('[data-role="latitude"]', '45');
         await page.locator('[data-role="latitude"]').dispatchEvent('change');
         await page.selectOption('select[data-option="cast"]', 'station');
-        await page.click('[data-command="compute"]');
+        await computed(page);
         const expected = runNerloCalc(['table', ...columns, '--latitude', '45', '--cast', 'station', 'casts.csv'], scratch);
         assert.ok(expected.stdout.equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
         assert.equal(await page.textContent('[data-role="messages"]'), expected.stderr.trimEnd());
@@ -180,7 +188,7 @@ describe('the cast page computes as nerlo-calc does', () => {
         const page = await openCastPage();
         await page.setInputFiles('input[type="file"]', file);
         await tick(page, ['density']);
-        await page.click('[data-command="compute"]');
+        await computed(page);
         const expected = runNerloCalc(['table', 'density', 'wrong.csv'], scratch);
         assert.equal(expected.status, 2);
         assert.equal(await page.textContent('[data-role="status"]'), expected.stderr.trim().split('\n').join(' '));
@@ -192,7 +200,7 @@ describe('the cast page computes as nerlo-calc does', () => {
         await tick(page, ['density']);
         await page.click('.cast-paste summary');
         await page.fill('#cast-pasted', 'P,T,S\n10,5,35\n1000,2,34.7');
-        await page.click('[data-command="use-pasted"]');
+        await computed(page, () => page.click('[data-command="use-pasted"]'));
         assert.equal(await page.textContent('[data-role="status"]'), '2 rows');
         const pasted = writeScratch('pasted.csv', 'P,T,S\n10,5,35\n1000,2,34.7\n');
         assert.ok(runNerloCalc(['table', 'density', pasted]).stdout.equals(await downloadTable(page)));
@@ -229,7 +237,7 @@ describe('the cast page as a document', () => {
             assert.deepEqual(await seriousViolations(page), [], 'before a file');
             await page.setInputFiles('input[type="file"]', writeScratch('axe.csv', castTable(300)));
             await tick(page, ['density', 'potential-temperature']);
-            await page.click('[data-command="compute"]');
+            await computed(page);
             await page.click('[data-role="messages-box"] summary');
             assert.deepEqual(await seriousViolations(page), [], 'with the table, plots and messages');
             // Nothing wider than the screen.
@@ -261,8 +269,8 @@ describe('the cast page as a document', () => {
     it('names each column in English, with its unit', async () => {
         const page = await openCastPage();
         const title = (name) => page.locator(`label:has([data-property="${name}"])`).getAttribute('title');
-        assert.equal(await title('sound-speed'), 'speed of sound in sea water, m s-1');
-        assert.match(await title('n2'), /^Brunt-Vaisala frequency squared/);
+        assert.equal(await title('sound-speed'), 'speed of sound in sea water, m s⁻¹');
+        assert.equal(await title('n2'), 'square of the Brunt-Vaisala frequency, s⁻²');
     });
 
     it('is reached from the calculator page', async () => {
@@ -278,7 +286,7 @@ describe('the cast page as a document', () => {
         const page = await openCastPage();
         await page.setInputFiles('input[type="file"]', writeScratch('plots.csv', castTable(200, { badCells: false })));
         await tick(page, ['density', 'potential-temperature']);
-        await page.click('[data-command="compute"]');
+        await computed(page);
         for (const plot of ['profile', 'ts']) {
             const [png] = await Promise.all([page.waitForEvent('download'), page.click(`[data-command="download-${plot}-png"]`)]);
             assert.equal(png.suggestedFilename(), `plots-${plot}.png`);
@@ -290,5 +298,167 @@ describe('the cast page as a document', () => {
         // The T–S diagram's isopycnals are labelled with σθ values.
         const labels = await page.$$eval('[data-plot="ts"] svg text', (texts) => texts.map((text) => text.textContent));
         assert.ok(labels.some((label) => /^2[4-8]\.\d$/.test(label)), labels.join(' '));
+    });
+});
+
+// A table of the given rows, quickly: pressure down a smooth profile.
+function bigTable(rows) {
+    const lines = new Array(rows + 1);
+    lines[0] = 'P,T,S';
+    for (let row = 0; row < rows; ++row) {
+        const p = (row % 50000) * 0.2;
+        lines[row + 1] = `${p.toFixed(1)},${(2 + 18 * Math.exp(-p / 600)).toFixed(3)},${(34.6 + 0.5 * Math.exp(-p / 400)).toFixed(3)}`;
+    }
+    return lines.join('\n') + '\n';
+}
+
+// The boxes of the elements a selector finds, in page pixels.
+const boxes = (page, selector) => page.$$eval(selector, (elements) => elements.map((element) => {
+    const { left, right, top, bottom } = element.getBoundingClientRect();
+    return { left, right, top, bottom, text: element.textContent };
+}));
+const overlap = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+describe('the cast page with real casts and big files', () => {
+    it('computes in its worker, shows the table command\'s progress, and Cancel stops it at once', async () => {
+        const page = await openCastPage();
+        await page.evaluate(() => {
+            window.longTasks = [];
+            new PerformanceObserver((list) => window.longTasks.push(...list.getEntries().map((entry) => entry.duration)))
+                .observe({ type: 'longtask' });
+        });
+        await page.setInputFiles('input[type="file"]', writeScratch('long.csv', bigTable(600000)));
+        await tick(page, ['density', 'sound-speed', 'potential-temperature']);
+        await page.click('[data-command="compute"]');
+        const bar = page.locator('[role="progressbar"]');
+        await page.waitForFunction(() => Number(document.querySelector('[role="progressbar"]').getAttribute('aria-valuenow')) > 0);
+        assert.match(await bar.getAttribute('aria-valuetext'), /^long\.csv: [\d,]+ rows$/);
+        assert.match(await page.textContent('[data-role="status"]'), /^Computing long\.csv/);
+        const stopped = await page.evaluate(() => new Promise((resolve) => {
+            const start = performance.now();
+            new MutationObserver((_, observer) => {
+                if (document.querySelector('[data-role="status"]').textContent.startsWith('Stopped')) {
+                    observer.disconnect();
+                    resolve(performance.now() - start);
+                }
+            }).observe(document.body, { subtree: true, childList: true, characterData: true });
+            document.querySelector('[data-command="cancel"]').click();
+        }));
+        assert.ok(stopped < 200, `stopped after ${stopped} ms`);
+        assert.equal(await bar.isVisible(), false);
+        assert.equal(await page.isVisible('[data-command="cancel"]'), false);
+        // The next run starts a new worker and completes, the page never blocked for 200 ms meanwhile.
+        await computed(page);
+        assert.equal(await page.textContent('[data-role="status"]'), '600,000 rows');
+        assert.deepEqual(await page.evaluate(() => window.longTasks.filter((duration) => duration > 200)), []);
+    });
+
+    it('plots only the rows the table computed, over their range, with units on every axis and header', async () => {
+        // Scans taken out of the water at the end: out of range, left empty by the table command.
+        const lines = ['P,T,S'];
+        for (let p = 0; p <= 200; p += 2) {
+            lines.push(`${p},${(15 - p / 40).toFixed(3)},${(35 + p / 2000).toFixed(4)}`);
+        }
+        lines.push('3,-14.7,68.6', '2,41,0.5');
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', writeScratch('out-of-water.csv', lines.join('\n') + '\n'));
+        await tick(page, ['density', 'potential-temperature']);
+        await computed(page);
+        const ticks = async (plot, axis) => (await page.$$eval(`[data-plot="${plot}"] svg g.tick text`, (texts) => texts.map((t) => t.textContent)))
+            .map(Number);
+        const tsTicks = await ticks('ts');
+        assert.ok(Math.max(...tsTicks) < 36 && Math.min(...tsTicks) > 9, `T–S ticks: ${tsTicks}`);
+        const titles = await page.$$eval('[data-plot] svg > text', (texts) => texts.map((text) => text.textContent));
+        assert.ok(titles.includes('density: sea water density, kg m⁻³'), titles.join(' | '));
+        assert.ok(titles.includes('P: pressure, dbar'), titles.join(' | '));
+        assert.ok(titles.includes('potential-temperature: sea water potential temperature, °C'), titles.join(' | '));
+        assert.ok(titles.includes('S: salinity'), titles.join(' | '));
+        const meanings = await page.$$eval('.cast-head-meaning', (cells) => cells.map((cell) => cell.textContent));
+        assert.deepEqual(meanings, ['pressure, dbar', 'temperature, °C', 'salinity', 'sea water density, kg m⁻³', 'sea water potential temperature, °C']);
+    });
+
+    it('draws the T–S diagram of the primary sensor, the table command\'s inputs', async () => {
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', path.join(__dirname, '../../../cli/tests/cnv/ipts68_two_sensors.cnv'));
+        await tick(page, ['density']);
+        await computed(page);
+        assert.equal(await page.inputValue('[data-role="ts-y"]'), 't068C');
+        assert.equal(await page.inputValue('[data-role="ts-x"]'), 'sal00');
+        assert.equal(await page.inputValue('[data-role="profile-y"]'), 'prSM');
+        // Both axes can be chosen; the secondary sensor is named as such.
+        await page.selectOption('[data-role="ts-y"]', 't168C');
+        await page.waitForFunction(() => [...document.querySelectorAll('[data-plot="ts"] svg > text')].some((text) => text.textContent.includes('secondary sensor')));
+    });
+
+    it('reduces a long cast to the plot\'s pixels and keeps its SVG a vector drawing', async () => {
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', writeScratch('reduced.csv', bigTable(100000)));
+        await tick(page, ['density']);
+        await computed(page);
+        for (const plot of ['profile', 'ts']) {
+            const points = await page.$eval(`[data-plot="${plot}"] [data-role="lines"] path`, (path) => path.getAttribute('d').split(/[ML]/).length);
+            assert.ok(points > 100 && points < 4 * 800, `${plot}: ${points} points`);
+        }
+        const [svg] = await Promise.all([page.waitForEvent('download'), page.click('[data-command="download-ts-svg"]')]);
+        assert.ok(fs.statSync(await svg.path()).size < 200000);
+    });
+
+    it('scrolls its table to every row, by scroll bar, keys and row number, and shows each cell whole', async () => {
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', writeScratch('tall.csv', bigTable(300000)));
+        await tick(page, ['sound-speed']);
+        await computed(page);
+        const grid = page.locator('[data-role="table"]');
+        const lastRow = () => page.$$eval('[data-role="table"] [role="row"]', (rows) => Math.max(...rows.map((row) => Number(row.getAttribute('aria-rowindex')))));
+        await grid.focus();
+        await page.keyboard.press('End');
+        assert.equal(await lastRow(), 300001);
+        await page.keyboard.press('Home');
+        await page.keyboard.press('PageDown');
+        assert.ok((await lastRow()) < 100);
+        await grid.evaluate((element) => { element.scrollTop = element.scrollHeight; });
+        await page.waitForFunction(() => [...document.querySelectorAll('[data-role="table"] [role="row"]')].some((row) => row.getAttribute('aria-rowindex') === '300001'));
+        await page.fill('[data-role="go-to-row"]', '123456');
+        await page.press('[data-role="go-to-row"]', 'Enter');
+        const firstShown = await page.$eval('[data-role="table"] .cast-body [role="row"]', (row) => row.getAttribute('aria-rowindex'));
+        assert.equal(firstShown, '123457');
+        const cut = await page.$$eval('[data-role="table"] [role="cell"]', (cells) => cells.filter((cell) => cell.scrollWidth > cell.clientWidth).length);
+        assert.equal(cut, 0);
+    });
+
+    it('says which limit a table too long for the page passes', async () => {
+        const page = await openCastPage(`${server.url}cast.html?row-limit=1000`);
+        await page.setInputFiles('input[type="file"]', writeScratch('limit.csv', bigTable(5000)));
+        await tick(page, ['density']);
+        await computed(page);
+        assert.equal(await page.textContent('[data-role="status"]'), 'limit.csv has more than 1,000 rows, the most this page computes ' +
+            '(the table must fit in the memory of one browser tab): nerlo-calc table computes it whole.');
+        // The worker was started again: a shorter file computes.
+        await page.setInputFiles('input[type="file"]', writeScratch('short.csv', bigTable(500)));
+        await computed(page);
+        assert.equal(await page.textContent('[data-role="status"]'), '500 rows');
+    });
+
+    it('takes several files as several casts: overlaid, named in the legend, each table downloaded', async () => {
+        const page = await openCastPage(undefined, { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true });
+        const first = writeScratch('station-1.csv', castTable(300, { casts: 1, badCells: false }));
+        const second = writeScratch('station-2.csv', castTable(200, { casts: 1, badCells: false }).replace(/,3(\d)\.(\d)/g, ',3$1.$2'));
+        await page.setInputFiles('input[type="file"]', [first, second]);
+        await tick(page, ['density']);
+        await computed(page);
+        assert.equal(await page.textContent('[data-role="status"]'), 'station-1.csv: 300 rows. station-2.csv: 200 rows');
+        for (const plot of ['profile', 'ts']) {
+            const legend = await boxes(page, `[data-plot="${plot}"] [data-role="legend"] text`);
+            assert.deepEqual(legend.map((item) => item.text), ['station-1.csv', 'station-2.csv']);
+            assert.equal(await page.locator(`[data-plot="${plot}"] [data-role="lines"] path`).count(), 2);
+            // On the phone's width nothing in the legend covers an axis's title or ticks.
+            const others = await boxes(page, `[data-plot="${plot}"] svg > text, [data-plot="${plot}"] g.tick text`);
+            for (const item of legend) {
+                assert.deepEqual(others.filter((other) => overlap(item, other)).map((other) => other.text), [], `${plot}: ${item.text}`);
+            }
+        }
+        await page.selectOption('[data-role="table-choice"] select', '1');
+        assert.ok(runNerloCalc(['table', 'density', 'station-2.csv'], scratch).stdout.equals(await downloadTable(page)));
+        assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
     });
 });

@@ -93,7 +93,7 @@ function ctdTable() {
                 document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
             }), table);
             const status = await page.textContent('[data-role="status"]');
-            if (status !== `${rows} rows`) {
+            if (status !== `${rows.toLocaleString("en")} rows`) {
                 throw new Error(`the cast page says: ${status.slice(0, 300)}`);
             }
             dropTimes.push(timing.total);

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 enum class CastInput { Pressure, Temperature, Salinity, Conductivity, Depth, Latitude };
 inline constexpr std::size_t castInputCount = 6;
@@ -55,4 +55,4 @@ std::string_view conductivityUnitText(ConductivityUnit unit);
 // Multiplies a conductivity in the unit to give mS/cm.
 double milliSiemensPerCentimetrePer(ConductivityUnit unit);
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 namespace {
 
@@ -25,9 +25,9 @@ constexpr std::array<CodePointRange, 24> invisibleCharacters = {{
 }};
 
 bool isInvisible(char32_t character) {
-    const auto range =
-        std::lower_bound(invisibleCharacters.begin(), invisibleCharacters.end(), character,
-                         [](const CodePointRange& candidate, char32_t value) { return candidate.last < value; });
+    const auto range = std::lower_bound(
+        invisibleCharacters.begin(), invisibleCharacters.end(), character,
+        [](const CodePointRange& candidate, char32_t value) { return candidate.last < value; });
     return range != invisibleCharacters.end() && range->first <= character;
 }
 
@@ -105,4 +105,4 @@ std::string quotedForMessage(std::string_view text) {
     return '"' + shownText(text, shownCellLength) + '"';
 }
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

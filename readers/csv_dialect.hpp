@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 struct CsvDialect {
     char delimiter = ',';
@@ -40,4 +40,4 @@ inline std::string delimiterOption(char delimiter) {
     return delimiter == '\t' ? "tab" : std::string{'\'', delimiter, '\''};
 }
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

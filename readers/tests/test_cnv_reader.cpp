@@ -4,11 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
-
-namespace nerlo::cli {
+namespace nerlo::readers {
 namespace {
 
 CnvHeader headerOf(const std::vector<std::string>& lines, bool* endedAtLast = nullptr) {
@@ -117,12 +113,8 @@ TEST(CnvData, SplitsValuesAtBlanks) {
 }
 
 std::vector<std::string> readLines(const std::string& input, std::size_t blockSize, std::size_t lineLimit) {
-    const std::string path = ::testing::TempDir() + "nerlo-line-reader-" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(input.data(), 1, input.size(), file);
-    std::fclose(file);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    LineReader reader(fd, blockSize, lineLimit);
+    TextSource source(input, blockSize);
+    LineReader reader(source, blockSize, lineLimit);
     std::vector<std::string> lines;
     TextLine line;
     while (reader.next(line)) {
@@ -132,8 +124,6 @@ std::vector<std::string> readLines(const std::string& input, std::size_t blockSi
                          : line.lineEnd == "\n" ? " LF"
                                                 : " none"));
     }
-    ::close(fd);
-    std::remove(path.c_str());
     return lines;
 }
 
@@ -150,4 +140,4 @@ TEST(CnvData, ReadsLinesAcrossReadBlocksAndSkipsThoseTooLong) {
 }
 
 } // namespace
-} // namespace nerlo::cli
+} // namespace nerlo::readers

@@ -2,6 +2,7 @@
 // by LF or CRLF, cells in its quotes may hold delimiters, line ends and doubled quotes.
 #pragma once
 
+#include "byte_source.hpp"
 #include "csv_dialect.hpp"
 
 #include <cstddef>
@@ -12,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 struct CsvCell {
     std::size_t begin, end; // the cell's raw text (quotes included) within the record's text
@@ -59,7 +60,7 @@ struct RecordRun {
 void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, std::size_t cellLimit,
                 const CsvDialect& dialect = {});
 
-// Reads records from a file descriptor block by block, holding at most two blocks or one block and the
+// Reads records from a byte source block by block, holding at most two blocks or one block and the
 // longest record admitted; a longer record is skipped over (to its end, quotes and all) and handed
 // out as too long. Records are only found here, by one quote-aware scan for their ends; takeRecord
 // splits them.
@@ -69,7 +70,7 @@ public:
     // Cells beyond it are counted, not kept: memory stays bounded however many delimiters a record holds.
     static constexpr std::size_t maxCells = std::size_t{1} << 20;
 
-    explicit CsvReader(int fd, std::size_t blockSize = std::size_t{1} << 20,
+    explicit CsvReader(ByteSource& source, std::size_t blockSize = std::size_t{1} << 20,
                        std::size_t recordLimit = maxRecordSize, std::size_t cellLimit = maxCells,
                        CsvDialect dialect = {});
 
@@ -127,7 +128,7 @@ private:
     };
     FoundRecord found_;
 
-    int fd_;
+    ByteSource& source_;
     std::size_t blockSize_;
     std::size_t recordLimit_;
     std::size_t cellLimit_;
@@ -146,4 +147,4 @@ private:
     std::optional<RecordRun> skippedAfter_; // a record too long, found after records still to hand out
 };
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

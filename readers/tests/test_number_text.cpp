@@ -21,8 +21,8 @@
 
 namespace {
 
-using nerlo::cli::shortestTextMaxLength;
-using nerlo::cli::writeShortest;
+using nerlo::readers::shortestTextMaxLength;
+using nerlo::readers::writeShortest;
 
 std::string shortestText(float value) {
     char text[shortestTextMaxLength];

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 // The stable kebab-case English name of a property: the name the command line accepts and the header
 // of the column a table gets; id must satisfy isPropertyId.
@@ -17,4 +17,4 @@ inline std::string_view shortName(PropertyId id) {
 // The property named by its id (0 to 25) or its short name, in any letter case.
 std::optional<PropertyId> findProperty(std::string_view idOrName);
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

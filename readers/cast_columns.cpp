@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 namespace {
 
@@ -151,4 +151,4 @@ std::optional<ColumnMeaning> cnvColumnMeaning(std::string_view code) {
     return std::nullopt;
 }
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

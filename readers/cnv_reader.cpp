@@ -2,7 +2,6 @@
 
 #include "ascii_text.hpp"
 #include "message_text.hpp"
-#include "platform_io.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +11,7 @@
 #include <fast_float/fast_float.h>
 #include <fmt/format.h>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 namespace {
 
@@ -102,8 +101,8 @@ void takeLatitude(std::string_view value, std::uint64_t line, CnvHeader& header)
 
 } // namespace
 
-LineReader::LineReader(int fd, std::size_t blockSize, std::size_t lineLimit)
-    : fd_(fd), blockSize_(std::max<std::size_t>(blockSize, 1)), lineLimit_(lineLimit) {}
+LineReader::LineReader(ByteSource& source, std::size_t blockSize, std::size_t lineLimit)
+    : source_(source), blockSize_(std::max<std::size_t>(blockSize, 1)), lineLimit_(lineLimit) {}
 
 bool LineReader::refill() {
     if (endOfInput_ || error_ != 0) {
@@ -116,7 +115,7 @@ bool LineReader::refill() {
         position_ = 0;
     }
     buffer_.resize(filled_ + blockSize_);
-    const std::ptrdiff_t count = platform::readSome(fd_, buffer_.data() + filled_, blockSize_);
+    const std::ptrdiff_t count = source_.readSome(buffer_.data() + filled_, blockSize_);
     if (count < 0) {
         error_ = errno;
         return false;
@@ -278,4 +277,4 @@ void splitBlankSeparated(std::string_view line, std::vector<std::string_view>& v
     }
 }
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

@@ -4,7 +4,7 @@
 
 #include <charconv>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 std::optional<PropertyId> findProperty(std::string_view idOrName) {
     PropertyId number = -1;
@@ -23,4 +23,4 @@ std::optional<PropertyId> findProperty(std::string_view idOrName) {
     return std::nullopt;
 }
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

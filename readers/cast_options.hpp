@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 // The columns a table may get besides the properties: inputs derived from others, and the quantities
 // of a cast's profile.
@@ -30,19 +30,28 @@ struct CastQuantityName {
     CastQuantity quantity;
     std::string_view name; // on the command line and as the column's header
     std::string_view description;
+    std::string_view englishName; // as the properties' English column names them, for axes and headers
+    std::string_view siUnit;      // in the properties' notation; "" for the conductivity unit of the run
 };
 
 inline constexpr CastQuantityName castQuantityNames[] = {
-    {CastQuantity::Salinity, "salinity", "practical salinity (PSS-78 from the conductivity if not given)"},
-    {CastQuantity::Conductivity, "conductivity", "conductivity, in the conductivity unit"},
-    {CastQuantity::Depth, "depth", "depth from the pressure and the latitude, m"},
-    {CastQuantity::Pressure, "pressure", "pressure (from the depth and the latitude if not given), dbar"},
+    {CastQuantity::Salinity, "salinity", "practical salinity (PSS-78 from the conductivity if not given)",
+     "sea water practical salinity (PSS-78)", "1"},
+    {CastQuantity::Conductivity, "conductivity", "conductivity, in the conductivity unit",
+     "sea water electrical conductivity", ""},
+    {CastQuantity::Depth, "depth", "depth from the pressure and the latitude, m",
+     "depth below the sea surface", "m"},
+    {CastQuantity::Pressure, "pressure", "pressure (from the depth and the latitude if not given), dbar",
+     "sea water pressure", "dbar"},
     {CastQuantity::PotentialDensity, "potential-density",
-     "potential density at the reference pressure, kg/m3"},
-    {CastQuantity::N2, "n2", "Brunt-Vaisala frequency squared from the level above in the cast, s^-2"},
+     "potential density at the reference pressure, kg/m3", "sea water potential density", "kg m-3"},
+    {CastQuantity::N2, "n2", "Brunt-Vaisala frequency squared from the level above in the cast, s^-2",
+     "square of the Brunt-Vaisala frequency", "s-2"},
     {CastQuantity::GeopotentialAnomaly, "geopotential-anomaly",
-     "geopotential anomaly from the surface (or the reference pressure), m2/s2"},
-    {CastQuantity::MeanSoundSpeed, "mean-sound-speed", "mean sound speed from the cast's first level, m/s"},
+     "geopotential anomaly from the surface (or the reference pressure), m2/s2", "geopotential anomaly",
+     "m2 s-2"},
+    {CastQuantity::MeanSoundSpeed, "mean-sound-speed", "mean sound speed from the cast's first level, m/s",
+     "mean speed of sound in sea water from the cast's first level", "m s-1"},
 };
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name);
@@ -64,4 +73,4 @@ struct CastOptions {
     std::optional<std::string> castColumn;  // the column whose changes start a new cast
 };
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 // The inputs as nerlo-calc indexes them: a field is an InputId.
 inline constexpr const auto& inputNames = inputTable;
@@ -112,4 +112,4 @@ InputProblem readInputWithFieldReader(std::size_t field, std::string_view text, 
 std::string describeProblem(InputProblem problem, std::size_t field, std::string_view text,
                             std::string_view whatIsEmpty);
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

@@ -6,7 +6,7 @@
 // that gives them: "{}" writes the same digits in another layout (10000000 where to_chars writes 1e+07)
 // and takes longer than this whole function before any relayout, "{:e}" rounds to six digits. So this
 // uses fmt::detail, from the one fmt (Debian's libfmt-dev, header-only) that every build of the program
-// compiles with. cli/tests/test_number_text.cpp compares the two.
+// compiles with. readers/tests/test_number_text.cpp compares the two.
 #pragma once
 
 #include <fmt/format.h>
@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 // Room for the longest text, "-1.17549435e-38".
 inline constexpr int shortestTextMaxLength = 16;
@@ -73,4 +73,4 @@ inline char* writeShortest(float value, char* out) {
     return fmt_detail::write_exponent<char>(scientificExponent, out);
 }
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 // How much of an input a message shows: a cell or an argument, a file or column name.
 inline constexpr std::size_t shownCellLength = 40;
@@ -21,4 +21,4 @@ std::string shownText(std::string_view text, std::size_t maxLength);
 // shownText of a cell or an argument, in double quotes.
 std::string quotedForMessage(std::string_view text);
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

@@ -1,14 +1,12 @@
 #include "csv_reader.hpp"
 
-#include "platform_io.hpp"
-
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
 #include <cstring>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 namespace {
 
@@ -225,9 +223,10 @@ void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, 
     text.remove_prefix(lineEnd ? static_cast<std::size_t>(p + 1 - begin) : text.size());
 }
 
-CsvReader::CsvReader(int fd, std::size_t blockSize, std::size_t recordLimit, std::size_t cellLimit,
-                     CsvDialect dialect)
-    : fd_(fd), blockSize_(blockSize), recordLimit_(recordLimit), cellLimit_(cellLimit), dialect_(dialect) {
+CsvReader::CsvReader(ByteSource& source, std::size_t blockSize, std::size_t recordLimit,
+                     std::size_t cellLimit, CsvDialect dialect)
+    : source_(source), blockSize_(blockSize), recordLimit_(recordLimit), cellLimit_(cellLimit),
+      dialect_(dialect) {
     buffer_.resize(2 * blockSize);
 }
 
@@ -491,7 +490,7 @@ bool CsvReader::refill() {
     if (beforeRead_) {
         beforeRead_();
     }
-    const std::ptrdiff_t count = platform::readSome(fd_, buffer_.data() + filled_, blockSize_);
+    const std::ptrdiff_t count = source_.readSome(buffer_.data() + filled_, blockSize_);
     if (count < 0) {
         error_ = errno;
         return false;
@@ -503,4 +502,4 @@ bool CsvReader::refill() {
     return true;
 }
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 namespace {
 
@@ -183,4 +183,4 @@ std::string describeProblem(InputProblem problem, std::size_t field, std::string
     return {};
 }
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

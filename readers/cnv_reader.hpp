@@ -4,6 +4,8 @@
 // ended by "*END*", then one line of blank-separated values per scan.
 #pragma once
 
+#include "byte_source.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 // One line of the input, without its line end.
 struct TextLine {
@@ -21,10 +23,10 @@ struct TextLine {
     bool tooLong = false;     // longer than the reader's limit: skipped to its end, text empty
 };
 
-// Reads lines from a file descriptor block by block; a line longer than the limit is skipped over.
+// Reads lines from a byte source block by block; a line longer than the limit is skipped over.
 class LineReader {
 public:
-    explicit LineReader(int fd, std::size_t blockSize = std::size_t{1} << 20,
+    explicit LineReader(ByteSource& source, std::size_t blockSize = std::size_t{1} << 20,
                         std::size_t lineLimit = std::size_t{1} << 20);
     // False at the end of the input or on failure (see error()).
     bool next(TextLine& line);
@@ -34,7 +36,7 @@ public:
 private:
     bool refill();
 
-    int fd_;
+    ByteSource& source_;
     std::size_t blockSize_;
     std::size_t lineLimit_;
     std::vector<char> buffer_;
@@ -89,4 +91,4 @@ void splitBlankSeparated(std::string_view line, std::vector<std::string_view>& v
 // The value a cell of text holds as a plain number, when it is one (for the bad flag's comparison).
 std::optional<double> plainNumber(std::string_view text);
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 
 // What a row's line is made of.
 struct RowLine {
@@ -69,4 +69,4 @@ private:
     std::vector<unsigned> neededInputs_;
 };
 
-} // namespace nerlo::cli
+} // namespace nerlo::readers

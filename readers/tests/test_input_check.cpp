@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 namespace {
 
 TEST(InputCheck, ThePlainDecimalShortcutAgreesWithTheFieldReader) {
@@ -272,4 +272,4 @@ TEST(InputCheck, TheShortDecimalPathLeavesEveryOtherFormAlone) {
 }
 
 } // namespace
-} // namespace nerlo::cli
+} // namespace nerlo::readers

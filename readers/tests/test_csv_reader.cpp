@@ -5,13 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-namespace nerlo::cli {
+namespace nerlo::readers {
 namespace {
 
 // A record as one comparable text: line, the raw cells between brackets, the line end, an open quote
@@ -24,7 +21,9 @@ std::string describe(const CsvRecord& record) {
                (record.unclosedQuote ? " open" : "");
     }
     for (std::size_t i = 0; i < record.cells.size(); ++i) {
-        text += "[" + std::string(record.rawCell(i)) + "]";
+        text += '[';
+        text += record.rawCell(i);
+        text += ']';
     }
     text += record.lineEnd == "\r\n" ? " CRLF" : record.lineEnd == "\n" ? " LF" : " none";
     if (record.cellCount != record.cells.size()) {
@@ -46,12 +45,8 @@ std::vector<std::string> readAll(const std::string& input, std::size_t blockSize
                                  std::size_t recordLimit = CsvReader::maxRecordSize,
                                  std::size_t cellLimit = CsvReader::maxCells,
                                  Split split = Split::WhileReading, CsvDialect dialect = {}) {
-    const std::string path = ::testing::TempDir() + "nerlo-csv-reader-" + std::to_string(::getpid());
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(input.data(), 1, input.size(), file);
-    std::fclose(file);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    CsvReader reader(fd, blockSize, recordLimit, cellLimit, dialect);
+    TextSource source(input, blockSize);
+    CsvReader reader(source, blockSize, recordLimit, cellLimit, dialect);
     std::vector<std::string> records;
     CsvRecord record;
     if (split == Split::WhileReading) {
@@ -87,8 +82,6 @@ std::vector<std::string> readAll(const std::string& input, std::size_t blockSize
     }
     EXPECT_EQ(reader.error(), 0);
     EXPECT_EQ(reader.bytesConsumed(), input.size());
-    ::close(fd);
-    std::remove(path.c_str());
     return records;
 }
 
@@ -235,4 +228,4 @@ TEST(CsvReader, UnquotesCellContent) {
 }
 
 } // namespace
-} // namespace nerlo::cli
+} // namespace nerlo::readers

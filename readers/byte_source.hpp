@@ -1,0 +1,38 @@
+// Where the readers' bytes come from: nerlo-calc's files and pipes, the Python package's file descriptors,
+// a text in memory. The readers ask for nothing else of the system.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
+
+namespace nerlo::readers {
+
+class ByteSource {
+public:
+    // At most `size` bytes read into buffer: their count, 0 at the end of the input, or -1 with errno set.
+    virtual std::ptrdiff_t readSome(char* buffer, std::size_t size) = 0;
+
+protected:
+    ~ByteSource() = default;
+};
+
+// A text in memory, handed out in pieces of at most `pieceSize` bytes (small ones in tests: a record split
+// across reads).
+class TextSource final : public ByteSource {
+public:
+    explicit TextSource(std::string_view text, std::size_t pieceSize = std::size_t{1} << 20)
+        : rest_(text), pieceSize_(std::max<std::size_t>(pieceSize, 1)) {}
+    std::ptrdiff_t readSome(char* buffer, std::size_t size) override {
+        const std::size_t count = std::min({size, pieceSize_, rest_.size()});
+        std::copy_n(rest_.data(), count, buffer);
+        rest_.remove_prefix(count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+
+private:
+    std::string_view rest_;
+    std::size_t pieceSize_;
+};
+
+} // namespace nerlo::readers

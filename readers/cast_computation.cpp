@@ -1,0 +1,575 @@
+#include "cast_computation.hpp"
+
+#include "ascii_text.hpp"
+#include "cast.hpp"
+#include "input_check.hpp"
+#include "message_text.hpp"
+#include "property_dispatch.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fmt/format.h>
+
+namespace nerlo::readers {
+
+namespace {
+
+constexpr unsigned pressureTemperatureSalinity =
+    bit(CastInput::Pressure) | bit(CastInput::Temperature) | bit(CastInput::Salinity);
+
+} // namespace
+
+void CastGroup::clear() {
+    text.clear();
+    rows.clear();
+    results.clear();
+    messages.clear();
+    key.clear();
+    keyed = false;
+}
+void CastGroup::append(const CastGroup& other) {
+    const std::size_t textShift = text.size(), messageShift = messages.size();
+    text += other.text;
+    messages += other.messages;
+    results.insert(results.end(), other.results.begin(), other.results.end());
+    for (Row row : other.rows) {
+        row.textBegin += textShift;
+        row.messagesBegin += messageShift;
+        row.messagesEnd += messageShift;
+        rows.push_back(std::move(row));
+    }
+    if (!keyed && other.keyed) {
+        key = other.key;
+        keyed = true;
+    }
+}
+
+CastComputation::CastComputation(const CastOptions& options, std::span<const PropertyId> properties,
+                                 const MethodSettings& methods, bool cnv)
+    : options_(options), properties_(properties), methods_(methods), cnv_(cnv) {
+    columnOf_.fill(noColumn);
+}
+
+bool CastComputation::matchTableHeader(std::span<const std::string> names, std::uint64_t headerLine,
+                                       Messages& messages) {
+    for (const std::string& name : names) {
+        headerNames_.push_back(shownText(name, shownCellLength));
+    }
+    bool usable = true;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (options_.castColumn && castColumn_ == noColumn &&
+            equalIgnoringAsciiCase(names[i], *options_.castColumn)) {
+            castColumn_ = i;
+        }
+        const std::optional<ColumnMeaning> meaning = tableColumnMeaning(names[i]);
+        if (!meaning) {
+            continue;
+        }
+        const std::size_t input = index(meaning->input);
+        if (columnOf_[input] != noColumn) {
+            messages.report(headerLine, fmt::format("two {} columns: {} ({}) and {} ({})",
+                                                    castInputEntry(input).name, columnOf_[input] + 1,
+                                                    headerNames_[columnOf_[input]], i + 1, headerNames_[i]));
+            usable = false;
+            continue;
+        }
+        columnOf_[input] = i;
+        meaningOf_[input] = meaning;
+    }
+    return usable && resolveColumns(headerLine, messages);
+}
+
+bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t headerLine, Messages& messages) {
+    headerLatitude_ = header.latitude;
+    headerLatitudeText_ = header.latitudeText;
+    headerLatitudeLine_ = header.latitudeLine;
+    for (std::size_t i = 0; i < header.columns.size(); ++i) {
+        const CnvColumn& column = header.columns[i];
+        if (column.code.empty()) {
+            messages.report(headerLine, fmt::format("the header names no column {} (# name {} = ...)", i, i));
+            return false;
+        }
+        headerNames_.push_back(shownText(column.code, shownCellLength));
+        if (options_.castColumn && castColumn_ == noColumn &&
+            equalIgnoringAsciiCase(column.code, *options_.castColumn)) {
+            castColumn_ = i;
+        }
+        const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.code);
+        if (!meaning) {
+            continue;
+        }
+        // The primary sensor's column; of two alike, the first.
+        const std::size_t input = index(meaning->input);
+        if (columnOf_[input] == noColumn || meaning->sensor < meaningOf_[input]->sensor) {
+            columnOf_[input] = i;
+            meaningOf_[input] = meaning;
+        }
+    }
+    return resolveColumns(headerLine, messages);
+}
+
+bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& messages) {
+    for (std::size_t input = 0; input < castInputCount; ++input) {
+        if (columnOf_[input] != noColumn) {
+            tableInputs_ |= 1u << input;
+        }
+    }
+    const auto has = [&](CastInput input) { return (tableInputs_ & bit(input)) != 0; };
+    // The command line's latitude over the file's; a lat column where neither is given.
+    std::optional<double> headerLatitude = headerLatitude_;
+    if (options_.latitude) {
+        latitude_ = options_.latitude;
+        tableInputs_ &= ~bit(CastInput::Latitude);
+        columnOf_[index(CastInput::Latitude)] = noColumn;
+        headerLatitude.reset();
+    } else if (headerLatitude && !has(CastInput::Latitude) && std::abs(*headerLatitude) <= 90) {
+        latitude_ = static_cast<float>(*headerLatitude);
+    }
+    const bool latitudeKnown = latitude_ || has(CastInput::Latitude);
+
+    // A derived input needs what it comes from: the pressure from the depth and the latitude, the salinity
+    // from the conductivity, the temperature and the pressure.
+    const bool pressureFromDepth = !has(CastInput::Pressure) && has(CastInput::Depth);
+    const bool salinityFromConductivity = !has(CastInput::Salinity) && has(CastInput::Conductivity);
+    const unsigned pressureSources =
+        pressureFromDepth ? bit(CastInput::Depth) | bit(CastInput::Latitude) : bit(CastInput::Pressure);
+    const unsigned salinitySources =
+        salinityFromConductivity
+            ? bit(CastInput::Conductivity) | bit(CastInput::Temperature) | pressureSources
+            : bit(CastInput::Salinity);
+    const auto sources = [&](unsigned needs) {
+        unsigned read =
+            needs & (bit(CastInput::Temperature) | bit(CastInput::Latitude) | bit(CastInput::Conductivity));
+        if (needs & bit(CastInput::Pressure)) {
+            read |= pressureSources;
+        }
+        if (needs & bit(CastInput::Salinity)) {
+            read |= salinitySources;
+        }
+        return read;
+    };
+
+    columns_ = options_.columns;
+    if (columns_.empty()) { // a caller that names the properties alone
+        columns_.assign(properties_.begin(), properties_.end());
+    }
+    bool salinityUsed = false;
+    for (const TableColumn& column : columns_) {
+        unsigned needs = 0;
+        if (const auto* property = std::get_if<PropertyId>(&column)) {
+            const PropertyInputs uses = propertyInputs(*property);
+            needs = (uses.pressure ? bit(CastInput::Pressure) : 0u) |
+                    (uses.temperature ? bit(CastInput::Temperature) : 0u) |
+                    (uses.salinity ? bit(CastInput::Salinity) : 0u);
+        } else {
+            switch (std::get<CastQuantity>(column)) {
+            case CastQuantity::Salinity:
+                needs = bit(CastInput::Salinity);
+                break;
+            case CastQuantity::Conductivity:
+                needs =
+                    has(CastInput::Conductivity) ? bit(CastInput::Conductivity) : pressureTemperatureSalinity;
+                break;
+            case CastQuantity::Pressure:
+                needs = bit(CastInput::Pressure);
+                break;
+            case CastQuantity::Depth:
+                needs = bit(CastInput::Pressure) | bit(CastInput::Latitude);
+                break;
+            case CastQuantity::PotentialDensity:
+                needs = pressureTemperatureSalinity;
+                break;
+            case CastQuantity::N2:
+                needs =
+                    pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit | levelAboveBit;
+                break;
+            case CastQuantity::GeopotentialAnomaly:
+                needs = pressureTemperatureSalinity | profileLevelBit;
+                break;
+            case CastQuantity::MeanSoundSpeed:
+                needs = pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit;
+                break;
+            }
+        }
+        salinityUsed |= (needs & bit(CastInput::Salinity)) != 0;
+        columnNeeds_.push_back(needs);
+        readInputs_ |= sources(needs);
+    }
+    // A salinity found from the conductivity is written too, first.
+    if (salinityFromConductivity && salinityUsed &&
+        std::find(columns_.begin(), columns_.end(), TableColumn{CastQuantity::Salinity}) == columns_.end()) {
+        columns_.insert(columns_.begin(), TableColumn{CastQuantity::Salinity});
+        columnNeeds_.insert(columnNeeds_.begin(), bit(CastInput::Salinity));
+    }
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        const auto* quantity = std::get_if<CastQuantity>(&columns_[i]);
+        if (quantity == nullptr) {
+            continue;
+        }
+        std::size_t* column = *quantity == CastQuantity::N2                    ? &n2Column_
+                              : *quantity == CastQuantity::GeopotentialAnomaly ? &geopotentialColumn_
+                              : *quantity == CastQuantity::MeanSoundSpeed      ? &meanSoundSpeedColumn_
+                                                                               : nullptr;
+        if (column != nullptr) {
+            *column = i;
+            profile_ = true;
+            profileNeeds_ |= columnNeeds_[i] & ~(profileLevelBit | levelAboveBit);
+        }
+    }
+
+    bool usable = true;
+    const auto fail = [&](std::uint64_t line, std::string message) {
+        messages.report(line, message);
+        usable = false;
+    };
+    const auto reads = [&](CastInput input) { return (readInputs_ & bit(input)) != 0; };
+    if (reads(CastInput::Pressure) && !has(CastInput::Pressure)) {
+        fail(headerLine,
+             cnv_ ? "the .cnv file has no pressure column (prDM, prdM or prSM) nor a depth column (depSM)"
+                  : "no pressure column: the header must name one P or pressure column (or a depth "
+                    "or z column, with the latitude)");
+    }
+    if (reads(CastInput::Temperature) && !has(CastInput::Temperature)) {
+        fail(headerLine, cnv_ ? "the .cnv file has no temperature column (t090C, t190C or t068C)"
+                              : "no temperature column: the header must name one T or temperature column");
+    }
+    if (reads(CastInput::Salinity) && !has(CastInput::Salinity)) {
+        fail(headerLine,
+             cnv_ ? "the .cnv file has no salinity column (sal00) nor a conductivity column (c0S/m, "
+                    "c0mS/cm, ...)"
+                  : "no salinity column: the header must name one S or salinity column (or a "
+                    "conductivity column: C, cond or conductivity)");
+    }
+    if (reads(CastInput::Conductivity) && !has(CastInput::Conductivity)) {
+        fail(headerLine, "no conductivity column: the header must name one C, cond or conductivity column");
+    }
+    if (reads(CastInput::Latitude) && !latitudeKnown) {
+        if (headerLatitude) {
+            fail(headerLatitudeLine_,
+                 fmt::format(
+                     "the latitude {} is outside -90 to 90 degrees: give the cast's own with --latitude DEG",
+                     quotedForMessage(headerLatitudeText_)));
+        } else {
+            fail(headerLine, fmt::format("{} needs the latitude: give --latitude DEG{}",
+                                         pressureFromDepth && reads(CastInput::Depth)
+                                             ? "no pressure column: the pressure from the depth"
+                                             : "the depth",
+                                         cnv_ ? "" : " or a lat column"));
+        }
+    }
+    if (reads(CastInput::Conductivity) && has(CastInput::Conductivity)) {
+        const ColumnMeaning& meaning = *meaningOf_[index(CastInput::Conductivity)];
+        const std::size_t column = columnOf_[index(CastInput::Conductivity)];
+        if (meaning.unknownUnit) {
+            fail(headerLine, fmt::format("column {} ({}): the unit in brackets is no conductivity unit: "
+                                         "write [mS/cm] or [S/m]",
+                                         column + 1, headerNames_[column]));
+        } else if (meaning.unit) {
+            inputConductivityUnit_ = *meaning.unit;
+        } else if (options_.conductivityUnit) {
+            inputConductivityUnit_ = *options_.conductivityUnit;
+        } else {
+            fail(headerLine,
+                 fmt::format(
+                     "column {} ({}): the conductivity's unit is not given: head the column {} [mS/cm] "
+                     "or {} [S/m], or give --conductivity-unit mS/cm or S/m",
+                     column + 1, headerNames_[column], headerNames_[column], headerNames_[column]));
+        }
+    }
+    outputConductivityUnit_ = options_.conductivityUnit.value_or(inputConductivityUnit_);
+    if (options_.castColumn && castColumn_ == noColumn) {
+        fail(headerLine, fmt::format("no column {} to tell the casts apart (--cast)",
+                                     quotedForMessage(*options_.castColumn)));
+    }
+    if (reads(CastInput::Temperature)) {
+        const auto& meaning = meaningOf_[index(CastInput::Temperature)];
+        temperatureScale_ = meaning && meaning->scale ? *meaning->scale : options_.temperatureScale;
+    }
+    readInputs_ &= tableInputs_;
+    return usable;
+}
+
+void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch,
+                                Messages& messages) const {
+    level = {};
+    for (std::size_t input = 0; input < castInputCount; ++input) {
+        if (!(readInputs_ & (1u << input))) {
+            continue;
+        }
+        const std::size_t column = columnOf_[input];
+        const std::string_view text = cells.cell(column, scratch);
+        if (cnv_ && text.empty()) {
+            continue; // a bad flag, counted for its column
+        }
+        const InputEntry& info = castInputEntry(input);
+        const bool conductivity = input == index(CastInput::Conductivity);
+        const double toMilliSiemens = milliSiemensPerCentimetrePer(inputConductivityUnit_);
+        const float lower = conductivity ? static_cast<float>(info.lower / toMilliSiemens) : info.lower;
+        const float upper = conductivity ? static_cast<float>(info.upper / toMilliSiemens) : info.upper;
+        float& value = level.value[input];
+        const InputProblem problem = readNumberWithin(lower, upper, text, value);
+        if (problem == InputProblem::None) {
+            level.known |= 1u << input;
+            if (input == index(CastInput::Temperature) && temperatureScale_ == TemperatureScale::Its90) {
+                value = static_cast<float>(ipts68FromIts90(value));
+            }
+            continue;
+        }
+        std::string why;
+        if (problem == InputProblem::OutOfRange) {
+            why = conductivity ? fmt::format("{} is out of range {} to {} {}", quotedForMessage(text), lower,
+                                             upper, conductivityUnitText(inputConductivityUnit_))
+                               : fmt::format("{} is out of range {} to {}{}{}", quotedForMessage(text),
+                                             info.lower, info.upper, unitSeparator(info.unit), info.unit);
+        } else {
+            why = describeProblem(problem, 0, text, "cell");
+        }
+        messages.report(cells.lineOf(column),
+                        fmt::format("column {} ({}): {}", column + 1, headerNames_[column], why));
+    }
+    const auto known = [&](unsigned bits) { return (level.known & bits) == bits; };
+    if (latitude_) {
+        level.value[index(CastInput::Latitude)] = *latitude_;
+        level.known |= bit(CastInput::Latitude);
+    }
+    if (!(tableInputs_ & bit(CastInput::Pressure)) &&
+        known(bit(CastInput::Depth) | bit(CastInput::Latitude))) {
+        const float P =
+            static_cast<float>(pressureFromDepth(level[CastInput::Depth], level[CastInput::Latitude]));
+        const InputEntry& limits = castInputEntry(index(CastInput::Pressure));
+        if (P >= limits.lower && P <= limits.upper) {
+            level.value[index(CastInput::Pressure)] = P;
+            level.known |= bit(CastInput::Pressure);
+        } else {
+            messages.report(cells.line,
+                            fmt::format("the pressure at the depth {} m is {} dbar, beyond 11000 dbar",
+                                        level[CastInput::Depth], P));
+        }
+    }
+    if (!(tableInputs_ & bit(CastInput::Salinity)) &&
+        known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
+        // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
+        // is computed from it.
+        level.value[index(CastInput::Salinity)] = static_cast<float>(salinityFromConductivity(
+            level[CastInput::Conductivity], level[CastInput::Temperature], level[CastInput::Pressure],
+            milliSiemensPerCentimetrePer(inputConductivityUnit_)));
+        level.known |= bit(CastInput::Salinity);
+    }
+}
+
+void CastComputation::computeColumns(const Level& level, std::vector<float>& results) const {
+    results.resize(columns_.size());
+    const float S = level[CastInput::Salinity], T = level[CastInput::Temperature],
+                P = level[CastInput::Pressure];
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if ((level.known & columnNeeds_[i]) != columnNeeds_[i] || (columnNeeds_[i] & profileLevelBit)) {
+            continue;
+        }
+        float& result = results[i];
+        if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
+            MethodSettings methods = methods_;
+            result = computeProperty(*property, SeaState{S, T, P}, methods);
+            continue;
+        }
+        switch (std::get<CastQuantity>(columns_[i])) {
+        case CastQuantity::Salinity:
+            result = S;
+            break;
+        case CastQuantity::Conductivity:
+            if (tableInputs_ & bit(CastInput::Conductivity)) {
+                // One rounding from the column's unit to the one written (none when they are the same).
+                result = static_cast<float>(level[CastInput::Conductivity] *
+                                            (milliSiemensPerCentimetrePer(inputConductivityUnit_) /
+                                             milliSiemensPerCentimetrePer(outputConductivityUnit_)));
+            } else {
+                result = static_cast<float>(
+                    conductivityFromSalinity(S, T, P, milliSiemensPerCentimetrePer(outputConductivityUnit_)));
+            }
+            break;
+        case CastQuantity::Pressure:
+            result = P;
+            break;
+        case CastQuantity::Depth:
+            result = static_cast<float>(depthFromPressure(P, level[CastInput::Latitude]));
+            break;
+        case CastQuantity::PotentialDensity: {
+            std::int32_t lapseRateMethod = methods_.lapseRateMethod;
+            result = static_cast<float>(
+                potentialDensity(S, T, P, options_.referencePressure.value_or(0.0f), lapseRateMethod));
+            break;
+        }
+        case CastQuantity::N2:
+        case CastQuantity::GeopotentialAnomaly:
+        case CastQuantity::MeanSoundSpeed:
+            break; // the cast's, once it is whole
+        }
+    }
+}
+
+// A row lacks a value of its own when a column it needs an input for has none; a cast's first level
+// has no level above it, which is no fault of the row.
+bool CastComputation::rowIsBad(const Level& level) const {
+    return std::any_of(columnNeeds_.begin(), columnNeeds_.end(), [&](unsigned needs) {
+        needs &= ~levelAboveBit;
+        return (level.known & needs) != needs;
+    });
+}
+
+// The columns but the profile's of the group's rows from `first` on, each for all of them at once by
+// the array routines (a row's cell stays empty unless it has the inputs the column needs).
+void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, CastArrays& work) const {
+    const std::size_t count = group.rows.size() - first;
+    if (count == 0) {
+        return;
+    }
+    work.S.resize(count);
+    work.T.resize(count);
+    work.P.resize(count);
+    work.latitude.resize(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Level& level = group.rows[first + k].level;
+        work.S[k] = level[CastInput::Salinity];
+        work.T[k] = level[CastInput::Temperature];
+        work.P[k] = level[CastInput::Pressure];
+        work.latitude[k] = level[CastInput::Latitude];
+    }
+    const arrays::Columns in{work.S, work.T, work.P};
+    std::vector<float>& out = work.geopotential; // a column's values before they go to their rows
+    out.resize(count);
+    const std::size_t width = columns_.size();
+    for (std::size_t i = 0; i < width; ++i) {
+        bool computed = true;
+        if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
+            computePropertyArray(*property, methods_, in, out);
+        } else {
+            switch (std::get<CastQuantity>(columns_[i])) {
+            case CastQuantity::Salinity:
+                std::copy(work.S.begin(), work.S.end(), out.begin());
+                break;
+            case CastQuantity::Pressure:
+                std::copy(work.P.begin(), work.P.end(), out.begin());
+                break;
+            case CastQuantity::Depth:
+                arrays::depthFromPressure(work.P, work.latitude, out);
+                break;
+            case CastQuantity::PotentialDensity: {
+                const float reference = options_.referencePressure.value_or(0.0f);
+                arrays::potentialDensity(in, std::span<const float>(&reference, 1), methods_, out);
+                break;
+            }
+            case CastQuantity::Conductivity:
+                for (std::size_t k = 0; k < count; ++k) {
+                    work.results.assign(width, 0.0f);
+                    computeColumns(group.rows[first + k].level, work.results);
+                    out[k] = work.results[i];
+                }
+                break;
+            case CastQuantity::N2:
+            case CastQuantity::GeopotentialAnomaly:
+            case CastQuantity::MeanSoundSpeed:
+                computed = false; // the cast's, once it is whole
+                break;
+            }
+        }
+        if (computed) {
+            for (std::size_t k = 0; k < count; ++k) {
+                group.results[(first + k) * width + i] = out[k];
+            }
+        }
+    }
+}
+
+void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
+    work.S.clear();
+    work.T.clear();
+    work.P.clear();
+    work.latitude.clear();
+    work.levelRows.clear();
+    std::optional<std::size_t> above;
+    for (std::size_t i = 0; i < group.rows.size(); ++i) {
+        CastGroup::Row& row = group.rows[i];
+        if (row.blank || row.passOnly || (row.level.known & profileNeeds_) != profileNeeds_) {
+            continue;
+        }
+        const float P = row.level[CastInput::Pressure];
+        if (above && !(P > group.rows[*above].level[CastInput::Pressure])) {
+            row.orderingMessage =
+                fmt::format("the pressure {} dbar does not increase down the cast (the level above it: {} "
+                            "dbar, line {}): "
+                            "its profile cells are left empty",
+                            P, group.rows[*above].level[CastInput::Pressure], group.rows[*above].line);
+            continue;
+        }
+        above = i;
+        work.levelRows.push_back(i);
+        work.S.push_back(row.level[CastInput::Salinity]);
+        work.T.push_back(row.level[CastInput::Temperature]);
+        work.P.push_back(P);
+        work.latitude.push_back(row.level[CastInput::Latitude]);
+    }
+    const std::size_t levels = work.levelRows.size();
+    if (levels > 0) {
+        const arrays::Columns cast{work.S, work.T, work.P};
+        work.n2.resize(levels - 1);
+        work.midPressure.resize(levels - 1);
+        work.geopotential.resize(levels);
+        work.meanSoundSpeed.resize(levels);
+        if (n2Column_ != noColumn) {
+            cast::bruntVaisalaFrequencySquared(cast, work.latitude, methods_, work.n2, work.midPressure);
+        }
+        if (geopotentialColumn_ != noColumn) {
+            cast::geopotentialAnomaly(cast, options_.referencePressure, work.geopotential);
+        }
+        if (meanSoundSpeedColumn_ != noColumn) {
+            cast::meanSoundSpeed(cast, work.latitude, methods_, work.meanSoundSpeed);
+        }
+        const std::size_t width = columns_.size();
+        for (std::size_t k = 0; k < levels; ++k) {
+            CastGroup::Row& row = group.rows[work.levelRows[k]];
+            float* results = group.results.data() + work.levelRows[k] * width;
+            row.level.known |= profileLevelBit | (k > 0 ? levelAboveBit : 0u);
+            if (n2Column_ != noColumn && k > 0) {
+                results[n2Column_] = work.n2[k - 1];
+            }
+            if (geopotentialColumn_ != noColumn) {
+                results[geopotentialColumn_] = work.geopotential[k];
+            }
+            if (meanSoundSpeedColumn_ != noColumn) {
+                results[meanSoundSpeedColumn_] = work.meanSoundSpeed[k];
+            }
+        }
+    }
+}
+
+void writeCnvValues(std::span<std::string_view> values, std::optional<double> badFlag,
+                    const CsvDialect& dialect, std::string& written, std::span<std::uint64_t> badFlags) {
+    written.clear();
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            written += dialect.delimiter;
+        }
+        const std::string_view value = values[i];
+        if (badFlag && plainNumber(value) == badFlag) {
+            if (i < badFlags.size()) {
+                ++badFlags[i];
+            }
+            values[i] = {};
+            continue;
+        }
+        if (value.find(dialect.delimiter) != std::string_view::npos ||
+            value.find(dialect.quote) != std::string_view::npos) {
+            written += dialect.quote;
+            for (const char c : value) {
+                written += c;
+                if (c == dialect.quote) {
+                    written += c;
+                }
+            }
+            written += dialect.quote;
+        } else {
+            written += value;
+        }
+    }
+}
+
+} // namespace nerlo::readers

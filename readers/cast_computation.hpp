@@ -1,0 +1,166 @@
+// What the cast's table computes from each row, and from which columns: the inputs each column of the
+// header gives (or an option), those derived from others (the salinity from the conductivity, the
+// pressure from the depth), each row's inputs read and checked, its new cells, and the profile of a
+// whole cast. The reading of the input and the writing of the output are the caller's.
+#pragma once
+
+#include "cast_columns.hpp"
+#include "cast_options.hpp"
+#include "cnv_reader.hpp"
+#include "csv_dialect.hpp"
+#include "csv_reader.hpp"
+#include "property_catalogue.hpp"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nerlo::readers {
+
+inline constexpr std::size_t noColumn = static_cast<std::size_t>(-1);
+
+constexpr unsigned bit(CastInput input) {
+    return 1u << index(input);
+}
+
+// Bits of what a row has, beyond one per input (read or derived): whether it is a level of its cast's
+// profile (deeper than the level above it), and whether it has a level above it in its cast.
+inline constexpr unsigned profileLevelBit = 1u << castInputCount;
+inline constexpr unsigned levelAboveBit = 1u << (castInputCount + 1);
+
+// Where the messages about the input go, each with its line.
+class Messages {
+public:
+    virtual void report(std::uint64_t line, std::string_view message) = 0;
+
+protected:
+    ~Messages() = default;
+};
+
+// A row's inputs, read or derived: the temperature on the formulas' scale (IPTS-68), the conductivity in
+// its column's unit.
+struct Level {
+    std::array<float, castInputCount> value{};
+    unsigned known = 0; // bits of CastInput, and the profile's bits
+
+    float operator[](CastInput input) const { return value[index(input)]; }
+};
+
+// Rows of one cast (or of the part of one that a block holds), kept until the cast is known to be
+// whole: its profile is computed over all its levels at once. Their texts are kept here, one after
+// another, as the rows' own texts do not outlive their block.
+struct CastGroup {
+    struct Row {
+        std::size_t textBegin = 0, textSize = 0;
+        std::string_view lineEnd;
+        std::uint64_t line = 0;
+        Level level;
+        std::size_t messagesBegin = 0, messagesEnd = 0; // of its inputs, in messages
+        std::string orderingMessage;                    // a pressure that does not increase
+        bool blank = false;
+        bool passOnly = false;
+        bool leftOut = false; // a record too long: nothing of it is written
+    };
+    std::string text;
+    std::vector<Row> rows;
+    std::vector<float> results; // a value per output column per row
+    std::string messages;
+    std::string key; // of the cast
+    bool keyed = false;
+
+    void clear();
+    void append(const CastGroup& other);
+};
+
+// The arrays a computing thread keeps from one cast to the next: a cast's levels, and its profile.
+struct CastArrays {
+    std::vector<float> S, T, P, latitude, n2, midPressure, geopotential, meanSoundSpeed;
+    std::vector<std::size_t> levelRows;
+    std::vector<float> results;
+};
+
+// The cells of a row: a CSV record's, or the values of a .cnv line.
+struct RowCells {
+    const CsvRecord* record = nullptr;
+    std::span<const std::string_view> values;
+    std::uint64_t line = 0; // of a .cnv line
+    char quote = '"';
+
+    std::string_view cell(std::size_t column, std::string& scratch) const {
+        return record != nullptr ? cellContent(record->rawCell(column), scratch, quote) : values[column];
+    }
+    std::uint64_t lineOf(std::size_t column) const {
+        return record != nullptr ? record->lineOfCell(column) : line;
+    }
+};
+
+class CastComputation {
+public:
+    // The columns asked for are the options' (or, where it names none, the properties).
+    CastComputation(const CastOptions& options, std::span<const PropertyId> properties,
+                    const MethodSettings& methods, bool cnv);
+
+    // Finds the inputs' columns among a table's header names (trimmed) or a .cnv file's columns, then
+    // works out what each output column needs; false, with the reasons reported, when the table cannot
+    // give the columns asked for.
+    bool matchTableHeader(std::span<const std::string> names, std::uint64_t headerLine, Messages& messages);
+    bool matchCnvHeader(const CnvHeader& header, std::uint64_t headerLine, Messages& messages);
+
+    // The header's names as messages show them.
+    const std::vector<std::string>& headerNames() const { return headerNames_; }
+    const std::vector<TableColumn>& columns() const { return columns_; }
+    const std::vector<unsigned>& columnNeeds() const { return columnNeeds_; }
+    std::size_t castColumn() const { return castColumn_; }
+    bool profile() const { return profile_; }
+
+    // The inputs the columns need, each reported where it cannot be read, and those derived from them.
+    void readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages) const;
+    // The columns of the row but those of the profile, whose inputs it has.
+    void computeColumns(const Level& level, std::vector<float>& results) const;
+    // The same for the group's rows from `first` on, each column for all of them at once.
+    void computeGroupColumns(CastGroup& group, std::size_t first, CastArrays& arrays) const;
+    // The group's profile, over the levels that go down the cast: a pressure that does not increase is
+    // left out of it, with its row's ordering message.
+    void computeProfile(CastGroup& group, CastArrays& arrays) const;
+    // A row lacks a value of its own when a column it needs an input for has none.
+    bool rowIsBad(const Level& level) const;
+
+private:
+    bool resolveColumns(std::uint64_t headerLine, Messages& messages);
+
+    const CastOptions& options_;
+    std::span<const PropertyId> properties_;
+    MethodSettings methods_;
+    bool cnv_;
+    std::optional<double> headerLatitude_; // of a .cnv header
+    std::string headerLatitudeText_;
+    std::uint64_t headerLatitudeLine_ = 0;
+
+    std::vector<std::string> headerNames_;
+    std::array<std::size_t, castInputCount> columnOf_{};
+    std::array<std::optional<ColumnMeaning>, castInputCount> meaningOf_;
+    std::size_t castColumn_ = noColumn;
+    ConductivityUnit inputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
+    ConductivityUnit outputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
+    TemperatureScale temperatureScale_ = TemperatureScale::Ipts68;
+    std::optional<float> latitude_; // of every row, from the option or the .cnv header
+    unsigned tableInputs_ = 0;      // bits of the inputs the table has a column for
+    unsigned readInputs_ = 0;       // bits of the inputs read from each row
+    std::vector<TableColumn> columns_;
+    std::vector<unsigned> columnNeeds_; // per output column: the bits it needs
+    bool profile_ = false;              // a profile column asked for
+    unsigned profileNeeds_ = 0;         // of a level of the profile
+    std::size_t n2Column_ = noColumn, geopotentialColumn_ = noColumn, meanSoundSpeedColumn_ = noColumn;
+};
+
+// A .cnv line's values written as a CSV row in the dialect, its bad-flag values left empty (and counted
+// by column in badFlags, as far as it reaches).
+void writeCnvValues(std::span<std::string_view> values, std::optional<double> badFlag,
+                    const CsvDialect& dialect, std::string& written, std::span<std::uint64_t> badFlags);
+
+} // namespace nerlo::readers
