@@ -105,7 +105,9 @@ public:
           out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
           progress_(streams, out_, errors_), input_(streams.input), source_(streams.input), sizes_(sizes),
-          computation_(request.cast, request.properties, request.methods, cnv) {}
+          computation_(request.cast, request.properties, request.methods, cnv) {
+        out_.stopAtStopSignals();
+    }
     // Of a table whose header has been read.
     CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, CsvReader& reader,
             const CsvRecord& header)
@@ -401,6 +403,7 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         }
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
                            row.level.known, row.blank};
+        out.markLine(row.line);
         out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,
                                          group.results.data() + i * computation_.columns().size(), 1));
         out.lineDone();
@@ -437,6 +440,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         level = {};
         work.results.assign(computation_.columns().size(), 0.0f);
         if (!computation_.profile()) {
+            block.out.markLine(row.line);
             if (row.blank) {
                 block.out.append(row.lineEnd);
                 continue;
@@ -504,7 +508,7 @@ bool CastRun::writeBlock(CastBlock& block) {
             std::swap(openCast_, block.last);
         }
     }
-    out_.appendLines(block.out.text());
+    out_.appendLines(block.out.text(), block.out.marks());
     errors_.appendLines(block.errors.text());
     rows_ += block.rows;
     badRows_ += block.badRows;
@@ -534,20 +538,21 @@ void CastRun::readBlocks() {
         pipeline->submit(*current);
         current = nullptr;
     };
-    if (!cnv_) {
-        // Before a read that would wait (a live feed), the rows read so far are computed and written: the
-        // casts that have ended come out then.
-        csv_->setBeforeRead([&] {
-            if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
-                pipeline->writeDone(false);
-            } else {
-                if (current != nullptr) {
-                    handOver();
-                }
-                pipeline->drain();
+    // Before a read that would wait (a live feed), the rows read so far are computed and written, as the
+    // plain table's are: the casts that have ended come out then, and the header before the first row.
+    const auto beforeRead = [&] {
+        if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
+            pipeline->writeDone(false);
+        } else {
+            if (current != nullptr) {
+                handOver();
             }
-            progress_.writeOut(bytesDone_, rows_);
-        });
+            pipeline->drain();
+        }
+        progress_.writeOut(bytesDone_, rows_);
+    };
+    if (!cnv_) {
+        csv_->setBeforeRead(beforeRead);
         RecordRun run;
         while (!pipeline->stopped() && platform::stopSignal() == 0 &&
                csv_->nextRecords(run, current != nullptr
@@ -569,6 +574,7 @@ void CastRun::readBlocks() {
             }
         }
     } else {
+        lines_->setBeforeRead(beforeRead);
         TextLine line;
         const auto append = [&](std::string_view text, std::string_view lineEnd, std::uint64_t number) {
             if (current == nullptr) {
@@ -603,6 +609,12 @@ void CastRun::readBlocks() {
         handOver();
     }
     pipeline->drain();
+    // The hook's pipeline goes with this scope.
+    if (cnv_) {
+        lines_->setBeforeRead({});
+    } else {
+        csv_->setBeforeRead({});
+    }
     if (computation_.profile() && !out_.failed()) {
         finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
     }
@@ -612,8 +624,9 @@ int CastRun::finish(int status) {
     progress_.clear();
     out_.flush();
     if (out_.failed()) {
-        errors_.append(fmt::format("{}: {}: stopped: cannot write the output: {}\n", programName, inputName_,
-                                   std::strerror(out_.error())));
+        report(out_.firstLineNotWritten(),
+               fmt::format("stopped: cannot write the output: {}{}", std::strerror(out_.error()),
+                           out_.lastLineCut() ? " (the last line written is cut short)" : ""));
         status = exitInputOutput;
     }
     errors_.flush();
@@ -639,7 +652,12 @@ int CastRun::run() {
         return finish(exitInputOutput);
     }
     if (const int signal = platform::stopSignal(); signal != 0) {
-        return finish(stopBySignal(errors_, inputName_, cnv_ ? lastLineRead_ : csv_->nextLine() - 1, signal));
+        // What is buffered, the cast still open with it, is dropped: the output ends where it stopped.
+        out_.flush();
+        const std::uint64_t lastLine = out_.stoppedBySignal() ? out_.firstLineNotWritten() - 1
+                                       : cnv_                 ? lastLineRead_
+                                                              : csv_->nextLine() - 1;
+        return finish(stopBySignal(errors_, inputName_, lastLine, signal));
     }
     const int error = cnv_ ? lines_->error() : csv_->error();
     if (error != 0) {

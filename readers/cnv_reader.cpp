@@ -115,6 +115,9 @@ bool LineReader::refill() {
         position_ = 0;
     }
     buffer_.resize(filled_ + blockSize_);
+    if (beforeRead_) {
+        beforeRead_();
+    }
     const std::ptrdiff_t count = source_.readSome(buffer_.data() + filled_, blockSize_);
     if (count < 0) {
         error_ = errno;

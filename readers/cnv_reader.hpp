@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
                         std::size_t lineLimit = std::size_t{1} << 20);
     // False at the end of the input or on failure (see error()).
     bool next(TextLine& line);
+    // Called before each read of the source (which may wait for input: a live feed), so that what has
+    // been read so far can be written out first.
+    void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
     int error() const { return error_; }
     std::uint64_t bytesConsumed() const { return consumedBefore_ + position_; }
 
@@ -46,6 +50,7 @@ private:
     std::uint64_t line_ = 1;
     bool endOfInput_ = false;
     int error_ = 0;
+    std::function<void()> beforeRead_;
 };
 
 // A column of the data, from its "# name N = code: description [unit]" line.
