@@ -6,6 +6,7 @@
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
 #include "message_text.hpp"
+#include "method_domain.hpp"
 #include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
 #include "platform_io.hpp"
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <memory>
-#include <thread>
 
 namespace nerlo::cli {
 
@@ -44,6 +44,7 @@ struct CastBlock {
     BlockText errors;
     std::uint64_t rows = 0;
     std::uint64_t badRows = 0;
+    DomainCounts outsideDomain{};
     std::vector<std::uint64_t> badFlags; // by column
     CastGroup first;                     // with profile columns
     CastGroup last;                      // after the first, when the cast changes in the block
@@ -55,6 +56,7 @@ struct CastBlock {
         out.clear();
         errors.clear();
         rows = badRows = 0;
+        outsideDomain = {};
         std::fill(badFlags.begin(), badFlags.end(), 0);
         first.clear();
         last.clear();
@@ -139,7 +141,8 @@ private:
                     const std::vector<float>& results, bool keyed, std::string_view key) const;
     template <typename Out, typename Errors>
     void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
-                     std::uint64_t& badRows) const;
+                     std::uint64_t& badRows, DomainCounts& outsideDomain) const;
+    void countOutsideDomains(const Level& level, DomainCounts& outside) const;
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
@@ -171,6 +174,8 @@ private:
     std::unique_ptr<CastWork> ownWork_ = std::make_unique<CastWork>();
     std::uint64_t rows_ = 0;
     std::uint64_t badRows_ = 0;
+    std::vector<DomainCheck> domainChecks_; // of the formulas the columns use
+    DomainCounts outsideDomain_{};
     std::vector<std::uint64_t> badFlags_;
     std::uint64_t bytesDone_ = 0;    // of the input, up to the end of the last block written (for the bar)
     std::uint64_t lastLineRead_ = 0; // of a .cnv file
@@ -263,6 +268,33 @@ bool CastRun::readCnvHeader() {
 void CastRun::prepareOutput() {
     formatter_ = std::make_unique<RowFormatter>(dialect_, computation_.columnNeeds());
     badFlags_.assign(computation_.headerNames().size(), 0);
+    std::vector<PropertyId> properties;
+    bool meanSoundSpeed = false;
+    for (const TableColumn& column : computation_.columns()) {
+        if (const auto* property = std::get_if<PropertyId>(&column)) {
+            properties.push_back(*property);
+        } else {
+            meanSoundSpeed |= std::get<CastQuantity>(column) == CastQuantity::MeanSoundSpeed;
+        }
+    }
+    const std::size_t soundSpeedChoice[] = {methodChoiceIndex("sound-speed")};
+    domainChecks_ = domainChecks(properties, request_.methods,
+                                 meanSoundSpeed ? std::span<const std::size_t>(soundSpeedChoice)
+                                                : std::span<const std::size_t>());
+}
+
+// A row whose S, T and P are known, outside the domain of a formula some column uses.
+void CastRun::countOutsideDomains(const Level& level, DomainCounts& outside) const {
+    constexpr unsigned known =
+        bit(CastInput::Pressure) | bit(CastInput::Temperature) | bit(CastInput::Salinity);
+    if ((level.known & known) != known) {
+        return;
+    }
+    for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
+        const float S = level[CastInput::Salinity], T = level[CastInput::Temperature],
+                    P = level[CastInput::Pressure];
+        outside[k] += domainChecks_[k].method->domain.holds(S, T, P) ? 0 : 1;
+    }
 }
 
 void CastRun::writeHeader(std::string_view text) {
@@ -381,7 +413,7 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
 // reported and left out of it), then its rows written out in order with their messages.
 template <typename Out, typename Errors>
 void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
-                          std::uint64_t& badRows) const {
+                          std::uint64_t& badRows, DomainCounts& outsideDomain) const {
     computation_.computeProfile(group, work.arrays);
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         const CastGroup::Row& row = group.rows[i];
@@ -397,6 +429,7 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         if (!row.blank) {
             ++rows;
             badRows += row.passOnly || computation_.rowIsBad(row.level) ? 1 : 0;
+            countOutsideDomains(row.level, outsideDomain);
         }
         if (row.leftOut) {
             continue;
@@ -452,13 +485,15 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             }
             writeRow(block.out, row.text, row.lineEnd, false, level, work.results);
             block.badRows += row.passOnly || computation_.rowIsBad(level) ? 1 : 0;
+            countOutsideDomains(level, block.outsideDomain);
             continue;
         }
         if (keyed && group->keyed && work.key != group->key) {
             // A new cast: the one before it is whole, unless it is the block's first.
             computation_.computeGroupColumns(*group, 0, work.arrays);
             if (group == &work.group) {
-                finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows);
+                finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows,
+                            block.outsideDomain);
             }
             block.castChanges = true;
             group = &work.group;
@@ -500,11 +535,11 @@ bool CastRun::writeBlock(CastBlock& block) {
     if (computation_.profile()) {
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
         }
         openCast_.append(block.first);
         if (block.castChanges) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
             std::swap(openCast_, block.last);
         }
     }
@@ -512,6 +547,9 @@ bool CastRun::writeBlock(CastBlock& block) {
     errors_.appendLines(block.errors.text());
     rows_ += block.rows;
     badRows_ += block.badRows;
+    for (std::size_t k = 0; k < outsideDomain_.size(); ++k) {
+        outsideDomain_[k] += block.outsideDomain[k];
+    }
     for (std::size_t i = 0; i < block.badFlags.size() && i < badFlags_.size(); ++i) {
         badFlags_[i] += block.badFlags[i];
     }
@@ -521,8 +559,7 @@ bool CastRun::writeBlock(CastBlock& block) {
 }
 
 void CastRun::readBlocks() {
-    const unsigned jobs =
-        request_.jobs != 0 ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = request_.jobs != 0 ? request_.jobs : platform::usableProcessors();
     const auto pipeline = [&] {
         const platform::StopSignalsHeldBack heldBack; // by the threads started here
         return std::make_unique<OrderedPipeline<CastBlock, CastWork>>(
@@ -616,7 +653,7 @@ void CastRun::readBlocks() {
         csv_->setBeforeRead({});
     }
     if (computation_.profile() && !out_.failed()) {
-        finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_);
+        finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
     }
 }
 
@@ -675,6 +712,13 @@ int CastRun::run() {
                                    programName, inputName_, column + 1, computation_.headerNames()[column],
                                    count, count == 1 ? "value is" : "values are", cnvHeader_.badFlagText,
                                    count == 1 ? "it" : "them"));
+    }
+    for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
+        if (outsideDomain_[k] > 0) {
+            DomainCheck check = domainChecks_[k];
+            check.outside = outsideDomain_[k];
+            errors_.append(fmt::format("{}: {}: {}\n", programName, inputName_, domainNote(check, rows_)));
+        }
     }
     if (badRows_ > 0) {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",

@@ -77,8 +77,8 @@ than 1048576 cells is refused. A quote left open runs to the end of the input: i
 refused (exit status 2), in a row it is reported with the lines it took.
 A progress bar is shown on a terminal when FILE is a file. Ctrl-C (SIGINT) or SIGTERM stops the run at
 a line end, every row read written, with exit status 130 or 143.
-Blocks of rows are computed by --jobs threads at once (one per core unless told); the output, the
-messages and the exit status are the same for every number of jobs.
+Blocks of rows are computed by --jobs threads at once (one per processor the program may use, unless
+told); the output, the messages and the exit status are the same for every number of jobs.
 
 If the last argument names a property, the table is read from the standard input; to read a file
 named like a property, write ./NAME.
@@ -365,7 +365,9 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             },
             "DELIMITER"))
         ->option_text("DELIMITER");
-    table->add_option("--jobs", tableJobs, "Threads computing blocks of rows (default: one per core)")
+    table
+        ->add_option("--jobs", tableJobs,
+                     "Threads computing blocks of rows (default: one per processor the program may use)")
         ->check(wholeNumber())
         ->check(CLI::Range(1u, 1024u).description(""))
         ->option_text("N");

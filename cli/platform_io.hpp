@@ -101,4 +101,9 @@ bool samePlainFile(int first, int second);
 // A hint that the file is read once from start to end; nothing happens where there is no such hint.
 void adviseSequentialReading(int fd);
 
+// The number of processors this process may run on (its CPU affinity: taskset, a container's cpuset, a
+// Windows job or affinity mask), at least 1; all the machine's where the system does not say. The
+// tables' default number of jobs.
+unsigned usableProcessors();
+
 } // namespace nerlo::cli::platform

@@ -1,5 +1,6 @@
 #include "platform_io.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -7,8 +8,10 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace nerlo::cli::platform {
@@ -217,6 +220,30 @@ bool samePlainFile(int first, int second) {
 
 void adviseSequentialReading(int fd) {
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+unsigned usableProcessors() {
+#ifdef __linux__
+    // The set is as large as the kernel's: grown until sched_getaffinity takes it (EINVAL: too small).
+    for (int size = 1024; size <= (1 << 20); size *= 2) {
+        cpu_set_t* set = CPU_ALLOC(static_cast<std::size_t>(size));
+        if (set == nullptr) {
+            break;
+        }
+        const std::size_t bytes = CPU_ALLOC_SIZE(static_cast<std::size_t>(size));
+        const int result = ::sched_getaffinity(0, bytes, set);
+        const int count = result == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        const int error = errno;
+        CPU_FREE(set);
+        if (result == 0) {
+            return count > 0 ? static_cast<unsigned>(count) : 1u;
+        }
+        if (error != EINVAL) {
+            break;
+        }
+    }
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace nerlo::cli::platform

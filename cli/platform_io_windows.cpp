@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <thread>
 #include <utility>
 #include <windows.h>
 
@@ -276,6 +277,21 @@ bool samePlainFile(int first, int second) {
 
 void adviseSequentialReading(int) {
     // Windows reads ahead in files that are read in order by itself.
+}
+
+unsigned usableProcessors() {
+    // The processors of the process's affinity mask (its processor group's: a process runs in one group
+    // unless it spreads its threads over several itself).
+    DWORD_PTR processMask = 0;
+    DWORD_PTR systemMask = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) != 0 && processMask != 0) {
+        unsigned count = 0;
+        for (; processMask != 0; processMask &= processMask - 1) {
+            ++count;
+        }
+        return count;
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace nerlo::cli::platform

@@ -5,6 +5,7 @@
 #include "exit_status.hpp"
 #include "input_check.hpp"
 #include "message_text.hpp"
+#include "method_domain.hpp"
 #include "number_text.hpp"
 #include "ordered_pipeline.hpp"
 #include "output_sink.hpp"
@@ -23,7 +24,6 @@
 #include <new>
 #include <optional>
 #include <span>
-#include <thread>
 
 namespace nerlo::cli {
 
@@ -53,6 +53,7 @@ struct RowCounts {
     std::uint64_t rows = 0;
     std::uint64_t badRows = 0;
     std::uint64_t leftOut = 0;
+    DomainCounts outsideDomain{}; // by domain check
 };
 
 // The input field (an index into inputFields) that stores the SeaState value.
@@ -174,6 +175,7 @@ public:
         for (const PropertyId property : request_.properties) {
             allNeeded_ |= inputMask(property);
         }
+        domainChecks_ = domainChecks(request_.properties, request_.methods);
         reader_.setBeforeRead([this] { beforeRead(); });
         out_.stopAtStopSignals();
         castStreams_ = streams;
@@ -201,7 +203,7 @@ private:
                         RowCounts& counts, RowWork& work) const;
     template <typename Errors>
     void addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, RowWork& work) const;
-    template <typename Out> void writeRows(Out& output, RowBatch& batch) const;
+    template <typename Out> void writeRows(Out& output, RowBatch& batch, RowCounts& counts) const;
     template <typename Errors>
     void leaveOut(const RecordRun& record, Errors& errors, RowCounts& counts) const;
     template <typename Errors>
@@ -226,6 +228,7 @@ private:
     TableProgress progress_;
     RowFormatter formatter_;
     unsigned allNeeded_ = 0; // a bit per input field some requested property takes
+    std::vector<DomainCheck> domainChecks_;
     std::array<std::size_t, 3> columnOf_{noColumn, noColumn, noColumn};
     std::vector<std::string> headerNames_;
     std::string_view defaultLineEnd_ = "\n";
@@ -511,10 +514,10 @@ void TableRun::processRecords(std::string_view text, std::uint64_t& line, Out& o
         takeRecord(text, line, work.record, cellLimit_, request_.dialect);
         addRow(work.record, errors, counts, work);
         if (work.batch.size == RowBatch::capacity) {
-            writeRows(output, work.batch);
+            writeRows(output, work.batch, counts);
         }
     }
-    writeRows(output, work.batch); // before the text the rows point into goes
+    writeRows(output, work.batch, counts); // before the text the rows point into goes
 }
 
 // Reads the row's cells into the batch; its problems are reported at once, in line order.
@@ -577,12 +580,22 @@ void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, R
 }
 
 // Computes each requested property for the whole batch and writes its rows out.
-template <typename Out> void TableRun::writeRows(Out& output, RowBatch& batch) const {
+template <typename Out> void TableRun::writeRows(Out& output, RowBatch& batch, RowCounts& counts) const {
     if (batch.size == 0) {
         return;
     }
     const arrays::Columns columns{batch.column(&SeaState::S), batch.column(&SeaState::T),
                                   batch.column(&SeaState::P)};
+    for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
+        const MethodDomain& domain = domainChecks_[k].method->domain;
+        for (std::size_t slot = 0; slot < batch.size; ++slot) {
+            const RowLine& row = batch.rows[slot];
+            if (!row.blank && row.goodInputs == allNeeded_ &&
+                !domain.holds(columns.S[slot], columns.T[slot], columns.P[slot])) {
+                ++counts.outsideDomain[k];
+            }
+        }
+    }
     batch.results.resize(request_.properties.size());
     for (std::size_t i = 0; i < request_.properties.size(); ++i) {
         computePropertyArray(request_.properties[i], request_.methods, columns,
@@ -658,8 +671,7 @@ int TableRun::readTable() {
         }
         return finish(exitBadUsage);
     }
-    const unsigned jobs =
-        request_.jobs != 0 ? request_.jobs : std::max(1u, std::thread::hardware_concurrency());
+    const unsigned jobs = request_.jobs != 0 ? request_.jobs : platform::usableProcessors();
     if (jobs == 1) {
         readRows();
     } else {
@@ -683,6 +695,14 @@ int TableRun::readTable() {
         report(reader_.nextLine(),
                fmt::format("stopped: cannot read on: {}", std::strerror(reader_.error())));
         return finish(exitInputOutput);
+    }
+    for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
+        if (counts_.outsideDomain[k] > 0) {
+            DomainCheck check = domainChecks_[k];
+            check.outside = counts_.outsideDomain[k];
+            errors_.append(
+                fmt::format("{}: {}: {}\n", programName, inputName_, domainNote(check, counts_.rows)));
+        }
     }
     if (counts_.badRows > 0) {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
@@ -736,6 +756,9 @@ bool TableRun::writeBlock(const RowBlock& block) {
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
+    for (std::size_t k = 0; k < counts_.outsideDomain.size(); ++k) {
+        counts_.outsideDomain[k] += block.counts.outsideDomain[k];
+    }
     bytesDone_ = block.inputEnd;
     if (block.outOfMemory) {
         outOfMemory_ = true;

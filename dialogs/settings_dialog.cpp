@@ -6,39 +6,39 @@ namespace nerlo {
 
 namespace {
 
-bool isOptionPosition(std::int64_t position, const MethodComboBox& choice) {
-    return position >= 0 && position < static_cast<std::int64_t>(choice.options.size());
+bool isMethod(std::int32_t method, const MethodComboBox& choice) {
+    return method >= 1 && method <= static_cast<std::int32_t>(choice.options.size());
 }
 
 } // namespace
 
 // Every notification of a combo box (selection, focus, editing) asks for its list selection.
 EventReply SettingsDialog::onCommand(const DialogEvent& event) {
-    const auto choice =
-        std::find_if(methodComboBoxes.begin(), methodComboBoxes.end(),
-                     [&](const MethodComboBox& c) { return c.comboBoxId == event.commandId; });
-    if (choice == methodComboBoxes.end()) {
+    const auto choice = std::find_if(comboBoxes_.begin(), comboBoxes_.end(), [&](const MethodComboBox& c) {
+        return c.comboBoxId == event.commandId;
+    });
+    if (choice == comboBoxes_.end()) {
         return EventReply::NotHandled;
     }
     storeChoice(event.dialog, *choice);
     return EventReply::Handled;
 }
 
-// Each text field shows the current method; the lists are filled afterwards and nothing is selected.
+// Each text field shows the current method; the lists are filled afterwards, in the sorted list's own
+// order (which a sorted combo box keeps and any other list shows as given), and nothing is selected.
 void SettingsDialog::onInit(Window dialog) {
-    for (const MethodComboBox& choice : methodComboBoxes) {
+    for (const MethodComboBox& choice : comboBoxes_) {
         if (const Window comboBox = ws_.dialogItem(dialog, choice.comboBoxId)) {
             // A field the library has not yet corrected shows the method the library will use for it.
             const std::int32_t method = methods_.*choice.method;
-            const std::int32_t shown =
-                isOptionPosition(std::int64_t{method} - 1, choice) ? method : fallbackMethods.*choice.method;
+            const std::int32_t shown = isMethod(method, choice) ? method : fallbackMethods.*choice.method;
             ws_.setWindowText(comboBox, choice.options[static_cast<std::size_t>(shown - 1)].data());
         }
     }
-    for (const MethodComboBox& choice : methodComboBoxes) {
+    for (const MethodComboBox& choice : comboBoxes_) {
         if (const Window comboBox = ws_.dialogItem(dialog, choice.comboBoxId)) {
-            for (const MethodOptionText& option : choice.options) {
-                ws_.comboBoxAddString(comboBox, option.data());
+            for (const std::int32_t method : choice.listed) {
+                ws_.comboBoxAddString(comboBox, choice.options[static_cast<std::size_t>(method - 1)].data());
             }
         }
     }
@@ -51,8 +51,8 @@ void SettingsDialog::storeChoice(Window dialog, const MethodComboBox& choice) {
         return;
     }
     const int position = ws_.comboBoxCurrentSelection(comboBox);
-    if (isOptionPosition(position, choice)) {
-        methods_.*choice.method = position + 1;
+    if (position >= 0 && static_cast<std::size_t>(position) < choice.listed.size()) {
+        methods_.*choice.method = choice.listed[static_cast<std::size_t>(position)];
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ascii_text.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace nerlo::readers {
 
@@ -16,14 +17,55 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// A header naming the input by the catalogue's letter or name.
-bool namesInput(std::string_view header, CastInput input) {
-    const InputEntry& entry = castInputEntry(index(input));
-    return equalIgnoringAsciiCase(header, entry.letter) || equalIgnoringAsciiCase(header, entry.name);
+bool namesUnit(const UnitEntry& unit, std::string_view name) {
+    return equalIgnoringAsciiCase(name, unit.name) ||
+           std::any_of(unit.aliases.begin(), unit.aliases.end(), [&](std::string_view alias) {
+               return !alias.empty() && equalIgnoringAsciiCase(name, alias);
+           });
 }
 
-ColumnMeaning meaningOf(CastInput input) {
-    return {input, std::nullopt, std::nullopt, 0, false};
+// A header naming the input by the catalogue's letter or name, or one of the schema's aliases.
+bool namesInput(std::string_view header, CastInput input) {
+    const InputEntry& entry = castInputEntry(index(input));
+    const auto& aliases = namesOf(input).aliases;
+    return equalIgnoringAsciiCase(header, entry.letter) || equalIgnoringAsciiCase(header, entry.name) ||
+           std::any_of(aliases.begin(), aliases.end(), [&](std::string_view alias) {
+               return !alias.empty() && equalIgnoringAsciiCase(header, alias);
+           });
+}
+
+void applyUnit(ColumnMeaning& meaning, const UnitEntry& unit) {
+    meaning.factor = unit.conductivityUnit ? 1 : unit.factor;
+    meaning.offset = unit.offset;
+    meaning.unitName = unit.name;
+    if (unit.scale) {
+        meaning.scale = unit.scale;
+    }
+    if (unit.conductivityUnit) {
+        meaning.unit = unit.conductivityUnit;
+    }
+}
+
+// The unit text of a header, "ITS-90, deg C" or "degC": every comma-separated part a unit of the input
+// (a scale and a unit together for a temperature). False if a part is none.
+bool readUnitText(ColumnMeaning& meaning, std::string_view text) {
+    if (const UnitEntry* unit = findUnit(meaning.input, text)) {
+        applyUnit(meaning, *unit);
+        return true;
+    }
+    bool any = false;
+    while (!text.empty()) {
+        const auto comma = text.find(',');
+        const std::string_view part = trimmed(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        const UnitEntry* unit = findUnit(meaning.input, part);
+        if (unit == nullptr) {
+            return false;
+        }
+        applyUnit(meaning, *unit);
+        any = true;
+    }
+    return any;
 }
 
 } // namespace
@@ -42,113 +84,142 @@ std::string_view castQuantityName(CastQuantity quantity) {
 }
 
 std::optional<ConductivityUnit> conductivityUnitNamed(std::string_view word) {
-    if (equalIgnoringAsciiCase(word, "mS/cm")) {
-        return ConductivityUnit::MilliSiemensPerCentimetre;
-    }
-    if (equalIgnoringAsciiCase(word, "S/m")) {
-        return ConductivityUnit::SiemensPerMetre;
-    }
-    if (equalIgnoringAsciiCase(word, "uS/cm") || equalIgnoringAsciiCase(word, "\u00B5S/cm")) {
-        return ConductivityUnit::MicroSiemensPerCentimetre;
+    if (const UnitEntry* unit = findUnit(CastInput::Conductivity, word)) {
+        return unit->conductivityUnit;
     }
     return std::nullopt;
 }
 
-std::string_view conductivityUnitText(ConductivityUnit unit) {
-    switch (unit) {
-    case ConductivityUnit::MilliSiemensPerCentimetre:
-        return "mS/cm";
-    case ConductivityUnit::SiemensPerMetre:
-        return "S/m";
-    case ConductivityUnit::MicroSiemensPerCentimetre:
-        return "uS/cm";
+namespace {
+
+const UnitEntry& conductivityEntry(ConductivityUnit unit) {
+    for (const UnitEntry& entry : unitTable) {
+        if (entry.conductivityUnit == unit) {
+            return entry;
+        }
     }
-    return {};
+    return unitTable[0]; // every unit has its row
+}
+
+} // namespace
+
+std::string_view conductivityUnitText(ConductivityUnit unit) {
+    return conductivityEntry(unit).name;
 }
 
 double milliSiemensPerCentimetrePer(ConductivityUnit unit) {
-    switch (unit) {
-    case ConductivityUnit::MilliSiemensPerCentimetre:
-        return 1;
-    case ConductivityUnit::SiemensPerMetre:
-        return 10;
-    case ConductivityUnit::MicroSiemensPerCentimetre:
-        return 1e-3;
+    return conductivityEntry(unit).factor;
+}
+
+const UnitEntry* findUnit(CastInput input, std::string_view name) {
+    for (const UnitEntry& unit : unitTable) {
+        if (unit.input == input && namesUnit(unit, name)) {
+            return &unit;
+        }
     }
-    return 1;
+    return nullptr;
+}
+
+std::string unitNamesText(CastInput input) {
+    std::string text;
+    for (const UnitEntry& unit : unitTable) {
+        if (unit.input == input) {
+            text += text.empty() ? "" : ", ";
+            text += unit.name;
+        }
+    }
+    return text;
+}
+
+std::string_view inputName(CastInput input) {
+    return castInputEntry(index(input)).name;
 }
 
 std::optional<ColumnMeaning> tableColumnMeaning(std::string_view header) {
     header = trimmed(header);
-    if (namesInput(header, CastInput::Pressure)) {
-        return meaningOf(CastInput::Pressure);
-    }
-    if (namesInput(header, CastInput::Temperature)) {
-        return meaningOf(CastInput::Temperature);
-    }
-    if (namesInput(header, CastInput::Salinity)) {
-        return meaningOf(CastInput::Salinity);
-    }
-    if (namesInput(header, CastInput::Depth)) {
-        return meaningOf(CastInput::Depth);
-    }
-    if (namesInput(header, CastInput::Latitude)) {
-        return meaningOf(CastInput::Latitude);
-    }
-    // The conductivity, with its unit in brackets: "C [mS/cm]", "cond[S/m]".
+    // The unit in brackets or parentheses: "C [mS/cm]", "cond[S/m]", "T (degC)".
     std::string_view name = header;
-    std::optional<std::string_view> unitWord;
-    if (!header.empty() && header.back() == ']') {
-        const auto open = header.rfind('[');
-        if (open != std::string_view::npos) {
+    std::optional<std::string_view> unitText;
+    if (header.size() > 2 && (header.back() == ']' || header.back() == ')')) {
+        const auto open = header.rfind(header.back() == ']' ? '[' : '(');
+        if (open != std::string_view::npos && open > 0) {
             name = trimmed(header.substr(0, open));
-            unitWord = trimmed(header.substr(open + 1, header.size() - open - 2));
+            unitText = trimmed(header.substr(open + 1, header.size() - open - 2));
         }
     }
-    if (!namesInput(name, CastInput::Conductivity) && !equalIgnoringAsciiCase(name, "cond")) {
-        return std::nullopt;
-    }
-    ColumnMeaning meaning = meaningOf(CastInput::Conductivity);
-    if (unitWord) {
-        meaning.unit = conductivityUnitNamed(*unitWord);
-        meaning.unknownUnit = !meaning.unit;
-    }
-    return meaning;
-}
-
-std::optional<ColumnMeaning> cnvColumnMeaning(std::string_view code) {
-    if (code == "prDM" || code == "prdM" || code == "prSM" || code == "prM") {
-        return meaningOf(CastInput::Pressure);
-    }
-    if (code == "depSM") {
-        return meaningOf(CastInput::Depth);
-    }
-    if (code == "latitude" || code == "lat") {
-        return meaningOf(CastInput::Latitude);
-    }
-    // t090C, t190C (ITS-90) and t068C, t168C (IPTS-68): sensor, scale, unit.
-    if (code.size() == 5 && code[0] == 't' && (code[1] == '0' || code[1] == '1') && code[4] == 'C' &&
-        (code.substr(2, 2) == "90" || code.substr(2, 2) == "68")) {
-        ColumnMeaning meaning = meaningOf(CastInput::Temperature);
-        meaning.scale = code.substr(2, 2) == "90" ? TemperatureScale::Its90 : TemperatureScale::Ipts68;
-        meaning.sensor = code[1] - '0';
-        return meaning;
-    }
-    // c0S/m, c1mS/cm, c0uS/cm
-    if (code.size() >= 4 && code[0] == 'c' && (code[1] == '0' || code[1] == '1')) {
-        if (const auto unit = conductivityUnitNamed(code.substr(2))) {
-            ColumnMeaning meaning = meaningOf(CastInput::Conductivity);
-            meaning.unit = unit;
-            meaning.sensor = code[1] - '0';
-            return meaning;
+    for (const InputNames& names : inputNamesTable) {
+        if (!namesInput(name, names.input)) {
+            continue;
         }
-    }
-    if (code == "sal00" || code == "sal11") {
-        ColumnMeaning meaning = meaningOf(CastInput::Salinity);
-        meaning.sensor = code == "sal00" ? 0 : 1;
+        ColumnMeaning meaning;
+        meaning.input = names.input;
+        if (unitText && !readUnitText(meaning, *unitText)) {
+            meaning = ColumnMeaning{};
+            meaning.input = names.input;
+            meaning.unknownUnit = true;
+        }
         return meaning;
     }
     return std::nullopt;
+}
+
+std::optional<ColumnMeaning> cnvColumnMeaning(std::string_view code) {
+    for (const CnvCode& entry : cnvCodeTable) {
+        if (entry.code != code) {
+            continue;
+        }
+        ColumnMeaning meaning;
+        meaning.input = entry.input;
+        meaning.sensor = entry.sensor;
+        meaning.rank = entry.rank;
+        if (const UnitEntry* unit = findUnit(entry.input, entry.unit)) {
+            applyUnit(meaning, *unit);
+        }
+        return meaning;
+    }
+    return std::nullopt;
+}
+
+std::string cfUnits(std::string_view unit) {
+    // Sea-Bird's descriptions put a kind before the unit: "salt water, m", "ITS-90, deg C".
+    const auto comma = unit.rfind(',');
+    const std::string_view last = trimmed(comma == std::string_view::npos ? unit : unit.substr(comma + 1));
+    for (const UnitEntry& entry : unitTable) {
+        if (namesUnit(entry, unit) || namesUnit(entry, last)) {
+            return std::string(entry.cfUnits);
+        }
+    }
+    // Units of the other columns .cnv files carry.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 22> others = {{
+        {"kg/m^3", "kg m-3"},
+        {"sigma-theta, kg/m^3", "kg m-3"},
+        {"density, kg/m^3", "kg m-3"},
+        {"m/s", "m s-1"},
+        {"umol/kg", "umol kg-1"},
+        {"umol/l", "umol l-1"},
+        {"ml/l", "ml l-1"},
+        {"mg/l", "mg l-1"},
+        {"mg/m^3", "mg m-3"},
+        {"1/m", "m-1"},
+        {"%", "percent"},
+        {"% saturation", "percent"},
+        {"v", "V"},
+        {"seconds", "s"},
+        {"s", "s"},
+        {"minutes", "min"},
+        {"hours", "h"},
+        {"julian days", "day"},
+        {"ntu", "1"},
+        {"10^-8 * m^3/kg", "1e-8 m3 kg-1"},
+        {"j/kg", "J kg-1"},
+        {"m^2/s^2", "m2 s-2"},
+    }};
+    for (const auto& [written, cf] : others) {
+        if (equalIgnoringAsciiCase(unit, written) || equalIgnoringAsciiCase(last, written)) {
+            return std::string(cf);
+        }
+    }
+    return std::string(trimmed(unit));
 }
 
 } // namespace nerlo::readers

@@ -14,6 +14,27 @@ namespace nerlo::readers {
 
 namespace {
 
+// "a, b or c".
+template <typename Text> std::string listText(const std::vector<Text>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == items.size() ? " or " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// The schema's .cnv codes of an input, for messages: "sal00 or sal11".
+std::string cnvCodesText(CastInput input) {
+    std::vector<std::string_view> codes;
+    for (const CnvCode& code : cnvCodeTable) {
+        if (code.input == input) {
+            codes.push_back(code.code);
+        }
+    }
+    return listText(codes);
+}
+
 constexpr unsigned pressureTemperatureSalinity =
     bit(CastInput::Pressure) | bit(CastInput::Temperature) | bit(CastInput::Salinity);
 
@@ -98,9 +119,10 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
         if (!meaning) {
             continue;
         }
-        // The primary sensor's column; of two alike, the first.
+        // The primary sensor's column, of its codes the first in the schema's order; of two alike, the first.
         const std::size_t input = index(meaning->input);
-        if (columnOf_[input] == noColumn || meaning->sensor < meaningOf_[input]->sensor) {
+        if (columnOf_[input] == noColumn || meaning->sensor < meaningOf_[input]->sensor ||
+            (meaning->sensor == meaningOf_[input]->sensor && meaning->rank < meaningOf_[input]->rank)) {
             columnOf_[input] = i;
             meaningOf_[input] = meaning;
         }
@@ -225,18 +247,20 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
     const auto reads = [&](CastInput input) { return (readInputs_ & bit(input)) != 0; };
     if (reads(CastInput::Pressure) && !has(CastInput::Pressure)) {
         fail(headerLine,
-             cnv_ ? "the .cnv file has no pressure column (prDM, prdM or prSM) nor a depth column (depSM)"
+             cnv_ ? fmt::format("the .cnv file has no pressure column ({}) nor a depth column ({})",
+                                cnvCodesText(CastInput::Pressure), cnvCodesText(CastInput::Depth))
                   : "no pressure column: the header must name one P or pressure column (or a depth "
                     "or z column, with the latitude)");
     }
     if (reads(CastInput::Temperature) && !has(CastInput::Temperature)) {
-        fail(headerLine, cnv_ ? "the .cnv file has no temperature column (t090C, t190C or t068C)"
+        fail(headerLine, cnv_ ? fmt::format("the .cnv file has no temperature column ({})",
+                                            cnvCodesText(CastInput::Temperature))
                               : "no temperature column: the header must name one T or temperature column");
     }
     if (reads(CastInput::Salinity) && !has(CastInput::Salinity)) {
         fail(headerLine,
-             cnv_ ? "the .cnv file has no salinity column (sal00) nor a conductivity column (c0S/m, "
-                    "c0mS/cm, ...)"
+             cnv_ ? fmt::format("the .cnv file has no salinity column ({}) nor a conductivity column ({})",
+                                cnvCodesText(CastInput::Salinity), cnvCodesText(CastInput::Conductivity))
                   : "no salinity column: the header must name one S or salinity column (or a "
                     "conductivity column: C, cond or conductivity)");
     }
@@ -257,13 +281,27 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
                                          cnv_ ? "" : " or a lat column"));
         }
     }
+    for (std::size_t input = 0; input < castInputCount; ++input) {
+        const std::size_t column = columnOf_[input];
+        if (!(readInputs_ & (1u << input)) || column == noColumn || !meaningOf_[input]->unknownUnit) {
+            continue;
+        }
+        std::vector<std::string> names;
+        for (const UnitEntry& unit : unitTable) {
+            if (index(unit.input) == input) {
+                names.push_back(fmt::format("[{}]", unit.name));
+            }
+        }
+        const std::string units = listText(names);
+        fail(headerLine,
+             fmt::format("column {} ({}): the unit in brackets is no {} unit: write {}", column + 1,
+                         headerNames_[column], inputName(static_cast<CastInput>(input)), units));
+    }
     if (reads(CastInput::Conductivity) && has(CastInput::Conductivity)) {
         const ColumnMeaning& meaning = *meaningOf_[index(CastInput::Conductivity)];
         const std::size_t column = columnOf_[index(CastInput::Conductivity)];
         if (meaning.unknownUnit) {
-            fail(headerLine, fmt::format("column {} ({}): the unit in brackets is no conductivity unit: "
-                                         "write [mS/cm] or [S/m]",
-                                         column + 1, headerNames_[column]));
+            // said above
         } else if (meaning.unit) {
             inputConductivityUnit_ = *meaning.unit;
         } else if (options_.conductivityUnit) {
@@ -286,6 +324,30 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         temperatureScale_ = meaning && meaning->scale ? *meaning->scale : options_.temperatureScale;
     }
     readInputs_ &= tableInputs_;
+    // Each input's limits in its column's unit: tables and .cnv files hold scans from 10 dbar above the
+    // sea surface (deck and surface scans), which the dialog's limits do not.
+    for (std::size_t input = 0; input < castInputCount; ++input) {
+        const InputEntry& info = castInputEntry(input);
+        ColumnLimits& limits = limits_[input];
+        const bool conductivity = input == index(CastInput::Conductivity);
+        if (meaningOf_[input] && !conductivity) {
+            limits.factor = meaningOf_[input]->factor;
+            limits.offset = meaningOf_[input]->offset;
+            limits.unit = meaningOf_[input]->unitName;
+        }
+        if (conductivity) {
+            limits.unit = conductivityUnitText(inputConductivityUnit_);
+            limits.factor = 1;
+        } else if (limits.unit.empty()) {
+            limits.unit = info.unit;
+        }
+        const bool belowSurfaceOnly = input == index(CastInput::Pressure) || input == index(CastInput::Depth);
+        const double lower = belowSurfaceOnly ? -aboveSurfaceLimit : info.lower;
+        const double scale =
+            conductivity ? milliSiemensPerCentimetrePer(inputConductivityUnit_) : limits.factor;
+        limits.lower = static_cast<float>(lower / scale - limits.offset);
+        limits.upper = static_cast<float>(info.upper / scale - limits.offset);
+    }
     return usable;
 }
 
@@ -301,26 +363,26 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
         if (cnv_ && text.empty()) {
             continue; // a bad flag, counted for its column
         }
-        const InputEntry& info = castInputEntry(input);
-        const bool conductivity = input == index(CastInput::Conductivity);
-        const double toMilliSiemens = milliSiemensPerCentimetrePer(inputConductivityUnit_);
-        const float lower = conductivity ? static_cast<float>(info.lower / toMilliSiemens) : info.lower;
-        const float upper = conductivity ? static_cast<float>(info.upper / toMilliSiemens) : info.upper;
+        const ColumnLimits& limits = limits_[input];
         float& value = level.value[input];
-        const InputProblem problem = readNumberWithin(lower, upper, text, value);
+        const InputProblem problem = readNumberWithin(limits.lower, limits.upper, text, value);
         if (problem == InputProblem::None) {
             level.known |= 1u << input;
+            if (limits.factor != 1 || limits.offset != 0) { // one rounding, to the formula's unit
+                value = static_cast<float>((static_cast<double>(value) + limits.offset) * limits.factor);
+            }
             if (input == index(CastInput::Temperature) && temperatureScale_ == TemperatureScale::Its90) {
                 value = static_cast<float>(ipts68FromIts90(value));
+            }
+            if ((input == index(CastInput::Pressure) || input == index(CastInput::Depth)) && value < 0) {
+                level.known |= aboveSurfaceBit;
             }
             continue;
         }
         std::string why;
         if (problem == InputProblem::OutOfRange) {
-            why = conductivity ? fmt::format("{} is out of range {} to {} {}", quotedForMessage(text), lower,
-                                             upper, conductivityUnitText(inputConductivityUnit_))
-                               : fmt::format("{} is out of range {} to {}{}{}", quotedForMessage(text),
-                                             info.lower, info.upper, unitSeparator(info.unit), info.unit);
+            why = fmt::format("{} is out of range {} to {}{}{}", quotedForMessage(text), limits.lower,
+                              limits.upper, unitSeparator(limits.unit), limits.unit);
         } else {
             why = describeProblem(problem, 0, text, "cell");
         }
@@ -337,9 +399,9 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
         const float P =
             static_cast<float>(pressureFromDepth(level[CastInput::Depth], level[CastInput::Latitude]));
         const InputEntry& limits = castInputEntry(index(CastInput::Pressure));
-        if (P >= limits.lower && P <= limits.upper) {
+        if (P >= -aboveSurfaceLimit && P <= limits.upper) {
             level.value[index(CastInput::Pressure)] = P;
-            level.known |= bit(CastInput::Pressure);
+            level.known |= bit(CastInput::Pressure) | (P < 0 ? aboveSurfaceBit : 0u);
         } else {
             messages.report(cells.line,
                             fmt::format("the pressure at the depth {} m is {} dbar, beyond 11000 dbar",
@@ -350,10 +412,12 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
         // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
         // is computed from it.
-        level.value[index(CastInput::Salinity)] = static_cast<float>(salinityFromConductivity(
-            level[CastInput::Conductivity], level[CastInput::Temperature], level[CastInput::Pressure],
-            milliSiemensPerCentimetrePer(inputConductivityUnit_)));
-        level.known |= bit(CastInput::Salinity);
+        const double S = salinityFromConductivity(level[CastInput::Conductivity],
+                                                  level[CastInput::Temperature], level[CastInput::Pressure],
+                                                  milliSiemensPerCentimetrePer(inputConductivityUnit_));
+        level.value[index(CastInput::Salinity)] = static_cast<float>(S);
+        level.known |= bit(CastInput::Salinity) |
+                       (withinPss78NominalRange(S, level[CastInput::Temperature]) ? 0u : outsidePss78Bit);
     }
 }
 

@@ -32,6 +32,14 @@ constexpr unsigned bit(CastInput input) {
 // profile (deeper than the level above it), and whether it has a level above it in its cast.
 inline constexpr unsigned profileLevelBit = 1u << castInputCount;
 inline constexpr unsigned levelAboveBit = 1u << (castInputCount + 1);
+// And what the file's notices count: a pressure or depth above the sea surface, a salinity from the
+// conductivity outside PSS-78's nominal range (2 to 42, -2 to 35 degC).
+inline constexpr unsigned aboveSurfaceBit = 1u << (castInputCount + 2);
+inline constexpr unsigned outsidePss78Bit = 1u << (castInputCount + 3);
+
+// How far above the sea surface tables and .cnv files may go: 10 dbar (and 10 m) of deck and surface
+// scans, computed as given.
+inline constexpr float aboveSurfaceLimit = 10;
 
 // Where the messages about the input go, each with its line.
 class Messages {
@@ -133,6 +141,13 @@ public:
 private:
     bool resolveColumns(std::uint64_t headerLine, Messages& messages);
 
+    // An input's column: its limits in its own unit, and how a value gives the formula's unit.
+    struct ColumnLimits {
+        float lower = 0, upper = 0;
+        double factor = 1, offset = 0;
+        std::string_view unit;
+    };
+
     const CastOptions& options_;
     std::span<const PropertyId> properties_;
     MethodSettings methods_;
@@ -144,6 +159,7 @@ private:
     std::vector<std::string> headerNames_;
     std::array<std::size_t, castInputCount> columnOf_{};
     std::array<std::optional<ColumnMeaning>, castInputCount> meaningOf_;
+    std::array<ColumnLimits, castInputCount> limits_{};
     std::size_t castColumn_ = noColumn;
     ConductivityUnit inputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
     ConductivityUnit outputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;

@@ -1,10 +1,10 @@
 // The array routines: each loops over the same inline kernels as the scalar routine of its property, so
-// that every element goes through the same operations in the same order. The loops are compiled twice
-// on x86-64 (the SSE2 baseline and AVX2, picked when the program is loaded); GCC vectorises those whose
-// kernels are branch-free once the P = 0 shortcuts become selects. IEEE addition, multiplication,
-// division, square root and the conversions between float and double are exactly rounded in vector and
-// scalar form alike; no fused multiply-add is ever formed (-ffp-contract=off, and AVX2 does not bring
-// FMA with it).
+// that every element goes through the same operations in the same order. The loops are compiled three
+// times on x86-64 (the SSE2 baseline, AVX2 and AVX-512F, picked when the program is loaded); GCC
+// vectorises those whose kernels are branch-free once the P = 0 shortcuts become selects. IEEE addition,
+// multiplication, division, square root and the conversions between float and double are exactly
+// rounded in vector and scalar form alike; no fused multiply-add is ever formed (-ffp-contract=off, and
+// neither AVX2 nor AVX-512F brings FMA with it).
 
 #include "seawater_arrays.hpp"
 
@@ -88,7 +88,8 @@ template <double (*routine)(float, float, float, float&)> double withoutCompanio
 
 // The kernel as a function of (S, T, P) for fill.
 #define NERLO_KERNEL(expression)                                                                             \
-    [](float S, [[maybe_unused]] float T, [[maybe_unused]] float P) -> double { return expression; }
+    [](float S, [[maybe_unused]] float T, [[maybe_unused]] float P)                                          \
+        NERLO_KERNEL_LAMBDA -> double { return expression; }
 
 // A property with one formula.
 #define NERLO_ARRAY(name, takes, expression)                                                                 \
@@ -280,7 +281,8 @@ NERLO_ARRAY_LOOP void its90FromIpts68(std::span<const float> T68, std::span<floa
 
 // The kernel as a function of (S, T, P, Pref) with the gradient chosen outside the loop.
 #define NERLO_AT_REFERENCE(routine, gradient)                                                                \
-    [](float S, float T, float P, float Pref) -> double { return routine<gradient>(S, T, P, Pref); }
+    [](float S, float T, float P, float Pref)                                                                \
+        NERLO_KERNEL_LAMBDA -> double { return routine<gradient>(S, T, P, Pref); }
 
 NERLO_ARRAY_LOOP void potentialTemperatureAt(const Columns& in, std::span<const float> referencePressure,
                                              const MethodSettings& methods, std::span<float> out) {
@@ -418,7 +420,8 @@ NERLO_ARRAY_LOOP void pressureFromDepth(std::span<const float> z, std::span<cons
 
 const char* vectorInstructionSet() {
 #ifdef NERLO_RUNTIME_DISPATCH
-    return __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
+    // The order of the loops' target_clones: the loader picks the first the processor has.
+    return __builtin_cpu_supports("avx512f") ? "avx512f" : __builtin_cpu_supports("avx2") ? "avx2" : "sse2";
 #else
     return "baseline";
 #endif

@@ -11,6 +11,8 @@ namespace nerlo::detail {
 // Decibars to bars (p = 0.1 P); bars to decibars where a formula divides by 10 instead.
 inline constexpr float barsPerDecibar = 0.1f;
 inline constexpr float decibarsPerBar = 10.0f;
+// Decibars to kilograms-force per square centimetre (1 kgf/cm² = 98066.5 Pa), as Del Grosso's pressure.
+inline constexpr float kilogramsPerSquareCentimetrePerDecibar = 0.1019716f;
 // Thermodynamic combinations of the per-decibar density derivatives with SI quantities.
 inline constexpr float pascalsPerDecibar = 10000.0f;
 // Absolute temperature T + 273.15.

@@ -8,6 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The kernels of the gradient chain (density, its T derivative, heat capacity, the lapse rates, potential
+// temperature and density): always inlined, so that a loop over them has no call left in it and can be
+// vectorised (inlining does not change an operation or its order). GCC's flatten alone leaves the
+// gradient out of line where it comes in as a template argument.
+#define NERLO_KERNEL_INLINE [[gnu::always_inline]] inline
+#define NERLO_KERNEL_LAMBDA __attribute__((always_inline))
+
 namespace nerlo::detail {
 
 // EOS-80 is the only equation of state: before each call into the EOS-80 core a property routine

@@ -14,9 +14,10 @@ namespace nerlo {
 
 // The formulas chosen in the settings dialog, as 1-based method numbers.
 struct MethodSettings {
-    std::int32_t eosMethod = 1;        // 1: EOS-80 (the only equation of state)
-    std::int32_t lapseRateMethod = 2;  // 1: Bryden 1973, 2: EOS-80 thermodynamic formula
-    std::int32_t soundSpeedMethod = 2; // 1: Wilson, 2: EOS-80, 3: Chen-Millero, 4: Chen-Millero-Li
+    std::int32_t eosMethod = 1;       // 1: EOS-80 (the only equation of state)
+    std::int32_t lapseRateMethod = 2; // 1: Bryden 1973, 2: EOS-80 thermodynamic formula
+    // 1: Wilson, 2: EOS-80, 3: Chen-Millero, 4: Chen-Millero-Li (the settings dialog's four), 5: Del Grosso
+    std::int32_t soundSpeedMethod = 2;
     std::int32_t maxDensityMethod = 2; // 1: Caldwell, 2: EOS-80 fixed-point iteration
 };
 

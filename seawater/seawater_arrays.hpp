@@ -91,8 +91,8 @@ void conductivityFromSalinity(std::span<const float> S, std::span<const float> T
 void depthFromPressure(std::span<const float> P, std::span<const float> latitude, std::span<float> out);
 void pressureFromDepth(std::span<const float> z, std::span<const float> latitude, std::span<float> out);
 
-// The instruction set the vectorised routines run with on this machine: "avx2", "sse2" or "baseline"
-// (not x86-64, or built without runtime dispatch).
+// The instruction set the vectorised routines run with on this machine: "avx512f", "avx2", "sse2" or
+// "baseline" (not x86-64, or built without runtime dispatch).
 const char* vectorInstructionSet();
 
 } // namespace nerlo::arrays

@@ -1,5 +1,6 @@
-// Speed of sound in sea water, m/s, by four published formulas: Wilson's polynomial, the EOS-80
-// thermodynamic speed, Chen and Millero (UNESCO 1983), and Chen–Millero less the Li pressure correction.
+// Speed of sound in sea water, m/s, by five published formulas: Wilson's polynomial, the EOS-80
+// thermodynamic speed, Chen and Millero (UNESCO 1983), Chen–Millero less the Li pressure correction, and
+// Del Grosso's NRL II (1974).
 // The formulas are in kernels/sound_speed.hpp.
 #include "kernels/sound_speed.hpp"
 #include "routine_support.hpp"

@@ -1,11 +1,13 @@
 #include "method_choices.hpp"
 
 #include "property_dispatch.hpp"
+#include "russian_order.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <set>
 #include <string>
 #include <string_view>
@@ -14,51 +16,48 @@
 namespace nerlo {
 namespace {
 
-// The place of a text in a Russian sorted list, as the Windows combo box (CBS_SORT) orders it: letters
-// by the Russian alphabet in either case, Ё after Е, digits before letters; hyphens count only between
-// texts that are otherwise equal.
-std::vector<std::uint32_t> russianSortKey(std::string_view utf8) {
-    std::vector<std::uint32_t> letters;
-    std::vector<std::uint32_t> hyphens;
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t c = detail::nextUtf8CodePoint(utf8, pos);
-        if (c == U'-') {
-            hyphens.push_back(static_cast<std::uint32_t>(letters.size()));
-            continue;
+// The order the settings dialog lists its options in, as the Windows combo box (CBS_SORT) sorts them.
+TEST(MethodChoices, RussianListOrder) {
+    const char* const sorted[] = {
+        "80", "Ель", "Ёж", "Жук", "УС-80", "Чен", "Чен-Миллеро", "Чен-Миллеро-Ли", "Чен-Миллеро-Лиз"};
+    for (std::size_t i = 0; i < std::size(sorted); ++i) {
+        for (std::size_t j = 0; j < std::size(sorted); ++j) {
+            EXPECT_EQ(russianListOrder(sorted[i], sorted[j]), i < j) << sorted[i] << " / " << sorted[j];
         }
-        if (c >= U'а' && c <= U'я') {
-            c -= U'а' - U'А';
-        } else if (c == U'ё') {
-            c = U'Ё';
-        }
-        // Cyrillic capitals in alphabetical order, with room for Ё after Е.
-        std::uint32_t rank = c;
-        if (c >= U'А' && c <= U'Я') {
-            rank = 0x10000 + 2 * (c - U'А');
-        } else if (c == U'Ё') {
-            rank = 0x10000 + 2 * (U'Е' - U'А') + 1;
-        }
-        letters.push_back(rank);
     }
-    letters.push_back(0); // a text sorts before the longer texts it begins
-    letters.insert(letters.end(), hyphens.begin(), hyphens.end());
-    return letters;
+    EXPECT_TRUE(russianListOrder("дель", "Чен")); // either case
+    EXPECT_FALSE(russianListOrder("Вильсон", "вильсон"));
 }
 
-// The settings dialog adds the options in table order and reads a list position as the method number
-// minus one: that holds only while the table is in the combo box's own order.
-TEST(MethodChoices, OptionsAreInTheComboBoxesSortedOrder) {
-    EXPECT_LT(russianSortKey("Ель"), russianSortKey("Ёж"));
-    EXPECT_LT(russianSortKey("Ёж"), russianSortKey("Жук"));
-    EXPECT_LT(russianSortKey("УС-80"), russianSortKey("Чен"));
-    EXPECT_LT(russianSortKey("Чен-Миллеро"), russianSortKey("Чен-Миллеро-Ли"));
-    for (const MethodChoice& choice : methodChoices) {
-        SCOPED_TRACE(choice.name);
-        for (std::size_t k = 1; k < choice.methods.size(); ++k) {
-            EXPECT_LT(russianSortKey(choice.methods[k - 1].option), russianSortKey(choice.methods[k].option))
-                << choice.methods[k - 1].option << " / " << choice.methods[k].option;
-        }
+// The dialog's four sound-speed options keep the numbers and the places stored settings rely on; Del
+// Grosso, method 5, stays out of the dialog.
+TEST(MethodChoices, TheDialogsFourSoundSpeedOptions) {
+    const MethodChoice& soundSpeed = methodChoice("sound-speed");
+    const char* const options[] = {"Вильсон", "УС-80", "Чен-Миллеро", "Чен-Миллеро-Ли", "Дель Гроссо"};
+    ASSERT_EQ(soundSpeed.methods.size(), std::size(options));
+    for (std::size_t k = 0; k < std::size(options); ++k) {
+        EXPECT_EQ(soundSpeed.methods[k].option, options[k]);
+        EXPECT_EQ(soundSpeed.methods[k].inDialog == InDialog::Yes, k < 4) << options[k];
     }
+    EXPECT_EQ(soundSpeed.method(5).word, "del-grosso");
+}
+
+// Every sound-speed formula states its domain; a state on its edge lies inside.
+TEST(MethodChoices, Domains) {
+    for (const Method& method : methodChoice("sound-speed").methods) {
+        SCOPED_TRACE(method.word);
+        const MethodDomain& d = method.domain;
+        ASSERT_TRUE(d.known());
+        EXPECT_TRUE(d.holds(d.salinityMax, d.temperatureMin, d.pressureMax));
+        EXPECT_FALSE(d.holds(d.salinityMax + 0.01f, d.temperatureMin, 0.0f));
+        EXPECT_FALSE(d.holds(d.salinityMin, d.temperatureMax + 0.01f, 0.0f));
+        EXPECT_FALSE(d.holds(d.salinityMin, d.temperatureMin, d.pressureMax + 1.0f));
+    }
+    const MethodDomain& delGrosso = methodChoice("sound-speed").method(5).domain;
+    EXPECT_FLOAT_EQ(delGrosso.pressureMax, 9806.65f);
+    EXPECT_FALSE(delGrosso.holds(29.9f, 10.0f, 100.0f));
+    EXPECT_FALSE(methodChoice("lapse-rate").method(1).domain.known());
+    EXPECT_TRUE(methodChoice("lapse-rate").method(1).domain.holds(99.0f, 99.0f, -1.0f));
 }
 
 // The words are lower case, distinct within their choice, and the default is one of them; every

@@ -162,12 +162,12 @@ TEST(PropertyDispatch, MethodArgumentsAreTheSettingsFields) {
     const Case cases[] = {
         {property::adiabaticLapseRate, &MethodSettings::lapseRateMethod, 2},
         {property::potentialTemperature, &MethodSettings::lapseRateMethod, 2},
-        {property::soundSpeed, &MethodSettings::soundSpeedMethod, 4},
+        {property::soundSpeed, &MethodSettings::soundSpeedMethod, 5},
         {property::maxDensityTemperature, &MethodSettings::maxDensityMethod, 2},
     };
     const SeaState state{35.0f, 10.0f, 4000.0f};
     for (const Case& c : cases) {
-        for (const std::int32_t method : {-1, 0, 1, 2, 3, 4, 5}) {
+        for (const std::int32_t method : {-1, 0, 1, 2, 3, 4, 5, 6}) {
             SCOPED_TRACE(::testing::Message() << "property " << c.property << " method " << method);
             const bool known = method >= 1 && method <= c.methodCount;
             MethodSettings dispatched;
@@ -235,7 +235,7 @@ TEST(PropertyDispatch, TheArrayFormGivesComputePropertysBitsFromTheInputsItTakes
         const PropertyInputs uses = propertyInputs(property);
         const arrays::Columns in{S, uses.temperature ? std::span<const float>(T) : std::span<const float>(),
                                  uses.pressure ? std::span<const float>(P) : std::span<const float>()};
-        for (const std::int32_t method : {1, 2, 3, 4, 0, 5}) {
+        for (const std::int32_t method : {1, 2, 3, 4, 5, 0, 6}) {
             SCOPED_TRACE(::testing::Message() << propertyEntry(property).shortName << " method " << method);
             const MethodSettings methods{method, method, method, method};
             computePropertyArray(property, methods, in, out);

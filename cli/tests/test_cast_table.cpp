@@ -89,8 +89,8 @@ struct BadCastCase {
 const BadCastCase badCastCases[] = {
     {{"table", "density", cnvDirectory + "/no_pressure.cnv"},
      "",
-     "no_pressure.cnv:4: the .cnv file has no pressure column (prDM, prdM or prSM) nor a depth column "
-     "(depSM)\n",
+     "no_pressure.cnv:4: the .cnv file has no pressure column (prDM, prdM, prSM, prM, pr, prDE, prdE, prSE, "
+     "prE, depFM or depFF) nor a depth column (depSM, depS or depSF)\n",
      2},
     {{"table", "conductivity", "-"},
      "P,T,C\n10,12,38\n",
@@ -100,7 +100,8 @@ const BadCastCase badCastCases[] = {
      2},
     {{"table", "conductivity", "-"},
      "P,T,C [mho]\n10,12,38\n",
-     "stdin:1: column 3 (C [mho]): the unit in brackets is no conductivity unit: write [mS/cm] or [S/m]\n",
+     "stdin:1: column 3 (C [mho]): the unit in brackets is no conductivity unit: write [mS/cm], [S/m] or "
+     "[uS/cm]\n",
      2},
     {{"table", "salinity", "-"},
      "P,T\n10,12\n",

@@ -223,6 +223,39 @@ TEST(CalcTable, BadRowsGetEmptyCellsAndTheRowsAfterThemAreStillComputed) {
               }));
 }
 
+// The rows outside the published domain of the chosen sound-speed formula are counted once, after the
+// table, whichever way the rows are computed; the values are written all the same, and the run succeeds.
+TEST(CalcTable, SaysOnceHowManyRowsLieOutsideTheSoundSpeedFormulasDomain) {
+    const std::string input = "P,T,S\n"
+                              "1000,10,35\n"
+                              "0,0,20\n"     // fresher than Del Grosso's 30
+                              "100,31,35\n"  // warmer than his 30 °C, within Chen and Millero's 40
+                              "9806,0,30\n"; // his edge: 1000 kg/cm², 0 °C, S 30
+    const std::string note = "nerlo-calc: stdin: rows outside the domain of sound speed by Del Grosso's NRL "
+                             "II (Del Grosso 1974: T 0 to 30 \u00B0C, S 30 to 40, P 0 to 1000 kg/cm\u00B2): "
+                             "2 of 4\n";
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const CalcRun delGrosso =
+            runCalc({"table", "sound-speed", "--sound-speed", "del-grosso", "--jobs", jobs}, input);
+        EXPECT_EQ(delGrosso.exitStatus, 0);
+        EXPECT_EQ(delGrosso.err, note);
+        EXPECT_EQ(std::count(delGrosso.out.begin(), delGrosso.out.end(), '.'), 4);
+        const CalcRun chenMillero =
+            runCalc({"table", "sound-speed", "--sound-speed", "chen-millero", "--jobs", jobs}, input);
+        EXPECT_EQ(chenMillero.err, "");
+        // Density reads no formula of a choice: nothing to say.
+        EXPECT_EQ(runCalc({"table", "density", "--sound-speed", "del-grosso", "--jobs", jobs}, input).err,
+                  "");
+    }
+    // A cast's table, with depth and mean sound speed, says it as well.
+    const CalcRun cast =
+        runCalc({"table", "depth", "mean-sound-speed", "--sound-speed", "del-grosso", "--latitude", "45"},
+                "P,T,S\n0,0,20\n100,31,35\n1000,10,35\n9806,0,30\n");
+    EXPECT_EQ(cast.exitStatus, 0);
+    EXPECT_EQ(cast.err, note);
+}
+
 // Each cell of a record costs memory: a table is held to about a million of them.
 TEST(CalcTable, RefusesAHeaderOfTooManyCellsAndReportsSuchARow) {
     std::string commas(std::size_t{1} << 20, ',');

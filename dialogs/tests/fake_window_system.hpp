@@ -11,6 +11,7 @@
 #endif
 
 #include "resource_ids.h"
+#include "russian_order.hpp"
 #include "text_conversion.hpp"
 #include "window_styles.h"
 #include "window_system.hpp"
@@ -66,6 +67,7 @@ struct FakeWindow {
     std::string text;             // caption, control text, or a combo box's text field
     bool enabled = true;
     std::vector<std::string> items; // list-box or combo-box list
+    bool sorted = false;            // a list that places each added item by its text (CBS_SORT)
     int selection = noSelection;
 };
 
@@ -247,7 +249,14 @@ public:
     void comboBoxAddString(Window comboBox, const char* text) override {
         FakeWindow& target = fake(comboBox);
         record("comboBoxAddString ", name(target), " ", quoted(text));
-        target.items.emplace_back(text);
+        auto place = target.items.end();
+        if (target.sorted) {
+            const std::string added = toUtf8(text);
+            place = std::find_if(target.items.begin(), target.items.end(), [&](const std::string& item) {
+                return russianListOrder(added, toUtf8(item));
+            });
+        }
+        target.items.emplace(place, text);
     }
 
     int comboBoxCurrentSelection(Window comboBox) override {
@@ -359,6 +368,8 @@ private:
                 control->windowClass = entry.windowClass;
                 control->text = toWindows1251(entry.text);
                 control->enabled = (entry.style & WS_DISABLED) == 0;
+                control->sorted =
+                    std::string_view(entry.windowClass) == "ComboBox" && (entry.style & CBS_SORT) != 0;
                 dialog->controls[entry.id] = std::move(control);
                 if ((entry.style & WS_TABSTOP) != 0) {
                     dialog->tabStops.push_back(entry.id);

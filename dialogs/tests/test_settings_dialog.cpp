@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nerlo {
@@ -68,11 +70,12 @@ TEST_F(SettingsDialogTest, AtProgramStartEveryBoxShowsEos80AndListsItsOptionsWit
     }
 }
 
-// Every option of every box is stored as its method number the moment it is chosen; no other field
-// changes, and closing by OK or Escape undoes nothing.
+// Every option of every box is stored as its method number the moment it is chosen (the option at
+// list position p is method p + 1 in every box the dialog has); no other field changes, and closing by
+// OK or Escape undoes nothing.
 TEST_F(SettingsDialogTest, AChoiceIsStoredAtOnceAndKeptWhateverCloses) {
     for (const MethodComboBox& choice : methodComboBoxes) {
-        for (std::size_t position = 0; position < choice.options.size(); ++position) {
+        for (std::size_t position = 0; position < choice.listed.size(); ++position) {
             for (const int closeWith : {IDC_OK, IDC_CANCEL}) {
                 SCOPED_TRACE(::testing::Message() << choice.comboBoxId << " option " << position);
                 methods = MethodSettings{};
@@ -143,6 +146,57 @@ TEST_F(SettingsDialogTest, RepliesToEventsItDoesNotHandle) {
         EXPECT_FALSE(user.dialog().ended);
         user.escape();
     });
+}
+
+// A sound-speed choice whose fifth method sorts first and whose sixth stays out of the dialog: the
+// list shows the options sorted, and each position stores its own method's number.
+constexpr std::array<Method, 6> methodsSortingFirst = {{
+    {"wilson", "Вильсон", "Wilson", "Wilson 1960", ""},
+    {"eos80", "УС-80", "EOS-80", "UNESCO 1983", ""},
+    {"chen-millero", "Чен-Миллеро", "Chen and Millero", "Chen and Millero 1977", ""},
+    {"chen-millero-li", "Чен-Миллеро-Ли", "Chen, Millero and Li", "Millero and Li 1994", ""},
+    {"first", "Аааа", "A method sorting first", "-", ""},
+    {"hidden", "Ббб", "A method the dialog does not offer", "-", "", InDialog::No},
+}};
+constexpr auto sortingFirstTexts = encodeMethodOptions<methodsSortingFirst.size()>(methodsSortingFirst);
+constexpr auto sortingFirstListed = listMethods<dialogMethodCount(methodsSortingFirst)>(methodsSortingFirst);
+constexpr std::array<MethodComboBox, 1> comboBoxSortingFirst = {
+    {{IDC_SOUND_SPEED_METHOD, &MethodSettings::soundSpeedMethod, sortingFirstTexts, sortingFirstListed}}};
+
+TEST(SettingsDialogWithAMethodSortingFirst, EachListPositionStoresItsOwnMethod) {
+    EXPECT_THAT(sortingFirstListed, ElementsAre(5, 1, 2, 3, 4));
+    const std::pair<int, std::string> choices[] = {
+        {0, "Аааа"}, {1, "Вильсон"}, {2, "УС-80"}, {3, "Чен-Миллеро"}, {4, "Чен-Миллеро-Ли"}};
+    for (const auto& choice : choices) {
+        const int position = choice.first;
+        const std::string& option = choice.second;
+        SCOPED_TRACE(option);
+        FakeWindowSystem ws;
+        MethodSettings methods;
+        SettingsDialog settings{ws, methods, comboBoxSortingFirst};
+        ws.onNextOpening(NERLO_TEMPLATE_SETTINGS, [&](FakeUser& user) {
+            user.chooseComboItem(IDC_SOUND_SPEED_METHOD, position);
+            user.press(IDC_OK);
+        });
+        ws.runModalDialog(NERLO_TEMPLATE_SETTINGS, ws.mainWindow(), settings);
+        FakeDialog& shown = ws.lastDialog(NERLO_TEMPLATE_SETTINGS);
+        std::vector<std::string> items;
+        for (const std::string& item : shown.control(IDC_SOUND_SPEED_METHOD).items) {
+            items.push_back(toUtf8(item));
+        }
+        EXPECT_THAT(items, ElementsAre("Аааа", "Вильсон", "УС-80", "Чен-Миллеро", "Чен-Миллеро-Ли"));
+        EXPECT_EQ(toUtf8(shown.control(IDC_SOUND_SPEED_METHOD).text), option);
+        EXPECT_EQ(methodsSortingFirst[static_cast<std::size_t>(methods.soundSpeedMethod - 1)].option, option);
+    }
+    // A method outside the list is still named in the text field when the field holds it.
+    FakeWindowSystem ws;
+    MethodSettings methods;
+    methods.soundSpeedMethod = 6;
+    SettingsDialog settings{ws, methods, comboBoxSortingFirst};
+    ws.onNextOpening(NERLO_TEMPLATE_SETTINGS, [](FakeUser& user) { user.escape(); });
+    ws.runModalDialog(NERLO_TEMPLATE_SETTINGS, ws.mainWindow(), settings);
+    EXPECT_EQ(ws.lastDialog(NERLO_TEMPLATE_SETTINGS).textUtf8(IDC_SOUND_SPEED_METHOD), "Ббб");
+    EXPECT_EQ(methods.soundSpeedMethod, 6);
 }
 
 // Bryden's gradient, chosen in the settings, is what the next Execute of properties 0 and 12 uses.

@@ -26,6 +26,7 @@ once; the method choice of one call never affects another. Ctrl-C stops a long c
 import inspect as _inspect
 import operator as _operator
 import typing as _typing
+import warnings as _warnings
 
 import numpy as _np
 
@@ -65,6 +66,7 @@ _METHOD_OF_PROPERTY = {
     for keyword, _, property_ids, _ in _nerlo.method_table()
     for property_id in property_ids
 }
+_METHOD_DOMAINS = _nerlo.method_domains()
 _TEMPERATURE_SCALES = dict(_nerlo.temperature_scales)
 _DEFAULT_TEMPERATURE_SCALE = "ipts68"
 
@@ -353,8 +355,15 @@ def _call(function, values):
     ignored = [
         _operand(name, values[name]) for name in function.ignored if values.get(name) is not None
     ]
+    if function.method:
+        its90 = function.temperature and int(options[-1]) != _TEMPERATURE_SCALES["ipts68"]
+        count = lambda: _warn_outside_domain(function.method, options[0], operands, its90, where)
+    else:
+        count = lambda: None
     if any(isinstance(operand, _np.ma.MaskedArray) for operand in operands):
-        return _call_masked(function, operands, options, out, where)
+        result = _call_masked(function, operands, options, out, where)
+        count()
+        return result
     extra = {}
     if where is not True:
         extra["where"] = where
@@ -364,10 +373,56 @@ def _call(function, values):
     if out is not None:
         extra["out"] = out
     result = _pandas_result(function.ufunc(*_aligned_series(operands), *options, **extra), operands)
+    count()
     attributes = function.attributes
     if function.gives_temperature:
         attributes = {**attributes, "temperature_scale": _scale_name(values.get("temperature_scale"))}
     return _described(result, function.name, attributes)
+
+
+class DomainWarning(UserWarning):
+    """Some values were computed outside the published domain of the chosen formula (Del Grosso's sound
+    speed above 30 °C, say): they are computed all the same, and this says how many, once per call."""
+
+
+def _as_float64(operand):
+    """The values, as a view where they are already an array; masked or missing elements as NaN."""
+    if isinstance(operand, _np.ma.MaskedArray):
+        return _np.ma.filled(operand.astype(_np.float64), _np.nan)
+    try:
+        values = _np.asarray(operand)
+    except (TypeError, ValueError):  # a pandas nullable array with missing values
+        return operand.to_numpy(dtype=_np.float64, na_value=_np.nan)
+    if values.dtype == object:  # None, pandas.NA and numbers
+        return _np.vectorize(_float_or_nan, otypes=[_np.float64])(values)
+    return values
+
+
+def _warn_outside_domain(keyword, number, operands, its90, where):
+    """Counts the elements computed whose S, T and P lie outside the domain of the chosen method, and
+    says so once. It runs after the computation, in small buffers (no copy of the inputs); lazy (dask)
+    inputs are not looked at, so as not to compute them."""
+    domain = _METHOD_DOMAINS.get((keyword, int(number)))
+    if domain is None or len(operands) != 3 or any(hasattr(op, "__dask_graph__") for op in operands):
+        return
+    t_min, t_max, s_min, s_max, p_min, p_max, text = domain
+    if its90:
+        t_min, t_max = t_min / 1.00024, t_max / 1.00024  # the domains are in IPTS-68
+    arrays = [_as_float64(op) for op in operands]
+    arrays.append(_np.asarray(True if where is None else where, dtype=bool))
+    computed = outside = 0
+    with _np.errstate(invalid="ignore"):
+        for S, T, P, chosen in _np.nditer(
+            arrays, flags=["external_loop", "buffered", "zerosize_ok"], buffersize=1 << 16
+        ):
+            known = chosen & _np.isfinite(S) & _np.isfinite(T) & _np.isfinite(P)
+            inside = (S >= s_min) & (S <= s_max) & (T >= t_min) & (T <= t_max) & (P >= p_min) & (P <= p_max)
+            computed += int(_np.count_nonzero(known))
+            outside += int(_np.count_nonzero(known & ~inside))
+    if outside:
+        _warnings.warn(
+            f"{outside} of {computed} values lie outside the domain of {text}", DomainWarning, stacklevel=4
+        )
 
 
 def _call_masked(function, operands, options, out, where):
@@ -534,7 +589,7 @@ from ._cast import (  # noqa: E402
 
 from ._cnv import read_cnv  # noqa: E402  (Sea-Bird .cnv files)
 
-__all__ = ["Property", "compute", "in_limits", "properties", "read_cnv", "result_text", "ufuncs"] + list(
+__all__ = ["DomainWarning", "Property", "compute", "in_limits", "properties", "read_cnv", "result_text", "ufuncs"] + list(
     _FUNCTIONS
 ) + _cast.NAMES
 

@@ -566,7 +566,7 @@ def mean_sound_speed(S, T, P, latitude, axis=0, *, sound_speed=None, temperature
         Degrees north, for the depths.
     axis : int or str
         The axis of the levels, or its dimension's name for xarray.
-    sound_speed : {"wilson", "eos80", "chen-millero", "chen-millero-li"}
+    sound_speed : {"wilson", "eos80", "chen-millero", "chen-millero-li", "del-grosso"}
         The sound speed formula (the calculator's default, "eos80").
     {scale}
 

@@ -125,6 +125,8 @@ METHOD_REMARKS = {
     "0.91 m/s from Chen–Millero",
     ("sound_speed", "chen-millero"): "the UNESCO 1983 standard, as python-seawater computes it",
     ("sound_speed", "chen-millero-li"): "Chen–Millero less Millero and Li's correction for cold, deep water",
+    ("sound_speed", "del-grosso"): "Sea-Bird's svDM; fitted over 0 to 30 °C, S 30 to 40, 0 to 1000 kg/cm², "
+    "not offered by the calculator's settings dialog",
 }
 METHOD_NAMES = {
     keyword: {word: (english_name, reference) for word, _, english_name, reference in words}

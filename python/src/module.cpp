@@ -8,6 +8,7 @@
 
 #include "input_fields.hpp"
 #include "method_choices.hpp"
+#include "method_domain.hpp"
 #include "property_dispatch.hpp"
 #include "result_format.hpp"
 
@@ -101,6 +102,27 @@ py::list methodTable() {
                                     std::string(choice.method(choice.defaultMethod()).word)));
     }
     return table;
+}
+
+// {(keyword, method number): (T min, T max, S min, S max, P min, P max, what it says)} of the methods
+// with a known domain, with T in IPTS-68 and P in dbar.
+py::dict methodDomains() {
+    py::dict domains;
+    for (const MethodChoice& choice : methodChoices) {
+        std::string keyword(choice.name);
+        std::ranges::replace(keyword, '-', '_');
+        for (std::size_t k = 0; k < choice.methods.size(); ++k) {
+            const Method& method = choice.methods[k];
+            if (!method.domain.known()) {
+                continue;
+            }
+            const MethodDomain& d = method.domain;
+            domains[py::make_tuple(keyword, static_cast<int>(k + 1))] =
+                py::make_tuple(d.temperatureMin, d.temperatureMax, d.salinityMin, d.salinityMax, d.pressureMin,
+                               d.pressureMax, domainText(choice, method));
+        }
+    }
+    return domains;
 }
 
 MethodSettings methodSettingsFrom(std::int32_t lapseRate, std::int32_t soundSpeed, std::int32_t maxDensity) {
@@ -213,6 +235,7 @@ PYBIND11_MODULE(_nerlo, module) {
     module.def("field_limits", &fieldLimits);
     module.def("input_table", &inputList);
     module.def("method_table", &methodTable);
+    module.def("method_domains", &methodDomains);
     module.def("result_text", &nerlo::formatResult, py::arg("value"));
     module.def("vector_instruction_set", [] { return std::string(nerlo::arrays::vectorInstructionSet()); });
     module.def("in_limits", &inLimits, py::arg("property"), py::arg("S").noconvert(),

@@ -2,6 +2,8 @@
 pass through with their masks, indexes, dimensions and laziness; float64 and any layout give the
 float32 bits; out= and where=; the temperature scale and the reference pressure."""
 
+import warnings
+
 import numpy as np
 import pytest
 
@@ -320,3 +322,26 @@ def test_in_limits_reads_its_arguments_as_the_functions_do():
     np.testing.assert_array_equal(
         nerlo.in_limits("density", S, T, P=[[0], [1e5], [0]]), np.isfinite(nerlo.density(S, T, [[0], [1e5], [0]]))
     )
+
+
+def test_values_outside_the_chosen_formulas_domain_are_counted_once_per_call():
+    S_, T_, P_ = [35, 20, 35, 30], [10, 0, 31, 0], [1000, 0, 100, 9806]
+    with pytest.warns(nerlo.DomainWarning) as caught:
+        speeds = nerlo.sound_speed(S_, T_, P_, sound_speed="del-grosso")
+    assert [str(w.message) for w in caught] == [
+        "2 of 4 values lie outside the domain of sound speed by Del Grosso's NRL II (Del Grosso 1974: "
+        "T 0 to 30 °C, S 30 to 40, P 0 to 1000 kg/cm²)"
+    ]
+    assert np.all(np.isfinite(speeds))  # computed all the same
+    # ITS-90 temperatures are compared in IPTS-68; where= and masked elements are not counted.
+    with pytest.warns(nerlo.DomainWarning, match="^1 of 1 values"):
+        nerlo.sound_speed(35, 29.995, 0, sound_speed="del-grosso", temperature_scale="its90")
+    with pytest.warns(nerlo.DomainWarning, match="^1 of 3 values"):
+        nerlo.sound_speed(S_, T_, P_, sound_speed="del-grosso", where=[True, True, False, True])
+    with pytest.warns(nerlo.DomainWarning, match="^1 of 3 values"):
+        nerlo.sound_speed(np.ma.masked_array(S_, [0, 0, 1, 0]), T_, P_, sound_speed="del-grosso")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        nerlo.sound_speed(S_, T_, P_, sound_speed="chen-millero")
+        nerlo.density(S_, T_, P_)
+        nerlo.sound_speed(da.from_array(np.array(S_, np.float32)), T_, P_, sound_speed="del-grosso")

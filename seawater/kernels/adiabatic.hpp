@@ -28,7 +28,7 @@ inline constexpr float gillStep3 = 1.7071068f;
 inline constexpr float gillCarry3 = 3.4142137f;
 inline constexpr float gillCarry3Previous = 4.1213202f;
 
-inline double brydenLapseRate(float S, float T, float P) {
+NERLO_KERNEL_INLINE double brydenLapseRate(float S, float T, float P) {
     const double t = T;
     const double pressure = P;
     const double salinityExcess = rounded(S - static_cast<double>(brydenStandardSalinity));
@@ -40,14 +40,15 @@ inline double brydenLapseRate(float S, float T, float P) {
 
 // Gamma = -(T + 273.15) (d rho / dT) 10^4 / (cp rho^2), given the EOS-80 pieces and d rho / dT at the
 // state; 10^4 turns K/Pa into °C per decibar.
-inline double eos80LapseRate(const Eos80State& state, double densityT, float S, float T, float P) {
+NERLO_KERNEL_INLINE double eos80LapseRate(const Eos80State& state, double densityT, float S, float T,
+                                          float P) {
     const double absoluteTemperature = rounded(T + static_cast<double>(detail::celsiusToKelvin));
     const double numerator = rounded(densityT * absoluteTemperature * detail::pascalsPerDecibar);
     const double densitySquared = rounded(static_cast<double>(state.rho) * state.rho);
     return -numerator / (heatCapacityP(S, T, P) * densitySquared);
 }
 
-inline double eos80LapseRate(float S, float T, float P) {
+NERLO_KERNEL_INLINE double eos80LapseRate(float S, float T, float P) {
     const Eos80State state = eos80State(S, T, P);
     return eos80LapseRate(state, densityDerivativeT(state, S, T, P), S, T, P);
 }
@@ -66,8 +67,8 @@ inline double adiabaticLapseRate(float S, float T, float P, std::int32_t method)
 // One Runge-Kutta-Gill step over the whole interval from P to Pref, four evaluations of the gradient (a
 // kernel of lapseRateKernels).
 template <double (*gradient)(float, float, float)>
-inline double potentialTemperature(float S, float T, float P, float Pref) {
-    const auto lapseRate = [&](double temperature, double pressure) {
+NERLO_KERNEL_INLINE double potentialTemperature(float S, float T, float P, float Pref) {
+    const auto lapseRate = [&](double temperature, double pressure) NERLO_KERNEL_LAMBDA {
         return gradient(S, static_cast<float>(temperature), static_cast<float>(pressure));
     };
     const double interval = rounded(static_cast<double>(Pref) - P);

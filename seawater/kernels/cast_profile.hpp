@@ -11,7 +11,7 @@
 namespace nerlo::kernel {
 
 // rho(S, T, P) = rho0 / (1 - p / K) with every term of kernels/eos80_core.hpp in double precision.
-inline double unroundedDensity(double s, double t, double P) {
+NERLO_KERNEL_INLINE double unroundedDensity(double s, double t, double P) {
     using namespace detail;
     const double root = std::sqrt(std::fabs(s));
     const double rho0 =

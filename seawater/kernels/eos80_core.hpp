@@ -19,7 +19,7 @@ using detail::rounded;
 
 // rho0(S, T), rounded. S^1.5 is S * sqrt(|S|); c(T) is rounded before it meets the square root; the
 // 1000 is added last.
-inline double zeroPressureDensity(double s, double t) {
+NERLO_KERNEL_INLINE double zeroPressureDensity(double s, double t) {
     using namespace detail;
     const double root = std::sqrt(std::fabs(s));
     const double c = rounded(horner(t, salinity15Term));
@@ -29,7 +29,7 @@ inline double zeroPressureDensity(double s, double t) {
 }
 
 // d rho0 / dT and d rho0 / dS, rounded, with the square root of |S| rounded first.
-inline double zeroPressureDensityDerivativeT(double s, double t) {
+NERLO_KERNEL_INLINE double zeroPressureDensityDerivativeT(double s, double t) {
     using namespace detail;
     const double root = rounded(std::sqrt(std::fabs(s)));
     return rounded(horner(t, pureWaterExcessT) +
@@ -42,17 +42,17 @@ inline double zeroPressureDensityDerivativeS(double s, double t) {
     return rounded(horner(t, salinityTerm) + root * (horner(t, salinity15TermS) + salinity2TermS * root));
 }
 
-inline double pressureCoefficientA(double s, double t, double root) {
+NERLO_KERNEL_INLINE double pressureCoefficientA(double s, double t, double root) {
     using namespace detail;
     return horner(t, pureWaterA) + s * (horner(t, salinityA) + salinity15A * root);
 }
 
-inline double pressureCoefficientB(double s, double t) {
+NERLO_KERNEL_INLINE double pressureCoefficientB(double s, double t) {
     using namespace detail;
     return horner(t, pureWaterB) + s * horner(t, salinityB);
 }
 
-inline double secantBulkModulus(float S, float T, float P) {
+NERLO_KERNEL_INLINE double secantBulkModulus(float S, float T, float P) {
     using namespace detail;
     const double s = S;
     const double t = T;
@@ -68,7 +68,7 @@ inline double secantBulkModulus(float S, float T, float P) {
     return k0 + (a + b * p) * p;
 }
 
-inline double bulkModulusDerivativeT(float S, float T, float P) {
+NERLO_KERNEL_INLINE double bulkModulusDerivativeT(float S, float T, float P) {
     using namespace detail;
     const double s = S;
     const double t = T;
@@ -109,7 +109,7 @@ inline double bulkModulusDerivativeP(float S, float T, float P) {
 }
 
 // rho = rho0 / (1 - p / K) from rho0 and K, as a float; rho0 itself at P = 0.
-inline float inSituDensityFrom(float zeroPressure, double k, float P) {
+NERLO_KERNEL_INLINE float inSituDensityFrom(float zeroPressure, double k, float P) {
     if (P == 0.0f) {
         return zeroPressure;
     }
@@ -117,12 +117,12 @@ inline float inSituDensityFrom(float zeroPressure, double k, float P) {
     return static_cast<float>(zeroPressure / (1.0f - p / k));
 }
 
-inline void seaDensity(float S, float T, float P, float& rho0, float& rho) {
+NERLO_KERNEL_INLINE void seaDensity(float S, float T, float P, float& rho0, float& rho) {
     rho0 = static_cast<float>(zeroPressureDensity(S, T));
     rho = P == 0.0f ? rho0 : inSituDensityFrom(rho0, secantBulkModulus(S, T, P), P);
 }
 
-inline float inSituDensity(float S, float T, float P) {
+NERLO_KERNEL_INLINE float inSituDensity(float S, float T, float P) {
     float rho0 = 0;
     float rho = 0;
     seaDensity(S, T, P, rho0, rho);
@@ -131,8 +131,8 @@ inline float inSituDensity(float S, float T, float P) {
 
 // d rho / dX for X = T or S by the quotient rule on rho = rho0 K / (K - p), given d rho0 / dX, K, rho0
 // and dK / dX.
-inline double densityDerivativeAtPressure(float P, double zeroPressureDerivative, double k, double rho0,
-                                          double bulkModulusDerivative) {
+NERLO_KERNEL_INLINE double densityDerivativeAtPressure(float P, double zeroPressureDerivative, double k,
+                                                       double rho0, double bulkModulusDerivative) {
     const double p = rounded(detail::barsPerDecibar * static_cast<double>(P));
     const double denominator = rounded(k - p);
     const double numerator = rounded(zeroPressureDerivative * k * denominator);
@@ -156,7 +156,7 @@ struct Eos80State {
     float rho;
 };
 
-inline Eos80State eos80State(float S, float T, float P) {
+NERLO_KERNEL_INLINE Eos80State eos80State(float S, float T, float P) {
     const float rho0 = static_cast<float>(zeroPressureDensity(S, T));
     const double k = secantBulkModulus(S, T, P);
     return {rho0, k, inSituDensityFrom(rho0, k, P)};
@@ -165,7 +165,7 @@ inline Eos80State eos80State(float S, float T, float P) {
 // d rho / dX for X = T or S from the pieces: d rho0 / dX alone at P = 0, the quotient rule otherwise.
 template <double (*zeroPressureDerivative)(double, double),
           double (*bulkModulusDerivative)(float, float, float)>
-double densityDerivative(const Eos80State& state, float S, float T, float P) {
+NERLO_KERNEL_INLINE double densityDerivative(const Eos80State& state, float S, float T, float P) {
     const double atZeroPressure = zeroPressureDerivative(S, T);
     if (P == 0.0f) {
         return atZeroPressure;
@@ -174,7 +174,7 @@ double densityDerivative(const Eos80State& state, float S, float T, float P) {
                                        bulkModulusDerivative(S, T, P));
 }
 
-inline double densityDerivativeT(const Eos80State& state, float S, float T, float P) {
+NERLO_KERNEL_INLINE double densityDerivativeT(const Eos80State& state, float S, float T, float P) {
     return densityDerivative<zeroPressureDensityDerivativeT, bulkModulusDerivativeT>(state, S, T, P);
 }
 

@@ -26,7 +26,7 @@ inline constexpr float salinity15P2 = 9.971e-8f;
 inline constexpr float salinityP3[] = {5.54e-10f, -1.7682e-11f, 3.513e-13f};
 inline constexpr float salinity15P3T = 1.43e-12f;
 
-inline double heatCapacityP(float S, float T, float P) {
+NERLO_KERNEL_INLINE double heatCapacityP(float S, float T, float P) {
     const double s = S;
     const double t = T;
     const double root = std::sqrt(s);

@@ -12,7 +12,7 @@ namespace nerlo::kernel {
 // The potential temperature referred to Pref with the gradient (a kernel of lapseRateKernels), rounded,
 // then the EOS-80 density at (S, theta, Pref).
 template <double (*gradient)(float, float, float)>
-inline double potentialDensity(float S, float T, float P, float Pref) {
+NERLO_KERNEL_INLINE double potentialDensity(float S, float T, float P, float Pref) {
     const float theta = static_cast<float>(potentialTemperature<gradient>(S, T, P, Pref));
     return inSituDensity(S, theta, Pref);
 }

@@ -1,4 +1,4 @@
-// Speed of sound in sea water by four published formulas, as inline computations (see
+// Speed of sound in sea water by five published formulas, as inline computations (see
 // sound_speed.cpp). Internal.
 #pragma once
 
@@ -83,12 +83,31 @@ inline double chenMilleroLiSoundSpeed(float S, float T, float P) {
     return chenMilleroSoundSpeed(S, T, P) - chenMilleroLiCorrection(T, P);
 }
 
-// The settings dialog's sound-speed methods: 1 Wilson, 2 EOS-80, 3 Chen-Millero, 4 Chen-Millero-Li.
-inline constexpr std::array<double (*)(float, float, float), 4> soundSpeedKernels = {
-    wilsonSoundSpeed, eos80SoundSpeed, chenMilleroSoundSpeed, chenMilleroLiSoundSpeed};
+// Del Grosso's NRL II equation (J. Acoust. Soc. Am. 56, 1084, 1974) with the paper's coefficients:
+// IPTS-68 temperature and gauge pressure in kg/cm². Its S² coefficient is 1.28955756844e-4.
+inline double delGrossoSoundSpeed(float S, float T, float P) {
+    const double t = T;
+    const double s = S;
+    const double p = detail::kilogramsPerSquareCentimetrePerDecibar * static_cast<double>(P);
+
+    const double ct = horner(t, {0.501109398873e1f, -0.550946843172e-1f, 0.221535969240e-3f}) * t;
+    const double cs = horner(s, {0.132952290781e1f, 0.128955756844e-3f}) * s;
+    const double cp = horner(p, {0.156059257041e0f, 0.244998688441e-4f, -0.883392332513e-8f}) * p;
+    const double cstp = -0.127562783426e-1f * t * s + 0.635191613389e-2f * t * p +
+                        0.265484716608e-7f * t * t * p * p - 0.159349479045e-5f * t * p * p +
+                        0.522116437235e-9f * t * p * p * p - 0.438031096213e-6f * t * t * t * p -
+                        0.161674495909e-8f * s * s * p * p + 0.968403156410e-4f * t * t * s +
+                        0.485639620015e-5f * t * s * s * p - 0.340597039004e-3f * t * s * p;
+    return 1402.392f + ct + cs + cp + cstp;
+}
+
+// Sound-speed methods: 1 Wilson, 2 EOS-80, 3 Chen-Millero, 4 Chen-Millero-Li (the settings dialog's
+// four), 5 Del Grosso.
+inline constexpr std::array<double (*)(float, float, float), 5> soundSpeedKernels = {
+    wilsonSoundSpeed, eos80SoundSpeed, chenMilleroSoundSpeed, chenMilleroLiSoundSpeed, delGrossoSoundSpeed};
 inline constexpr std::int32_t soundSpeedMethodCount = methodCount(soundSpeedKernels);
 
-// method: 1 Wilson, 3 Chen-Millero, 4 Chen-Millero-Li, otherwise EOS-80.
+// method: 1 Wilson, 3 Chen-Millero, 4 Chen-Millero-Li, 5 Del Grosso, otherwise EOS-80.
 inline double soundSpeed(float S, float T, float P, std::int32_t method) {
     return withMethodKernel<soundSpeedKernels>(method,
                                                [&](auto kernel) { return decltype(kernel)::value(S, T, P); });

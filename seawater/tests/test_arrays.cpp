@@ -90,7 +90,7 @@ const ArrayCase arrayCases[] = {
 // fallback method.
 std::vector<MethodSettings> methodChoices() {
     std::vector<MethodSettings> choices;
-    for (const std::int32_t method : {1, 2, 3, 4, 0, -7, 5}) {
+    for (const std::int32_t method : {1, 2, 3, 4, 5, 0, -7, 6}) {
         choices.push_back(MethodSettings{method, method, method, method});
     }
     return choices;
@@ -357,7 +357,7 @@ TEST_F(ArrayRoutines, WriteNoGlobalAndNotTheirMethods) {
 // The instruction set that the runs above used; a run meant for one path says which it expects.
 TEST_F(ArrayRoutines, RunWithTheInstructionSetTheProcessorHas) {
     const std::string used = arrays::vectorInstructionSet();
-    EXPECT_TRUE(used == "avx2" || used == "sse2" || used == "baseline") << used;
+    EXPECT_TRUE(used == "avx512f" || used == "avx2" || used == "sse2" || used == "baseline") << used;
     if (const char* expected = std::getenv("NERLO_EXPECTED_VECTOR_SET")) {
         EXPECT_EQ(used, expected);
     }

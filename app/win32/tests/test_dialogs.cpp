@@ -6,6 +6,7 @@
 #include "resource_ids.h"
 #include "result_format.hpp"
 #include "seawater.hpp"
+#include "settings_dialog.hpp"
 #include "ui_driver.hpp"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cwchar>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nerlo::win32::test {
@@ -274,6 +276,41 @@ TEST_F(DialogsTest, SettingsChoiceIsUsedByTheNextExecute) {
         ASSERT_NE(expected, resultText(soundSpeed(35, 10, 1000, eos80)));
         EXPECT_EQ(itemText(dialog, IDC_RESULT), expected);
     });
+}
+
+// A sound-speed choice whose fifth method sorts first: the real sorted combo box puts it at the top,
+// where the dialog expects it, and every option stores its own method's number.
+constexpr std::array<Method, 5> methodsSortingFirst = {{
+    {"wilson", "Вильсон", "Wilson", "Wilson 1960", ""},
+    {"eos80", "УС-80", "EOS-80", "UNESCO 1983", ""},
+    {"chen-millero", "Чен-Миллеро", "Chen and Millero", "Chen and Millero 1977", ""},
+    {"chen-millero-li", "Чен-Миллеро-Ли", "Chen, Millero and Li", "Millero and Li 1994", ""},
+    {"first", "Аааа", "A method sorting first", "-", ""},
+}};
+constexpr auto sortingFirstTexts = encodeMethodOptions<methodsSortingFirst.size()>(methodsSortingFirst);
+constexpr auto sortingFirstListed = listMethods<dialogMethodCount(methodsSortingFirst)>(methodsSortingFirst);
+constexpr std::array<MethodComboBox, 1> comboBoxSortingFirst = {
+    {{IDC_SOUND_SPEED_METHOD, &MethodSettings::soundSpeedMethod, sortingFirstTexts, sortingFirstListed}}};
+
+TEST_F(DialogsTest, AMethodSortingFirstIsStoredAsItsOwnNumber) {
+    const std::pair<const wchar_t*, std::int32_t> choices[] = {
+        {L"Аааа", 5}, {L"Вильсон", 1}, {L"УС-80", 2}, {L"Чен-Миллеро", 3}, {L"Чен-Миллеро-Ли", 4}};
+    for (const auto& [option, number] : choices) {
+        methods = MethodSettings{};
+        SettingsDialog settings(windows, methods, comboBoxSortingFirst);
+        runDriven([&] { windows.runModalDialog(NERLO_TEMPLATE_SETTINGS, nullptr, settings); },
+                  [&] {
+                      const HWND dialog = waitForWindow(L"Настройка");
+                      ASSERT_NE(dialog, nullptr) << "the settings dialog did not open";
+                      EXPECT_EQ(comboBoxItems(dialog, IDC_SOUND_SPEED_METHOD),
+                                (std::vector<std::wstring>{L"Аааа", L"Вильсон", L"УС-80", L"Чен-Миллеро",
+                                                           L"Чен-Миллеро-Ли"}));
+                      EXPECT_TRUE(chooseComboBoxItem(dialog, IDC_SOUND_SPEED_METHOD, option));
+                      pressEscape(dialog);
+                      EXPECT_TRUE(waitUntilClosed(dialog)) << "Escape did not close the settings dialog";
+                  });
+        EXPECT_EQ(methods.soundSpeedMethod, number) << "chose option " << number;
+    }
 }
 
 TEST_F(DialogsTest, HelpShowsTheCatalogueTextsOfTheSelectedProperty) {
