@@ -5,6 +5,7 @@
 #include "cnv_reader.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
+#include "header_hints.hpp"
 #include "message_text.hpp"
 #include "method_domain.hpp"
 #include "ordered_pipeline.hpp"
@@ -213,6 +214,10 @@ bool CastRun::readCsvHeader() {
     }
     MessagesTo messages(errors_, inputName_);
     if (!computation_.matchTableHeader(names, header.firstLine, messages)) {
+        // As the plain table says it: the file may be UTF-16, or separated by another delimiter.
+        if (const std::optional<std::string> problem = likelyHeaderProblem(header, dialect_)) {
+            report(header.firstLine, *problem);
+        }
         return false;
     }
     prepareOutput();
@@ -240,6 +245,11 @@ bool CastRun::readCnvHeader() {
         }
     }
     if (lines_->error() != 0) {
+        return false;
+    }
+    if (cnvHeader_.binary) {
+        report(cnvHeader_.fileTypeLine, "the .cnv file holds its scans in binary (# file_type = binary): "
+                                        "convert it to an ASCII .cnv file first");
         return false;
     }
     for (const CnvNotice& notice : cnvHeader_.notices) {

@@ -1,6 +1,7 @@
 // The three things nerlo-calc does: one value, the list of properties, and a whole table.
 #pragma once
 
+#include "byte_source.hpp"
 #include "cast_options.hpp"
 #include "csv_dialect.hpp"
 #include "input_fields.hpp"
@@ -65,8 +66,8 @@ struct TableStreams {
 };
 struct TableSizes {
     std::size_t readBlock = std::size_t{1} << 20;
-    std::size_t recordLimit = std::size_t{64} << 20; // bytes without the line end
-    std::size_t cellLimit = std::size_t{1} << 20;    // of a header
+    std::size_t recordLimit = readers::longestRecord; // bytes without the line end
+    std::size_t cellLimit = std::size_t{1} << 20;     // of a header
     std::size_t writeBlock = std::size_t{1} << 20;
     std::size_t jobBytes = std::size_t{256}
                            << 10; // of whole rows handed to a thread at once, with several jobs

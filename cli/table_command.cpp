@@ -3,6 +3,7 @@
 #include "commands.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
+#include "header_hints.hpp"
 #include "input_check.hpp"
 #include "message_text.hpp"
 #include "method_domain.hpp"
@@ -393,32 +394,6 @@ bool TableRun::readHeader() {
     out_.append(formatter_.header(header.text, names, defaultLineEnd_));
     headerWritten_ = true;
     return true;
-}
-
-// The likely reason why a header names none of the columns it should, if it has one of the usual ones.
-std::optional<std::string> likelyHeaderProblem(const CsvRecord& header, const CsvDialect& dialect) {
-    const std::string_view text = header.text;
-    if (text.find('\0') != std::string_view::npos || text.starts_with("\xFF\xFE") ||
-        text.starts_with("\xFE\xFF")) {
-        return std::string("the file seems to be UTF-16: convert it to UTF-8 first (for example with "
-                           "iconv -f UTF-16 -t UTF-8)");
-    }
-    if (text.size() > 4 && equalIgnoringAsciiCase(text.substr(0, 4), "sep=")) {
-        const std::optional<char> named = delimiterNamed(text.substr(4, 1) == "\t" ? "tab" : text.substr(4));
-        return fmt::format("a \"sep=\" line, as spreadsheets write it, comes before the header: remove it{}",
-                           named && *named != dialect.delimiter
-                               ? fmt::format(" and use --delimiter {}", delimiterOption(*named))
-                               : "");
-    }
-    if (text.empty() || text.starts_with('#')) {
-        return std::string("a blank or comment line seems to come before the header, which must be the first "
-                           "line");
-    }
-    if (const std::optional<char> other = otherDelimiterIn(header, dialect)) {
-        return fmt::format("the file seems to be separated by {}: use --delimiter {}",
-                           delimiterForMessage(*other), delimiterOption(*other));
-    }
-    return std::nullopt;
 }
 
 // The header's cells as a message shows them: quoted, escaped and cut, the first few of them.
@@ -813,6 +788,43 @@ void TableRun::readRowsInParallel(unsigned jobs) {
 }
 
 } // namespace
+
+std::optional<std::string> likelyHeaderProblem(const CsvRecord& header, const CsvDialect& dialect) {
+    const std::string_view text = header.text;
+    // UTF-16 text has a byte-order mark, or (as ASCII) a NUL in every other byte; other NULs and control
+    // bytes are those of a binary file.
+    std::size_t evenNuls = 0, oddNuls = 0, controls = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        (i % 2 == 0 ? evenNuls : oddNuls) += byte == 0 ? 1 : 0;
+        controls += byte != 0 && byte < 0x20 && byte != '\t' && byte != '\r' ? 1 : 0;
+    }
+    const bool utf16Nuls = (evenNuls == 0) != (oddNuls == 0) && 3 * (evenNuls + oddNuls) >= text.size();
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || (utf16Nuls && controls == 0)) {
+        return std::string("the file seems to be UTF-16: convert it to UTF-8 first (for example with "
+                           "iconv -f UTF-16 -t UTF-8)");
+    }
+    if (evenNuls + oddNuls + controls > 0) {
+        return std::string("the file seems to be binary, not text: a table is a CSV text file (or a Sea-Bird "
+                           ".cnv file in ASCII)");
+    }
+    if (text.size() > 4 && equalIgnoringAsciiCase(text.substr(0, 4), "sep=")) {
+        const std::optional<char> named = delimiterNamed(text.substr(4, 1) == "\t" ? "tab" : text.substr(4));
+        return fmt::format("a \"sep=\" line, as spreadsheets write it, comes before the header: remove it{}",
+                           named && *named != dialect.delimiter
+                               ? fmt::format(" and use --delimiter {}", delimiterOption(*named))
+                               : "");
+    }
+    if (text.empty() || text.starts_with('#')) {
+        return std::string("a blank or comment line seems to come before the header, which must be the first "
+                           "line");
+    }
+    if (const std::optional<char> other = otherDelimiterIn(header, dialect)) {
+        return fmt::format("the file seems to be separated by {}: use --delimiter {}",
+                           delimiterForMessage(*other), delimiterOption(*other));
+    }
+    return std::nullopt;
+}
 
 int runTable(const TableRequest& request, TableStreams streams, TableSizes sizes) {
     if (needsCastTable(request)) {

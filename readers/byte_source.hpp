@@ -8,6 +8,10 @@
 
 namespace nerlo::readers {
 
+// The longest record a reader takes (a CSV row with its quoted line ends, a .cnv scan line), without its
+// line end: a longer one is skipped to its end and reported. nerlo-calc's and the Python package's.
+inline constexpr std::size_t longestRecord = std::size_t{64} << 20;
+
 class ByteSource {
 public:
     // At most `size` bytes read into buffer: their count, 0 at the end of the input, or -1 with errno set.

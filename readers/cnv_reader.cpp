@@ -190,6 +190,9 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
         std::string_view key, value;
         if (startsWith(body, "name ") || startsWith(body, "name\t")) {
             addColumn(body, line.number, header);
+        } else if (splitKeyValue(body, key, value) && key == "file_type") {
+            header.binary = equalIgnoringAsciiCase(trimmed(value), "binary");
+            header.fileTypeLine = line.number;
         } else if (splitKeyValue(body, key, value) && key == "bad_flag") {
             header.badFlag = plainNumber(value);
             header.badFlagText = std::string(value);
@@ -213,6 +216,9 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
         return true;
     }
     if (line.tooLong || !trimmed(text).empty()) {
+        header.notices.push_back({line.number,
+                                  "the header has no *END* line: the data are taken to start on this "
+                                  "line, the first that is not a header line"});
         header.firstDataLine = std::string(text);
         header.firstDataLineEnd = std::string(line.lineEnd);
         header.firstDataLineNumber = line.number;

@@ -76,6 +76,9 @@ struct CnvHeader {
     std::string latitudeText;
     std::uint64_t latitudeLine = 0;
     std::vector<CnvNotice> notices;
+    // "# file_type = binary": the scans that follow are binary records, not lines of text.
+    bool binary = false;
+    std::uint64_t fileTypeLine = 0;
     // The first data line, when the header ended without "*END*" at a line that is not a header line.
     std::optional<std::string> firstDataLine;
     std::string firstDataLineEnd;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <fstream>
 #include <tuple>
 
 namespace nerlo::testing {
@@ -154,6 +155,30 @@ TEST(CalcCast, SaysWhatIsWrongOnceAndKeepsTheOtherRows) {
                       std::ranges::count(std::string_view(bad.input), '\n'));
         }
     }
+}
+
+// The cast's columns need a header as the plain table does, and get the same hint where it names none;
+// a .cnv file in binary is refused.
+TEST(CalcCast, SaysWhyTheHeaderNamesNoColumnAndRefusesABinaryCnvFile) {
+    const CalcRun semicolons =
+        runCalc({"table", "--latitude", "30", "density", "n2", "-"}, "P;T;S\n0;10;35\n");
+    EXPECT_EQ(semicolons.exitStatus, 2);
+    EXPECT_TRUE(semicolons.err.ends_with(
+        "nerlo-calc: stdin:1: the file seems to be separated by ';': use --delimiter ';'\n"))
+        << semicolons.err;
+
+    const std::string binary = ::testing::TempDir() + "/binary.cnv";
+    {
+        std::ofstream file(binary, std::ios::binary);
+        file << "# name 0 = prDM: Pressure [db]\n# file_type = binary\n*END*\n"
+             << std::string("\x01\x00\xFF", 3);
+    }
+    const CalcRun run = runCalc({"table", "density", binary});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_TRUE(run.err.ends_with("binary.cnv:2: the .cnv file holds its scans in binary (# file_type = "
+                                  "binary): convert it to an ASCII .cnv file first\n"))
+        << run.err;
+    EXPECT_EQ(run.out, "");
 }
 
 struct ConductivityCase {

@@ -169,6 +169,12 @@ TEST(CalcTable, SaysWhatTheHeaderReadAndWhyWhenItNamesNoColumn) {
          "or pressure, one T or temperature and one S or salinity column; it reads "
          "\"station\", \"x1\", \"x2\", \"x3\", \"x4\", \"x5\", ... (7 cells)"},
         {"P [kPa],T,S\n0,10,35\n", "column 1 (P [kPa]): pressure is read in dbar, not in \"kPa\""},
+        {std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\n", 11), // a gzip file
+         "no pressure, temperature or salinity column in the header "
+         "\"\\x1F\\x8B\\x08\\x00\\x00\\x00\\x00\\x00\\x00"
+         "\\x03\": the file seems to be binary, not text: a table is a CSV text file (or a Sea-Bird .cnv "
+         "file in "
+         "ASCII)"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.input);

@@ -61,7 +61,12 @@ _RATIO = {"long_name": "Conductivity ratio", "units": "1"}
 _DEPTH = {"long_name": "Depth", "units": "m", "standard_name": "depth"}
 _PRESSURE = {"long_name": "Pressure", "units": "dbar", "standard_name": "sea_water_pressure"}
 _TEMPERATURE = {"long_name": "Temperature", "units": "degC", "standard_name": "sea_water_temperature"}
-_LIMITS = _nerlo.field_limits()
+# The limits of a cast's inputs: the calculator's, but pressures and depths from the deck and surface scans
+# above the sea surface down, as nerlo-calc's tables take them.
+_LIMITS = {**_nerlo.field_limits()}
+for _letter in ("P", "z"):
+    _LIMITS[_letter] = (-_nerlo.above_surface_limit, _LIMITS[_letter][1])
+del _letter
 
 
 def _apply(ufunc, operands, options, out, where, attributes):
@@ -187,7 +192,8 @@ def depth(P, latitude, *, out=None, where=True):
     Parameters
     ----------
     P : array_like
-        Pressure, dbar, {pressure}; NaN outside (as nerlo-calc refuses it).
+        Pressure, dbar, {pressure} (from the deck and surface scans above the sea surface down, whose
+        depths are negative, as nerlo-calc's tables take them); NaN outside.
     latitude : array_like
         Degrees north; NaN beyond ±90.
 
@@ -204,8 +210,8 @@ def pressure_from_depth(z, latitude, *, out=None, where=True):
     Parameters
     ----------
     z : array_like
-        Depth, m, positive down, {depth}; NaN outside, and where the pressure there lies beyond
-        {pressure} dbar (as nerlo-calc refuses them).
+        Depth, m, positive down, {depth} (negative above the sea surface); NaN outside, and where the
+        pressure there lies beyond {pressure} dbar (as nerlo-calc's tables refuse them).
     latitude : array_like
         Degrees north; NaN beyond ±90.
 

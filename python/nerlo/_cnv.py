@@ -1,6 +1,8 @@
 """Reading Sea-Bird .cnv files (a CTD cast converted to ASCII) with nerlo-calc's own reader."""
 
+import errno as _errno
 import os as _os
+import stat as _stat
 
 import numpy as _np
 
@@ -62,20 +64,28 @@ def read_cnv(path):
     Raises
     ------
     OSError
-        The file cannot be opened or read.
+        The file cannot be opened or read (IsADirectoryError for a directory, whatever its name).
     ValueError
-        The header names no columns, or a scan does not hold one value per column.
+        The header names no columns.
+    KeyboardInterrupt
+        Ctrl-C while it reads, also from a pipe that waits for its writer. Scan lines are read up to 64
+        MiB long, as nerlo-calc reads them; a longer one is left out with a notice.
 
     >>> cast = nerlo.read_cnv("st12.cnv")  # doctest: +SKIP
     >>> nerlo.salinity_from_conductivity(cast["c0S/m"], cast["t090C"], cast["prDM"],
     ...     conductivity_unit="S/m", temperature_scale="its90")  # doctest: +SKIP
     """
-    fd = _os.open(_os.fspath(path), _os.O_RDONLY | getattr(_os, "O_BINARY", 0))
+    name = _os.fspath(path)
+    fd = _os.open(name, _os.O_RDONLY | getattr(_os, "O_BINARY", 0))
     try:
+        if _stat.S_ISDIR(_os.fstat(fd).st_mode):  # opened, on POSIX, but not a file to read
+            raise IsADirectoryError(_errno.EISDIR, _os.strerror(_errno.EISDIR), name)
         try:
             read = _nerlo.read_cnv_fd(fd)
         except ValueError as error:
-            raise ValueError(f"{_os.fspath(path)}: {error}") from None
+            raise ValueError(f"{name}: {error}") from None
+        except OSError as error:
+            raise type(error)(error.errno, error.strerror, name) from None
     finally:
         _os.close(fd)
     scans = read["scans"]

@@ -1,6 +1,7 @@
 #include "cast_functions.hpp"
 
 #include "cast.hpp"
+#include "cast_computation.hpp"
 #include "input_fields.hpp"
 #include "seawater.hpp"
 #include "seawater_arrays.hpp"
@@ -51,9 +52,13 @@ bool takesTemperatureScale(CastQuantity quantity) {
            quantity != CastQuantity::ipts68FromIts90 && quantity != CastQuantity::its90FromIpts68;
 }
 
+// The limits of an input of a cast as nerlo-calc's tables take it: pressures and depths from the deck and
+// surface scans above the sea surface down, the others the calculator's.
 bool within(float value, InputId input) {
     const InputEntry& limits = inputEntry(input);
-    return value >= limits.lower && value <= limits.upper;
+    const bool fromAboveSurface = input == input::pressure || input == input::depth;
+    const float lower = fromAboveSurface ? -readers::aboveSurfaceLimit : limits.lower;
+    return value >= lower && value <= limits.upper;
 }
 
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
@@ -342,6 +347,9 @@ void defineCastFunctions(py::module_& module) {
     }
     // (name, float operands, integer operands, ufunc) of every element-wise function of a cast
     module.attr("cast_functions") = py::tuple(functions);
+    // How far above the sea surface (dbar, m) the pressures and depths of a cast go, as in nerlo-calc's
+    // tables.
+    module.attr("above_surface_limit") = readers::aboveSurfaceLimit;
     // The quantities along (profiles, levels) stacks; excluded is None or True where a level is left out.
     module.def("cast_n2", &castN2, py::arg("S"), py::arg("T"), py::arg("P"), py::arg("latitude"),
                py::arg("excluded"), py::arg("lapse_rate"), py::arg("temperature_scale"));

@@ -27,12 +27,15 @@ namespace nerlo::python {
 
 namespace {
 
-// The bytes of the file descriptor Python hands over (a file opened for reading, blocking).
+// The bytes of the file descriptor Python hands over (a file opened for reading, blocking), read without
+// the interpreter lock. Before each read, and when a signal interrupts one (a pipe or a FIFO that waits
+// for its writer), Python's signal handlers run: Ctrl-C raises KeyboardInterrupt out of the reading.
 class DescriptorSource final : public readers::ByteSource {
 public:
     explicit DescriptorSource(int fd) : fd_(fd) {}
     std::ptrdiff_t readSome(char* buffer, std::size_t size) override {
         for (;;) {
+            checkSignals();
 #ifdef _WIN32
             const std::ptrdiff_t count =
                 _read(fd_, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
@@ -46,8 +49,22 @@ public:
     }
 
 private:
+    static void checkSignals() {
+        const py::gil_scoped_acquire locked;
+        if (PyErr_CheckSignals() != 0) {
+            throw py::error_already_set();
+        }
+    }
+
     int fd_;
 };
+
+// A read that failed, as Python's OSError of its errno.
+[[noreturn]] void throwReadError(int error) {
+    errno = error;
+    PyErr_SetFromErrno(PyExc_OSError);
+    throw py::error_already_set();
+}
 
 // The scan's values, in column order: the bad flag and cells that are not numbers are NaN, and so is a
 // scan of too many or too few values (a notice says so, as nerlo-calc's message for its row).
@@ -75,7 +92,8 @@ void addScan(std::string_view text, std::uint64_t lineNumber, readers::CnvHeader
 // latitude, notices and lines, and the scans as a float64 array of one row per scan.
 py::dict readCnv(int fd) {
     DescriptorSource source(fd);
-    readers::LineReader reader(source);
+    // Scan lines as long as nerlo-calc takes them.
+    readers::LineReader reader(source, std::size_t{1} << 20, readers::longestRecord);
     readers::CnvHeader header;
     std::vector<std::string> headerLines;
     readers::TextLine line;
@@ -91,6 +109,9 @@ py::dict readCnv(int fd) {
             }
         }
     }
+    if (reader.error() != 0) {
+        throwReadError(reader.error());
+    }
     for (const readers::CnvColumn& column : header.columns) {
         if (column.code.empty()) {
             throw py::value_error(
@@ -103,15 +124,20 @@ py::dict readCnv(int fd) {
     if (header.firstDataLine) {
         addScan(*header.firstDataLine, header.firstDataLineNumber, header, cells, values);
     }
-    while (reader.next(line)) {
-        if (line.tooLong) {
-            header.notices.push_back({line.number, "the line is too long for a scan and is left out"});
-            continue;
+    {
+        py::gil_scoped_release unlocked;
+        while (reader.next(line)) {
+            if (line.tooLong) {
+                header.notices.push_back({line.number, "the line is longer than " +
+                                                           std::to_string(readers::longestRecord >> 20) +
+                                                           " MiB and is left out"});
+                continue;
+            }
+            addScan(line.text, line.number, header, cells, values);
         }
-        addScan(line.text, line.number, header, cells, values);
     }
     if (reader.error() != 0) {
-        throw py::value_error(std::string("the file could not be read: ") + std::strerror(reader.error()));
+        throwReadError(reader.error());
     }
     const auto columnCount = static_cast<py::ssize_t>(header.columns.size());
     py::array_t<double> scans({static_cast<py::ssize_t>(values.size()) / columnCount, columnCount});

@@ -158,13 +158,14 @@ def test_cast_quantities_keep_xarray_coordinates():
 
 
 # A cast with a level of every kind nerlo-calc leaves out of a profile: an empty cell (NaN), a pressure
-# that does not increase, a temperature beyond the limits, a pressure above the surface.
+# that does not increase, a temperature beyond the limits, a pressure too far above the surface; and a
+# surface scan (-4 dbar) that it takes.
 GAPS = {
-    "P": [0.0, 10, 20, 30, 30, 45, 60, 80, 100],
-    "T": [10.0, 9, 8, 7, 6.5, np.nan, 6, 41, 5.5],
-    "S": [35.0, np.nan, 35, 35.1, 35.1, 35, 35.2, 35.2, 35.25],
+    "P": [-12.0, -4, 10, 20, 30, 30, 45, 60, 80, 100],
+    "T": [10.5, 10.0, 9, 8, 7, 6.5, np.nan, 6, 41, 5.5],
+    "S": [35.0, 35.0, np.nan, 35, 35.1, 35.1, 35, 35.2, 35.2, 35.25],
 }
-LEFT_OUT = np.array([False, True, False, False, True, True, False, True, False])
+LEFT_OUT = np.array([True, False, True, False, False, True, True, False, True, False])
 KEPT = ~LEFT_OUT
 
 
@@ -192,19 +193,20 @@ def test_levels_are_left_out_as_nerlo_calc_leaves_them_out(nerlo_calc):
     assert_same_floats(speed, calc["mean-sound-speed"])
     assert np.isnan(gpan[LEFT_OUT]).all() and np.isfinite(gpan[KEPT]).all()
     # The N² below a gap spans it: 45 dbar left out, 30 to 60 dbar.
-    assert mid[6 - 1] == 45 and np.isnan(mid[5 - 1])
+    assert mid[7 - 1] == 45 and np.isnan(mid[6 - 1])
 
 
 def gaps_as_masked():
     # Masked where the levels are left out, over values that would be computed if they were read.
     S, T, P = (np.ma.masked_array(np.nan_to_num(np.array(GAPS[k]), nan=35.0), mask=LEFT_OUT) for k in "STP")
-    T.data[7] = 9.0
-    P.data[4] = 35.0
+    T.data[8] = 9.0
+    P.data[5] = 35.0
+    P.data[0] = -8.0
     return S, T, P, lambda result: (np.ma.getmaskarray(result), np.ma.getdata(result))
 
 
 def gaps_as_nullable_series():
-    P = pd.Series(GAPS["P"], index=pd.Index(np.arange(9) * 2, name="scan"))
+    P = pd.Series(GAPS["P"], index=pd.Index(np.arange(len(GAPS["P"])) * 2, name="scan"))
     S = pd.Series(GAPS["S"], index=P.index, dtype="Float64")
     T = pd.Series(GAPS["T"], index=P.index, dtype="Float64")
     S[S.isna()] = pd.NA
@@ -352,11 +354,14 @@ def test_casts_of_no_levels_give_no_levels():
     "function, arguments, expected",
     [
         # (the inputs, then the result's finite elements; NaN outside the fields' limits)
-        (nerlo.depth, ([-5, -0.0, 11000, 11000.5, 12000, np.nan], 30), [False, True, True, False, False, False]),
+        # (surface scans: from 10 dbar, or 10 m, above the sea surface down, as nerlo-calc's tables)
+        (nerlo.depth, ([-10.5, -10, -5, -0.0, 11000, 11000.5, 12000, np.nan], 30),
+         [False, True, True, True, True, False, False, False]),
         (nerlo.depth, (1000, [-90, 90, 90.5]), [True, True, False]),
-        (nerlo.pressure_from_depth, ([-1, 0, 10000, 10800, 12000], 30), [False, True, True, False, False]),
+        (nerlo.pressure_from_depth, ([-11, -1, 0, 10000, 10800, 12000], 30), [False, True, True, True, False, False]),
         (nerlo.pressure_from_depth, (10650, [0, 80]), [True, False]),  # 11000 dbar: 10676 m at 0°, 10622 at 80°
-        (nerlo.salinity_from_conductivity, (42.914, 15, [0, 11000, 11000.5, -1]), [True, True, False, False]),
+        (nerlo.salinity_from_conductivity, (42.914, 15, [0, 11000, 11000.5, -10, -10.5]),
+         [True, True, False, True, False]),
         (nerlo.t68_from_t90, ([-50, 1000],), [True, True]),  # a change of scale has no limits
     ],
 )

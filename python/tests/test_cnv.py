@@ -1,8 +1,12 @@
 """nerlo.read_cnv over nerlo-calc's .cnv fixtures and a few files of faults: the columns by their codes
 with their attributes, the bad flag as NaN, the latitude and header as attributes, the pandas form."""
 
+import os
 import pathlib
+import signal
+import subprocess
 import sys
+import time
 
 import numpy as np
 import pytest
@@ -77,6 +81,67 @@ def test_faults(tmp_path):
     gap.write_text("# name 0 = prDM: Pressure [db]\n# name 2 = sal00: Salinity [PSU]\n*END*\n1 2 3\n")
     with pytest.raises(ValueError, match="no column between others"):
         nerlo.read_cnv(gap)
+    (tmp_path / "folder.cnv").mkdir()
+    with pytest.raises(OSError) as raised:  # the file cannot be read, whatever its name says
+        nerlo.read_cnv(tmp_path / "folder.cnv")
+    assert raised.value.filename == str(tmp_path / "folder.cnv")
+
+
+def test_scan_lines_as_long_as_nerlo_calc_reads_them(tmp_path):
+    pytest.importorskip("xarray")
+    wide = tmp_path / "wide.cnv"
+    header = "# name 0 = prDM: Pressure [db]\n# name 1 = t090C: Temperature [ITS-90, deg C]\n*END*\n"
+    wide.write_text(header + "1.0" + " " * (3 << 20) + "10.5\n2.0 10.4\n")  # a 3 MiB scan line
+    cast = nerlo.read_cnv(wide)
+    np.testing.assert_array_equal(cast["t090C"], [10.5, 10.4])
+    assert "notices" not in cast.attrs
+
+
+# A .cnv file fed through a FIFO by a writer that stops before the end: read_cnv waits in its header or in
+# its scans, and Ctrl-C must stop it there. The child installs Python's handler itself (a background job
+# inherits SIGINT ignored).
+PAUSED_FEED = """
+import os, signal, sys, threading, time
+import nerlo
+
+signal.signal(signal.SIGINT, signal.default_int_handler)
+fifo = sys.argv[1]
+part = "# name 0 = prDM: Pressure [db]\\n" + ("*END*\\n" + "1.0\\n" * 200000 if sys.argv[2] == "scans" else "")
+
+def feed():
+    signal.pthread_sigmask(signal.SIG_BLOCK, {signal.SIGINT})  # Ctrl-C is the reading thread's
+    with open(fifo, "w") as writer:
+        writer.write(part)
+        writer.flush()
+        print("ready", flush=True)
+        time.sleep(60)
+
+threading.Thread(target=feed, daemon=True).start()
+try:
+    nerlo.read_cnv(fifo)
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("interrupted", time.monotonic(), flush=True)
+"""
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="POSIX signals and FIFOs")
+@pytest.mark.parametrize("where", ["header", "scans"])
+def test_ctrl_c_stops_a_read_that_waits_for_its_feed(tmp_path, where):
+    fifo = tmp_path / "feed.cnv"
+    os.mkfifo(fifo)
+    child = subprocess.Popen([sys.executable, "-c", PAUSED_FEED, str(fifo), where], stdout=subprocess.PIPE,
+                             text=True, env=os.environ)
+    try:
+        assert child.stdout.readline().strip() == "ready"
+        time.sleep(0.3)  # the reader waits for more
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        output, _ = child.communicate(timeout=30)
+    finally:
+        child.kill()
+    assert output.startswith("interrupted"), output
+    assert float(output.split()[1]) - sent < 1.5  # at once, not when the writer would have gone on
 
 
 def test_pandas_without_xarray(monkeypatch):

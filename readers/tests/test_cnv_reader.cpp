@@ -46,6 +46,19 @@ TEST(CnvHeader, EndsAtTheFirstDataLineWithoutEnd) {
     EXPECT_TRUE(ended);
     EXPECT_EQ(header.firstDataLine, "   1.000");
     EXPECT_EQ(header.firstDataLineNumber, 3u);
+    // Said once, on that line: a file cut short or edited by hand may have lost more than its *END*.
+    ASSERT_EQ(header.notices.size(), 1u);
+    EXPECT_EQ(header.notices[0].line, 3u);
+    EXPECT_NE(header.notices[0].message.find("no *END* line"), std::string::npos);
+}
+
+TEST(CnvHeader, KnowsABinaryFileByItsFileType) {
+    for (const auto& [line, binary] :
+         {std::pair{"# file_type = binary", true}, {"# file_type = ascii", false}}) {
+        const CnvHeader header = headerOf({"# name 0 = prDM: Pressure [db]", line, "*END*"});
+        EXPECT_EQ(header.binary, binary) << line;
+        EXPECT_EQ(header.fileTypeLine, 2u);
+    }
 }
 
 TEST(CnvHeader, ReportsWhatItCannotTake) {

@@ -40,11 +40,29 @@ function delimiterCharacter() {
     return { ';': ';', tab: '\t' }[state.settings.get('delimiter')] ?? ',';
 }
 
+// ---- Messages in the page's terms ----
+
+// nerlo-calc's messages name its options; on the page the same advice names the settings.
+const pageTerms = [
+    [/use --delimiter '(.)'/g, 'choose $1 as the delimiter in the settings'],
+    [/use --delimiter tab/g, 'choose tab as the delimiter in the settings'],
+    [/give --latitude DEG or a lat column/g, 'enter it in the latitude field (in the settings) or give the table a lat column'],
+    [/give the cast's own with --latitude DEG/g, 'enter the cast\'s own in the latitude field (in the settings)'],
+    [/give --latitude DEG/g, 'enter it in the latitude field (in the settings)'],
+    [/or give --conductivity-unit mS\/cm or S\/m/g, 'or choose the conductivity unit in the settings'],
+    [/\(--cast\)/g, '(casts by column)'],
+    [/see nerlo-calc table --help for its form/g, 'a header is one line of cells naming the columns, quoted where a cell holds the delimiter'],
+];
+
+function inPageTerms(message) {
+    return pageTerms.reduce((text, [pattern, replacement]) => text.replace(pattern, replacement), message);
+}
+
 // ---- Names and units ----
 
 // A unit in the catalogue's notation ("kg m-3", "degC", "1") as it is printed: kg m⁻³, °C, nothing.
 const superscripts = { '-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹' };
-export function unitText(unit) {
+function unitText(unit) {
     if (!unit || unit === '1') {
         return '';
     }
@@ -365,7 +383,7 @@ async function computeFiles() {
         const store = new TableStore(run);
         const computed = store.columns.slice(store.header.length - columns.length);
         results.push({
-            name, status: run.status, messages: run.messages.split('\n').filter((line) => line !== ''), store,
+            name, status: run.status, messages: run.messages.split('\n').filter((line) => line !== '').map(inPageTerms), store,
             meanings: run.meanings, chosen: columns, mask: run.rows > 0 ? computedRows(store.rows, computed) : new Uint8Array(0),
         });
     }

@@ -72,7 +72,10 @@ function runTable(bytes, fileName, columns, settings, { rowLimit = Infinity, onP
         }
         for (const [name, value] of settings) {
             if (!call('castSetOption', ['string', 'string'], [name, value])) {
-                throw new Error(`option ${name}: ${value}`);
+                // Named as the page names the setting, not as nerlo-calc's option.
+                const { options, methods } = json('castCatalogue', [], []);
+                const label = [...options, ...methods].find((option) => option.name === name)?.label ?? name;
+                throw new Error(`the ${label.split(',')[0]} setting does not take "${value}"`);
             }
         }
         const status = call('castRun', ['string', 'string', 'string', 'string'],

@@ -191,8 +191,40 @@ describe('the cast page computes as nerlo-calc does', () => {
         await computed(page);
         const expected = runNerloCalc(['table', 'density', 'wrong.csv'], scratch);
         assert.equal(expected.status, 2);
-        assert.equal(await page.textContent('[data-role="status"]'), expected.stderr.trim().split('\n').join(' '));
+        // nerlo-calc's message, its advice in the page's terms.
+        assert.equal(await page.textContent('[data-role="status"]'),
+            expected.stderr.trim().split('\n').join(' ').replace("use --delimiter ';'", 'choose ; as the delimiter in the settings'));
         assert.equal(await page.isDisabled('[data-command="download-csv"]'), true);
+    });
+
+    it('says what is wrong with a file in the page\'s terms', async () => {
+        const utf16 = Buffer.from('\ufeffP,T,S\r\n0,10,35\r\n', 'utf16le');
+        const noEnd = fs.readFileSync(path.join(__dirname, '../../../cli/tests/cnv/its90_with_bad_flags.cnv'), 'latin1').replace('*END*\n', '');
+        const cases = [
+            { file: 'depth.csv', text: 'z,T,S\n10,12,35\n', columns: ['density'],
+              says: 'no pressure column: the pressure from the depth needs the latitude: enter it in the latitude field (in the settings) or give the table a lat column' },
+            { file: 'semicolons.csv', text: 'P;T;S\n0;10;35\n', columns: ['density', 'n2'], latitude: '30',
+              says: 'the file seems to be separated by \';\': choose ; as the delimiter in the settings' },
+            { file: 'utf16.csv', text: utf16, columns: ['n2'], latitude: '30', says: 'the file seems to be UTF-16' },
+            { file: 'image.csv', text: Buffer.from([0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x0a]), columns: ['density'], says: 'the file seems to be binary' },
+            { file: 'no-end.cnv', text: noEnd, columns: ['density'], says: 'no-end.cnv:18: the header has no *END* line' },
+        ];
+        const page = await openCastPage();
+        for (const { file, text, columns, latitude, says } of cases) {
+            await page.setInputFiles('input[type="file"]', writeScratch(file, text));
+            for (const box of await page.$$('input[type="checkbox"]:checked')) {
+                await box.uncheck();
+            }
+            await tick(page, columns);
+            if (latitude) {
+                await page.fill('[data-role="latitude"]', latitude);
+                await page.locator('[data-role="latitude"]').dispatchEvent('change');
+            }
+            await computed(page);
+            const messages = await page.textContent('[data-role="messages"]');
+            assert.ok(messages.includes(says), `${file}: ${messages}`);
+            assert.doesNotMatch(messages, /--(latitude|delimiter)/);
+        }
     });
 
     it('a pasted table and a dropped file', async () => {
