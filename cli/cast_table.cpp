@@ -147,6 +147,7 @@ private:
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
+    std::string leftOutMessage(std::uint64_t firstLine, std::uint64_t lastLine) const;
     int finish(int status);
 
     const TableRequest& request_;
@@ -180,7 +181,17 @@ private:
     std::vector<std::uint64_t> badFlags_;
     std::uint64_t bytesDone_ = 0;    // of the input, up to the end of the last block written (for the bar)
     std::uint64_t lastLineRead_ = 0; // of a .cnv file
+    std::uint64_t leftOutLines_ = 0; // of a .cnv file's header, too long to be read
 };
+
+std::string CastRun::leftOutMessage(std::uint64_t firstLine, std::uint64_t lastLine) const {
+    const std::size_t limit = sizes_.recordLimit;
+    return fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
+                       cnv_ ? "line" : "record",
+                       limit % (std::size_t{1} << 20) == 0 ? fmt::format("{} MiB", limit >> 20)
+                                                           : fmt::format("{} bytes", limit),
+                       firstLine, lastLine);
+}
 
 template <typename Errors>
 void CastRun::report(Errors& errors, std::uint64_t line, std::string_view message) const {
@@ -239,12 +250,23 @@ bool CastRun::readCnvHeader() {
         if (!line.lineEnd.empty()) {
             defaultLineEnd_ = std::string(line.lineEnd);
         }
+        if (line.tooLong) {
+            // A header line or the first scan (with no *END* before it): its text was not kept, so the
+            // header goes on; it is left out as a scan line that long is.
+            cnvHeader_.notices.push_back({line.number, leftOutMessage(line.number, line.number)});
+            ++leftOutLines_;
+            continue;
+        }
         if (!addCnvHeaderLine(line, cnvHeader_)) {
             ended = true;
             break;
         }
     }
     if (lines_->error() != 0) {
+        return false;
+    }
+    if (cnvHeader_.unreadable) {
+        report(cnvHeader_.unreadable->line, cnvHeader_.unreadable->message);
         return false;
     }
     if (cnvHeader_.binary) {
@@ -519,12 +541,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     if (block.tooLongLine) {
         messages.clear();
         report(computation_.profile() ? messages : block.errors, *block.tooLongLine,
-               fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
-                           cnv_ ? "line" : "record",
-                           sizes_.recordLimit % (std::size_t{1} << 20) == 0
-                               ? fmt::format("{} MiB", sizes_.recordLimit >> 20)
-                               : fmt::format("{} bytes", sizes_.recordLimit),
-                           *block.tooLongLine, block.tooLongLastLine));
+               leftOutMessage(*block.tooLongLine, block.tooLongLastLine));
         if (computation_.profile()) { // a row of its cast that writes nothing
             SplitRow leftOut;
             leftOut.line = *block.tooLongLine;
@@ -735,7 +752,7 @@ int CastRun::run() {
                                    programName, inputName_, badRows_, rows_));
         return finish(exitBadData);
     }
-    return finish(exitSuccess);
+    return finish(leftOutLines_ > 0 ? exitBadData : exitSuccess);
 }
 
 } // namespace

@@ -112,6 +112,9 @@ py::dict readCnv(int fd) {
     if (reader.error() != 0) {
         throwReadError(reader.error());
     }
+    if (header.unreadable) { // compressed, or CR line ends: the cause, not the columns it seems to lack
+        throw py::value_error(header.unreadable->message);
+    }
     for (const readers::CnvColumn& column : header.columns) {
         if (column.code.empty()) {
             throw py::value_error(
