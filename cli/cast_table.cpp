@@ -19,6 +19,11 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace nerlo::cli {
 
@@ -50,6 +55,9 @@ struct CastBlock {
     CastGroup first;                     // with profile columns
     CastGroup last;                      // after the first, when the cast changes in the block
     bool castChanges = false;
+    // With profile columns: where each cast column's value first stands in the block (the first may go
+    // on from the blocks before), in order.
+    std::vector<std::pair<std::string, std::uint64_t>> castStarts;
 
     void clear() {
         text.clear();
@@ -62,6 +70,7 @@ struct CastBlock {
         first.clear();
         last.clear();
         castChanges = false;
+        castStarts.clear();
     }
 };
 
@@ -129,6 +138,7 @@ private:
     void readBlocks();
     void computeBlock(CastBlock& block, CastWork& work) const;
     bool writeBlock(CastBlock& block);
+    void noteCastStarts(const CastBlock& block);
     template <typename Errors>
     SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work,
                       Errors& errors) const;
@@ -182,6 +192,16 @@ private:
     std::uint64_t bytesDone_ = 0;    // of the input, up to the end of the last block written (for the bar)
     std::uint64_t lastLineRead_ = 0; // of a .cnv file
     std::uint64_t leftOutLines_ = 0; // of a .cnv file's header, too long to be read
+    // The casts seen (their cast column's value, and the line each ended on) until one comes back.
+    struct CastRecurrence {
+        std::string key;
+        std::uint64_t line = 0;       // where it starts again
+        std::uint64_t earlierEnd = 0; // where it ended before
+    };
+    std::unordered_map<std::string, std::uint64_t> castEnds_;
+    std::string currentCast_;
+    bool inCast_ = false;
+    std::optional<CastRecurrence> recurrence_;
 };
 
 std::string CastRun::leftOutMessage(std::uint64_t firstLine, std::uint64_t lastLine) const {
@@ -520,6 +540,9 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             countOutsideDomains(level, block.outsideDomain);
             continue;
         }
+        if (keyed && (!group->keyed || work.key != group->key)) {
+            block.castStarts.emplace_back(work.key, row.line);
+        }
         if (keyed && group->keyed && work.key != group->key) {
             // A new cast: the one before it is whole, unless it is the block's first.
             computation_.computeGroupColumns(*group, 0, work.arrays);
@@ -558,8 +581,30 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     }
 }
 
+// A cast column's value that comes back after others (1, 2, 1, 2): the rows of a cast are consecutive, so
+// those that come back make a new cast, with its profile started anew. The first such return is kept
+// to be said once, at the end.
+void CastRun::noteCastStarts(const CastBlock& block) {
+    for (const auto& [key, line] : block.castStarts) {
+        if (recurrence_ || (inCast_ && key == currentCast_)) {
+            continue;
+        }
+        if (inCast_) {
+            castEnds_[currentCast_] = line - 1;
+        }
+        if (const auto earlier = castEnds_.find(key); earlier != castEnds_.end()) {
+            recurrence_ = CastRecurrence{key, line, earlier->second};
+            castEnds_.clear(); // nothing more to tell
+            return;
+        }
+        currentCast_ = key;
+        inCast_ = true;
+    }
+}
+
 bool CastRun::writeBlock(CastBlock& block) {
     if (computation_.profile()) {
+        noteCastStarts(block);
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
             finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
@@ -728,6 +773,16 @@ int CastRun::run() {
         errors_.append(fmt::format("{}: {}: stopped: cannot read on: {}\n", programName, inputName_,
                                    std::strerror(error)));
         return finish(exitInputOutput);
+    }
+    if (recurrence_) {
+        const std::size_t column = computation_.castColumn();
+        report(recurrence_->line,
+               fmt::format(
+                   "column {} ({}): the cast {} starts again on this line, after other casts (it ended on "
+                   "line {}): a cast is made of consecutive rows, so these make a new cast, its "
+                   "profile begun anew",
+                   column + 1, computation_.headerNames()[column], quotedForMessage(recurrence_->key),
+                   recurrence_->earlierEnd));
     }
     for (std::size_t column = 0; column < badFlags_.size(); ++column) {
         const std::uint64_t count = badFlags_[column];

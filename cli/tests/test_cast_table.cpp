@@ -233,6 +233,29 @@ TEST(CalcCast, NamesWhatKeepsACnvFileFromBeingRead) {
     std::remove(path.c_str());
 }
 
+// A cast column whose values come back (0, 1, 0, 1, each for 30000 rows, over several blocks): the rows
+// that come back make a new cast (its profile begun anew), and that is said once, with the value and
+// both lines, for any number of jobs.
+TEST(CalcCast, SaysOnceThatACastStartsAgain) {
+    std::string input = "station,P,T,S\n";
+    for (int i = 0; i < 120000; ++i) {
+        input += fmt::format("{},{}.{},10,35\n", (i / 30000) % 2, 10 + i % 30000 / 10, i % 10);
+    }
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const CalcRun run =
+            runCalc({"table", "--jobs", jobs, "n2", "--cast", "station", "--latitude", "10", "-"}, input);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.err, "nerlo-calc: stdin:60002: column 1 (station): the cast \"0\" starts again on this "
+                           "line, after other casts (it ended on line 30001): a cast is made of consecutive "
+                           "rows, so these make a new cast, its profile begun anew\n");
+        const std::vector<std::string> lines = splitLines(run.out);
+        ASSERT_EQ(lines.size(), 120001u);
+        EXPECT_EQ(lines[60001], "0,10.0,10,35,"); // the first level of the new cast, no N2 from above
+        EXPECT_NE(lines[60002], "0,10.1,10,35,");
+    }
+}
+
 struct ConductivityCase {
     std::vector<std::string> options;
     const char* header;
