@@ -143,6 +143,7 @@ private:
     SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work,
                       Errors& errors) const;
     std::string_view cell(std::size_t column, CastWork& work) const;
+    RowCells cellsOf(const SplitRow& row, CastWork& work) const;
     template <typename Errors>
     void readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const;
     template <typename Out>
@@ -350,6 +351,11 @@ void CastRun::countOutsideDomains(const Level& level, DomainCounts& outside) con
 }
 
 void CastRun::writeHeader(std::string_view text) {
+    std::string binnedText;
+    if (computation_.bins()) { // a bin's count of scans after the file's columns
+        binnedText = fmt::format("{}{}scans", text, dialect_.delimiter);
+        text = binnedText;
+    }
     std::vector<std::string_view> names;
     for (const TableColumn& column : computation_.columns()) {
         const auto* property = std::get_if<PropertyId>(&column);
@@ -421,9 +427,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
     return row;
 }
 
-// The row's inputs, with their messages.
-template <typename Errors>
-void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const {
+RowCells CastRun::cellsOf(const SplitRow& row, CastWork& work) const {
     RowCells cells;
     if (cnv_) {
         cells.values = work.values;
@@ -432,8 +436,14 @@ void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Error
         cells.record = &work.record;
         cells.quote = dialect_.quote;
     }
+    return cells;
+}
+
+// The row's inputs, with their messages.
+template <typename Errors>
+void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const {
     MessagesTo messages(errors, inputName_);
-    computation_.readLevel(cells, level, work.scratch, messages);
+    computation_.readLevel(cellsOf(row, work), level, work.scratch, messages);
 }
 
 // Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.
@@ -466,9 +476,19 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
 template <typename Out, typename Errors>
 void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
                           std::uint64_t& badRows, DomainCounts& outsideDomain) const {
+    if (computation_.processes()) {
+        computation_.processCast(group, work.arrays, dialect_, sizes_.cellLimit,
+                                 [&](std::string& text, std::uint64_t line, std::string_view message) {
+                                     text += fmt::format("{}: {}:{}: {}\n", programName, inputName_, line,
+                                                         message);
+                                 });
+    }
     computation_.computeProfile(group, work.arrays);
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         const CastGroup::Row& row = group.rows[i];
+        if (row.skipped && !row.passOnly && !row.leftOut) {
+            continue; // left out by the processing, with its messages
+        }
         if (row.messagesEnd > row.messagesBegin) {
             errors.append(std::string_view(group.messages)
                               .substr(row.messagesBegin, row.messagesEnd - row.messagesBegin));
@@ -483,7 +503,7 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
             badRows += row.passOnly || computation_.rowIsBad(row.level) ? 1 : 0;
             countOutsideDomains(row.level, outsideDomain);
         }
-        if (row.leftOut) {
+        if (row.leftOut || row.skipped) {
             continue;
         }
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
@@ -516,7 +536,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     while (!text.empty()) {
         // With profile columns, a row's messages go with it, to be written when its cast is.
         messages.clear();
-        const SplitRow row = computation_.profile() ? splitRow(text, line, block, work, messages)
+        const SplitRow row = computation_.grouped() ? splitRow(text, line, block, work, messages)
                                                     : splitRow(text, line, block, work, block.errors);
         const bool keyed = !row.blank && !row.passOnly && computation_.castColumn() != noColumn;
         if (keyed) {
@@ -524,7 +544,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         }
         level = {};
         work.results.assign(computation_.columns().size(), 0.0f);
-        if (!computation_.profile()) {
+        if (!computation_.grouped()) {
             block.out.markLine(row.line);
             if (row.blank) {
                 block.out.append(row.lineEnd);
@@ -544,8 +564,11 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             block.castStarts.emplace_back(work.key, row.line);
         }
         if (keyed && group->keyed && work.key != group->key) {
-            // A new cast: the one before it is whole, unless it is the block's first.
-            computation_.computeGroupColumns(*group, 0, work.arrays);
+            // A new cast: the one before it is whole, unless it is the block's first (bins are computed
+            // from their means).
+            if (!computation_.bins()) {
+                computation_.computeGroupColumns(*group, 0, work.arrays);
+            }
             if (group == &work.group) {
                 finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows,
                             block.outsideDomain);
@@ -557,15 +580,18 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             readLevel(row, level, work, messages);
         }
         addToGroup(*group, row, level, messages.text(), work.results, keyed, work.key);
+        if (computation_.processes()) {
+            computation_.readScanExtras(cellsOf(row, work), group->rows.back(), work.scratch);
+        }
     }
-    if (computation_.profile()) {
+    if (computation_.grouped() && !computation_.bins()) {
         computation_.computeGroupColumns(*group, 0, work.arrays);
     }
     if (block.tooLongLine) {
         messages.clear();
-        report(computation_.profile() ? messages : block.errors, *block.tooLongLine,
+        report(computation_.grouped() ? messages : block.errors, *block.tooLongLine,
                leftOutMessage(*block.tooLongLine, block.tooLongLastLine));
-        if (computation_.profile()) { // a row of its cast that writes nothing
+        if (computation_.grouped()) { // a row of its cast that writes nothing
             SplitRow leftOut;
             leftOut.line = *block.tooLongLine;
             leftOut.passOnly = true;
@@ -603,7 +629,7 @@ void CastRun::noteCastStarts(const CastBlock& block) {
 }
 
 bool CastRun::writeBlock(CastBlock& block) {
-    if (computation_.profile()) {
+    if (computation_.grouped()) {
         noteCastStarts(block);
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
@@ -724,7 +750,7 @@ void CastRun::readBlocks() {
     } else {
         csv_->setBeforeRead({});
     }
-    if (computation_.profile() && !out_.failed()) {
+    if (computation_.grouped() && !out_.failed()) {
         finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
     }
 }
@@ -822,7 +848,7 @@ bool needsCastTable(const TableRequest& request) {
                cast.columns.begin(), cast.columns.end(),
                [](const TableColumn& column) { return std::holds_alternative<CastQuantity>(column); }) ||
            cast.temperatureScaleGiven || cast.conductivityUnit || cast.latitude || cast.referencePressure ||
-           cast.castColumn || isCnvPath(request.inputPath);
+           cast.castColumn || cast.processing.any() || isCnvPath(request.inputPath);
 }
 
 int runCastTable(const TableRequest& request, TableStreams streams, const TableSizes& sizes) {

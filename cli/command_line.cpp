@@ -20,6 +20,7 @@
 #include <optional>
 #include <span>
 #include <sstream>
+#include <tuple>
 
 namespace nerlo::cli {
 
@@ -274,6 +275,29 @@ std::optional<UsageError> readNumberOption(std::string_view option, InputId inpu
     return std::nullopt;
 }
 
+// A setting of the cast's processing, within its limits.
+// A strict lower limit is not a value of its own.
+std::optional<UsageError> readSettingOption(std::string_view option, float lower, bool strict, float upper,
+                                            std::string_view unit, const std::optional<std::string>& text,
+                                            double& value) {
+    if (!text) {
+        return std::nullopt;
+    }
+    float read = 0;
+    const InputProblem problem = readNumberWithin(lower, upper, *text, read);
+    if (problem == InputProblem::OutOfRange || (problem == InputProblem::None && strict && !(read > lower))) {
+        return UsageError{fmt::format("{}: {} is out of range {}{} to {} {}{}", option,
+                                      quotedForMessage(*text), strict ? "above " : "", lower, upper, unit,
+                                      usageHint)};
+    }
+    if (problem != InputProblem::None) {
+        return UsageError{
+            fmt::format("{}: {}{}", option, describeProblem(problem, 0, *text, "value"), usageHint)};
+    }
+    value = read;
+    return std::nullopt;
+}
+
 // The help text as CLI11 writes it.
 TextRequest helpText(const CLI::App& app, const CLI::Error& request) {
     std::ostringstream text;
@@ -395,6 +419,36 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
                      "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")
         ->option_text("P");
 
+    CastProcessing& processing = request.cast.processing;
+    std::optional<std::string> soakDepthText, minVelocityText, rateWindowText, binText;
+    std::string binBy = "pressure";
+    table->add_flag("--downcast", processing.downcast,
+                    "Only the downcast: from the start of the descent\nproper to the deepest scan");
+    table->add_flag("--upcast", processing.upcast, "Only the upcast: from the deepest scan up")
+        ->excludes("--downcast");
+    table
+        ->add_option("--soak-depth", soakDepthText,
+                     "The descent proper starts where the pressure last\nleaves the surface band above "
+                     "P dbar (after a\nsoak deeper than it: at the top of the rise);\ndefault 0")
+        ->option_text("P");
+    table->add_flag("--loop-edit", processing.loopEdit,
+                    "Leave out the slow scans, the loops (a pressure\nnot beyond every one before it) and "
+                    "the scans\nthe file flags");
+    table->add_option("--min-velocity", minVelocityText, "The loop edit's least speed, m/s (default 0.25)")
+        ->option_text("V");
+    table
+        ->add_option("--rate-window", rateWindowText,
+                     "Seconds of scans each descent rate is fitted over\n(default 2)")
+        ->option_text("S");
+    table
+        ->add_option("--bin", binText,
+                     "Average the good scans into bins of SIZE dbar (or m)\ncentred on its multiples, with "
+                     "a scans column")
+        ->option_text("SIZE");
+    table->add_option("--bin-by", binBy, "What the bins divide: pressure (dbar) or depth (m)")
+        ->check(CLI::IsMember({"pressure", "depth"}))
+        ->option_text("pressure|depth");
+
     app.footer(examplesText());
     if (const std::optional<std::string> problem = optionWithoutItsValue(app, arguments)) {
         return UsageError{*problem + usageHint};
@@ -456,6 +510,24 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
                 readNumberOption("--reference-pressure", input::referencePressure, referencePressureText,
                                  request.cast.referencePressure)) {
             return *std::move(problem);
+        }
+        processing.binByDepth = binBy == "depth";
+        double binSize = 0;
+        for (const auto& [option, lower, strict, upper, unit, text, setting] :
+             {std::tuple{"--soak-depth", 0.0f, false, 11000.0f, "dbar", &soakDepthText,
+                         &processing.soakDepth},
+              std::tuple{"--min-velocity", 0.0f, false, 10.0f, "m/s", &minVelocityText,
+                         &processing.minVelocity},
+              std::tuple{"--rate-window", 0.0f, true, 3600.0f, "s", &rateWindowText, &processing.rateWindow},
+              std::tuple{"--bin", 0.0f, true, 11000.0f, processing.binByDepth ? "m" : "dbar", &binText,
+                         &binSize}}) {
+            if (std::optional<UsageError> problem =
+                    readSettingOption(option, lower, strict, upper, unit, *text, *setting)) {
+                return *std::move(problem);
+            }
+        }
+        if (binText) {
+            processing.binSize = binSize;
         }
         if (std::optional<UsageError> problem = readTableArguments(std::move(tableArguments), request)) {
             return *std::move(problem);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fmt/format.h>
+#include <limits>
 
 namespace nerlo::readers {
 
@@ -37,6 +38,28 @@ std::string cnvCodesText(CastInput input) {
 
 constexpr unsigned pressureTemperatureSalinity =
     bit(CastInput::Pressure) | bit(CastInput::Temperature) | bit(CastInput::Salinity);
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+std::string_view trimBlanks(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The decimals of a number's text, and whether it has an exponent: a bin's mean of a column is written
+// with one decimal more than its scans have, in their exponent form if they have one.
+void widenForm(std::string_view text, int& decimals, std::uint8_t& exponent) {
+    const std::size_t e = text.find_first_of("eE");
+    exponent |= e != std::string_view::npos ? 1 : 0;
+    const std::string_view mantissa = text.substr(0, e);
+    const std::size_t point = mantissa.find('.');
+    if (point != std::string_view::npos) {
+        decimals = std::max(decimals, static_cast<int>(mantissa.size() - point - 1));
+    }
+}
 
 } // namespace
 
@@ -82,6 +105,7 @@ bool CastComputation::matchTableHeader(std::span<const std::string> names, std::
             equalIgnoringAsciiCase(names[i], *options_.castColumn)) {
             castColumn_ = i;
         }
+        noteScanColumn(names[i], i);
         const std::optional<ColumnMeaning> meaning = tableColumnMeaning(names[i]);
         if (!meaning) {
             continue;
@@ -104,6 +128,8 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
     headerLatitude_ = header.latitude;
     headerLatitudeText_ = header.latitudeText;
     headerLatitudeLine_ = header.latitudeLine;
+    scanInterval_ = header.scanInterval;
+    firstDataLine_ = header.firstDataLine ? header.firstDataLineNumber : headerLine + 1;
     for (std::size_t i = 0; i < header.columns.size(); ++i) {
         const CnvColumn& column = header.columns[i];
         if (column.code.empty()) {
@@ -115,6 +141,7 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
             equalIgnoringAsciiCase(column.code, *options_.castColumn)) {
             castColumn_ = i;
         }
+        noteScanColumn(column.code, i);
         const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.code);
         if (!meaning) {
             continue;
@@ -211,6 +238,9 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
             case CastQuantity::MeanSoundSpeed:
                 needs = pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit;
                 break;
+            case CastQuantity::DescentRate:
+                needs = bit(CastInput::Pressure) | bit(CastInput::Latitude);
+                break;
             }
         }
         salinityUsed |= (needs & bit(CastInput::Salinity)) != 0;
@@ -223,10 +253,19 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         columns_.insert(columns_.begin(), TableColumn{CastQuantity::Salinity});
         columnNeeds_.insert(columnNeeds_.begin(), bit(CastInput::Salinity));
     }
+    // The segments and bins need the pressure, the bins by depth the latitude too.
+    const CastProcessing& processing = options_.processing;
+    if (processing.any()) {
+        readInputs_ |= sources(bit(CastInput::Pressure) |
+                               (processing.binSize && processing.binByDepth ? bit(CastInput::Latitude) : 0u));
+    }
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const auto* quantity = std::get_if<CastQuantity>(&columns_[i]);
         if (quantity == nullptr) {
             continue;
+        }
+        if (*quantity == CastQuantity::DescentRate) {
+            descentRateColumn_ = i;
         }
         std::size_t* column = *quantity == CastQuantity::N2                    ? &n2Column_
                               : *quantity == CastQuantity::GeopotentialAnomaly ? &geopotentialColumn_
@@ -315,6 +354,12 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         }
     }
     outputConductivityUnit_ = options_.conductivityUnit.value_or(inputConductivityUnit_);
+    if ((processing.loopEdit || descentRateColumn_ != noColumn) && timeColumn_ == noColumn &&
+        !scanInterval_) {
+        fail(headerLine, fmt::format("{} needs the scans' times: a time column (timeS or time, in seconds){}",
+                                     processing.loopEdit ? "the loop edit" : "the descent rate",
+                                     cnv_ ? " or the file's # interval = seconds: line" : ""));
+    }
     if (options_.castColumn && castColumn_ == noColumn) {
         fail(headerLine, fmt::format("no column {} to tell the casts apart (--cast)",
                                      quotedForMessage(*options_.castColumn)));
@@ -465,6 +510,7 @@ void CastComputation::computeColumns(const Level& level, std::vector<float>& res
         case CastQuantity::N2:
         case CastQuantity::GeopotentialAnomaly:
         case CastQuantity::MeanSoundSpeed:
+        case CastQuantity::DescentRate:
             break; // the cast's, once it is whole
         }
     }
@@ -531,6 +577,7 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
             case CastQuantity::N2:
             case CastQuantity::GeopotentialAnomaly:
             case CastQuantity::MeanSoundSpeed:
+            case CastQuantity::DescentRate:
                 computed = false; // the cast's, once it is whole
                 break;
             }
@@ -552,7 +599,8 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
     std::optional<std::size_t> above;
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         CastGroup::Row& row = group.rows[i];
-        if (row.blank || row.passOnly || (row.level.known & profileNeeds_) != profileNeeds_) {
+        if (!profile_ || row.blank || row.passOnly || row.skipped ||
+            (row.level.known & profileNeeds_) != profileNeeds_) {
             continue;
         }
         const float P = row.level[CastInput::Pressure];
@@ -634,6 +682,196 @@ void writeCnvValues(std::span<std::string_view> values, std::optional<double> ba
             written += value;
         }
     }
+}
+
+} // namespace nerlo::readers
+
+namespace nerlo::readers {
+
+// The columns a raw cast's processing reads besides the inputs: the scans' times in seconds, and the
+// file's flag (a scan is flagged where it is not 0).
+void CastComputation::noteScanColumn(std::string_view name, std::size_t column) {
+    if (timeColumn_ == noColumn &&
+        (equalIgnoringAsciiCase(name, "timeS") || equalIgnoringAsciiCase(name, "time"))) {
+        timeColumn_ = column;
+    }
+    if (flagColumn_ == noColumn && equalIgnoringAsciiCase(name, "flag")) {
+        flagColumn_ = column;
+    }
+}
+
+void CastComputation::readScanExtras(const RowCells& cells, CastGroup::Row& row, std::string& scratch) const {
+    if (row.blank || row.passOnly) {
+        return;
+    }
+    if (timeColumn_ != noColumn) {
+        row.time = plainNumber(cells.cell(timeColumn_, scratch)).value_or(notANumber);
+    } else if (scanInterval_) {
+        row.time = static_cast<double>(row.line - firstDataLine_) * *scanInterval_;
+    }
+    if (flagColumn_ != noColumn) {
+        const std::optional<double> flag = plainNumber(cells.cell(flagColumn_, scratch)); // empty: bad flag
+        row.flagged = !flag || *flag != 0;
+    }
+}
+
+void CastComputation::processCast(CastGroup& group, CastArrays& work, const CsvDialect& dialect,
+                                  std::size_t cellLimit, const MessageWriter& message) const {
+    const CastProcessing& processing = options_.processing;
+    const std::size_t n = group.rows.size(), width = columns_.size();
+    work.pressure.assign(n, notANumber);
+    work.depth.assign(n, notANumber);
+    work.time.assign(n, notANumber);
+    work.flagged.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const CastGroup::Row& row = group.rows[i];
+        work.time[i] = row.time;
+        work.flagged[i] = row.flagged ? 1 : 0;
+        if (row.blank || row.passOnly || row.leftOut || !(row.level.known & bit(CastInput::Pressure))) {
+            continue;
+        }
+        const float P = row.level[CastInput::Pressure];
+        work.pressure[i] = P;
+        if (row.level.known & bit(CastInput::Latitude)) {
+            work.depth[i] = depthFromPressure(P, row.level[CastInput::Latitude]);
+        }
+    }
+    // The rates leave the flagged scans out.
+    const auto rateOf = [&](const std::vector<double>& coordinate, std::vector<double>& rate) {
+        work.coordinate = coordinate;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (work.flagged[i] != 0) {
+                work.coordinate[i] = notANumber;
+            }
+        }
+        rate.resize(n);
+        rateOfChange(work.coordinate, work.time, processing.rateWindow, rate);
+    };
+    work.bad = work.flagged;
+    const CastSegments segments = findSegments(work.pressure, work.flagged, processing.soakDepth);
+    if (processing.loopEdit) {
+        rateOf(work.pressure, work.rate);
+        loopEdit(work.pressure, work.rate, segments, processing.minVelocity, work.bad);
+    }
+    if (descentRateColumn_ != noColumn) {
+        rateOf(work.depth, work.depthRate);
+        for (std::size_t i = 0; i < n; ++i) {
+            group.results[i * width + descentRateColumn_] = static_cast<float>(work.depthRate[i]);
+        }
+    }
+    const ScanRange range = processing.downcast ? segments.downcast
+                            : processing.upcast ? segments.upcast
+                                                : ScanRange{0, n};
+    if (processing.binSize) {
+        averageBins(group, work, range, dialect, cellLimit, message);
+        return;
+    }
+    const bool segment = processing.downcast || processing.upcast;
+    for (std::size_t i = 0; i < n; ++i) {
+        if ((segment && (i < range.begin || i >= range.end)) || (processing.loopEdit && work.bad[i] != 0)) {
+            group.rows[i].skipped = true;
+        }
+    }
+    if (processing.upcast) { // from its top down, as a profile
+        std::reverse(group.rows.begin(), group.rows.end());
+        for (std::size_t i = 0; i < n / 2; ++i) {
+            std::swap_ranges(group.results.begin() + static_cast<std::ptrdiff_t>(i * width),
+                             group.results.begin() + static_cast<std::ptrdiff_t>((i + 1) * width),
+                             group.results.begin() + static_cast<std::ptrdiff_t>((n - 1 - i) * width));
+        }
+    }
+}
+
+// The bins of the range's good scans: each the mean of every numeric column of its scans, then its count
+// of scans; its inputs read from those means as a scan's are, and its columns computed from them.
+void CastComputation::averageBins(CastGroup& group, CastArrays& work, ScanRange range,
+                                  const CsvDialect& dialect, std::size_t cellLimit,
+                                  const MessageWriter& message) const {
+    planBins(options_.processing.binByDepth ? work.depth : work.pressure, work.bad, range,
+             *options_.processing.binSize, work.plan);
+    const std::size_t width = columns_.size(), columns = headerNames_.size();
+    CastGroup binned;
+    struct ToText final : Messages {
+        const MessageWriter& write;
+        std::string& text;
+        ToText(const MessageWriter& writer, std::string& into) : write(writer), text(into) {}
+        void report(std::uint64_t line, std::string_view what) override { write(text, line, what); }
+    } messages(message, binned.messages);
+    for (const BinPlan::Bin& bin : work.plan.bins) {
+        work.sums.assign(columns, 0);
+        work.counts.assign(columns, 0);
+        work.decimals.assign(columns, 0);
+        work.exponents.assign(columns, 0);
+        double rateSum = 0;
+        std::size_t rates = 0;
+        for (std::size_t k = bin.first; k < bin.first + bin.count; ++k) {
+            const std::size_t scan = work.plan.scans[k];
+            const CastGroup::Row& row = group.rows[scan];
+            std::string_view text = std::string_view(group.text).substr(row.textBegin, row.textSize);
+            std::uint64_t line = row.line;
+            takeRecord(text, line, work.record, cellLimit, dialect);
+            for (std::size_t c = 0; c < columns && c < work.record.cells.size(); ++c) {
+                const std::string_view value =
+                    trimBlanks(cellContent(work.record.rawCell(c), work.scratch, dialect.quote));
+                const std::optional<double> number = plainNumber(value);
+                if (number && std::isfinite(*number)) {
+                    work.sums[c] += *number;
+                    ++work.counts[c];
+                    widenForm(value, work.decimals[c], work.exponents[c]);
+                }
+            }
+            if (descentRateColumn_ != noColumn && std::isfinite(work.depthRate[scan])) {
+                rateSum += work.depthRate[scan];
+                ++rates;
+            }
+        }
+        work.binCells.resize(columns);
+        work.binText.clear();
+        for (std::size_t c = 0; c < columns; ++c) {
+            std::string& cell = work.binCells[c];
+            cell.clear();
+            if (work.counts[c] > 0) {
+                const double mean = work.sums[c] / static_cast<double>(work.counts[c]);
+                cell = work.exponents[c] != 0 ? fmt::format("{:.{}e}", mean, work.decimals[c] + 1)
+                                              : fmt::format("{:.{}f}", mean, work.decimals[c] + 1);
+            }
+            work.binText += cell;
+            work.binText += dialect.delimiter;
+        }
+        work.binText += fmt::format("{}", bin.count);
+        // The bin's inputs, read from its means as a scan's are.
+        const CastGroup::Row& first = group.rows[work.plan.scans[bin.first]];
+        RowCells cells;
+        if (cnv_) {
+            work.binValues.assign(work.binCells.begin(), work.binCells.end());
+            cells.values = work.binValues;
+            cells.line = first.line;
+        } else {
+            std::string_view text = work.binText;
+            std::uint64_t line = first.line;
+            takeRecord(text, line, work.record, cellLimit, dialect);
+            cells.record = &work.record;
+            cells.quote = dialect.quote;
+        }
+        CastGroup::Row& row = binned.rows.emplace_back();
+        row.textBegin = binned.text.size();
+        row.textSize = work.binText.size();
+        binned.text += work.binText;
+        row.lineEnd = first.lineEnd;
+        row.line = first.line;
+        row.messagesBegin = binned.messages.size();
+        readLevel(cells, row.level, work.scratch, messages);
+        row.messagesEnd = binned.messages.size();
+        binned.results.resize(binned.rows.size() * width, 0.0f);
+        if (descentRateColumn_ != noColumn) {
+            binned.results[(binned.rows.size() - 1) * width + descentRateColumn_] =
+                static_cast<float>(rates > 0 ? rateSum / static_cast<double>(rates) : notANumber);
+        }
+    }
+    computeGroupColumns(binned, 0, work);
+    binned.key = group.key;
+    binned.keyed = group.keyed;
+    std::swap(group, binned);
 }
 
 } // namespace nerlo::readers

@@ -6,6 +6,7 @@
 
 #include "cast_columns.hpp"
 #include "cast_options.hpp"
+#include "cast_processing.hpp"
 #include "cnv_reader.hpp"
 #include "csv_dialect.hpp"
 #include "csv_reader.hpp"
@@ -14,6 +15,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -73,6 +76,11 @@ struct CastGroup {
         bool blank = false;
         bool passOnly = false;
         bool leftOut = false; // a record too long: nothing of it is written
+        // For a raw cast's processing: the scan's time (s), whether the file flags it, and whether the
+        // processing leaves it out (of the segment, loop-edited, or averaged into a bin).
+        double time = std::numeric_limits<double>::quiet_NaN();
+        bool flagged = false;
+        bool skipped = false;
     };
     std::string text;
     std::vector<Row> rows;
@@ -90,6 +98,16 @@ struct CastArrays {
     std::vector<float> S, T, P, latitude, n2, midPressure, geopotential, meanSoundSpeed;
     std::vector<std::size_t> levelRows;
     std::vector<float> results;
+    // A raw cast's processing: its scans' pressures, depths, times, rates and flags, its bins.
+    std::vector<double> pressure, depth, time, rate, depthRate, coordinate, sums;
+    std::vector<std::uint8_t> flagged, bad, exponents;
+    std::vector<std::size_t> counts;
+    std::vector<int> decimals;
+    BinPlan plan;
+    std::vector<std::string> binCells;
+    std::vector<std::string_view> binValues;
+    std::string binText, scratch;
+    CsvRecord record;
 };
 
 // The cells of a row: a CSV record's, or the values of a .cnv line.
@@ -125,6 +143,11 @@ public:
     const std::vector<unsigned>& columnNeeds() const { return columnNeeds_; }
     std::size_t castColumn() const { return castColumn_; }
     bool profile() const { return profile_; }
+    // Whether the rows are kept by cast until it is whole: for the profile, a raw cast's processing or
+    // the descent rate; whether the cast is then processed, and averaged into bins.
+    bool grouped() const { return profile_ || processes(); }
+    bool processes() const { return options_.processing.any() || descentRateColumn_ != noColumn; }
+    bool bins() const { return options_.processing.binSize.has_value(); }
 
     // The inputs the columns need, each reported where it cannot be read, and those derived from them.
     void readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages) const;
@@ -135,11 +158,23 @@ public:
     // The group's profile, over the levels that go down the cast: a pressure that does not increase is
     // left out of it, with its row's ordering message.
     void computeProfile(CastGroup& group, CastArrays& arrays) const;
+    // A scan's time and the file's flag, from its cells (or the scan interval).
+    void readScanExtras(const RowCells& cells, CastGroup::Row& row, std::string& scratch) const;
+    // A raw cast to a profile: the file's flags and the loop edit, the segment, then the bins (the rows
+    // of the group then), and the descent rate; the rows left out are marked skipped. A bin's messages
+    // are written into the group's text by `message`.
+    using MessageWriter =
+        std::function<void(std::string& text, std::uint64_t line, std::string_view message)>;
+    void processCast(CastGroup& group, CastArrays& arrays, const CsvDialect& dialect, std::size_t cellLimit,
+                     const MessageWriter& message) const;
     // A row lacks a value of its own when a column it needs an input for has none.
     bool rowIsBad(const Level& level) const;
 
 private:
     bool resolveColumns(std::uint64_t headerLine, Messages& messages);
+    void noteScanColumn(std::string_view name, std::size_t column);
+    void averageBins(CastGroup& group, CastArrays& arrays, ScanRange range, const CsvDialect& dialect,
+                     std::size_t cellLimit, const MessageWriter& message) const;
 
     // An input's column: its limits in its own unit, and how a value gives the formula's unit.
     struct ColumnLimits {
@@ -172,6 +207,10 @@ private:
     bool profile_ = false;              // a profile column asked for
     unsigned profileNeeds_ = 0;         // of a level of the profile
     std::size_t n2Column_ = noColumn, geopotentialColumn_ = noColumn, meanSoundSpeedColumn_ = noColumn;
+    std::size_t descentRateColumn_ = noColumn;
+    std::size_t timeColumn_ = noColumn, flagColumn_ = noColumn; // of the scans' times and flags
+    std::optional<double> scanInterval_;                        // s, of a .cnv header
+    std::uint64_t firstDataLine_ = 1;
 };
 
 // A .cnv line's values written as a CSV row in the dialect, its bad-flag values left empty (and counted

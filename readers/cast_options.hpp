@@ -24,6 +24,7 @@ enum class CastQuantity {
     N2,                  // Brunt-Vaisala frequency squared between a level and the one above it, s^-2
     GeopotentialAnomaly, // from the sea surface, or relative to the reference pressure, m^2 s^-2
     MeanSoundSpeed,      // the harmonic mean over depth from the cast's first level, m/s
+    DescentRate,         // of the depth over the scans' times, m/s, positive down
 };
 
 struct CastQuantityName {
@@ -52,6 +53,8 @@ inline constexpr CastQuantityName castQuantityNames[] = {
      "m2 s-2"},
     {CastQuantity::MeanSoundSpeed, "mean-sound-speed", "mean sound speed from the cast's first level, m/s",
      "mean speed of sound in sea water from the cast's first level", "m s-1"},
+    {CastQuantity::DescentRate, "descent-rate", "descent rate of the depth over the scans' times, m/s",
+     "descent rate of the instrument, positive down", "m s-1"},
 };
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name);
@@ -63,6 +66,21 @@ using TableColumn = std::variant<PropertyId, CastQuantity>;
 enum class TemperatureScale { Ipts68, Its90 };
 enum class ConductivityUnit { MilliSiemensPerCentimetre, SiemensPerMetre, MicroSiemensPerCentimetre };
 
+// From a raw cast to a profile, in this order: the file's flags and the loop edit, the segment, the bins,
+// then the derived quantities from the bins' means (cast_processing.hpp).
+struct CastProcessing {
+    bool downcast = false;
+    bool upcast = false;
+    bool loopEdit = false;
+    double soakDepth = 0;          // dbar: the surface band the descent proper starts below
+    double minVelocity = 0.25;     // m/s, of the loop edit
+    double rateWindow = 2;         // s, of the descent rate
+    std::optional<double> binSize; // dbar, or m by depth
+    bool binByDepth = false;
+
+    bool any() const { return downcast || upcast || loopEdit || binSize.has_value(); }
+};
+
 struct CastOptions {
     std::vector<TableColumn> columns; // every requested column, in the command line's order
     TemperatureScale temperatureScale = TemperatureScale::Ipts68;
@@ -71,6 +89,7 @@ struct CastOptions {
     std::optional<float> latitude;          // degrees north, for every row
     std::optional<float> referencePressure; // dbar
     std::optional<std::string> castColumn;  // the column whose changes start a new cast
+    CastProcessing processing;
 };
 
 } // namespace nerlo::readers

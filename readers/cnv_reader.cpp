@@ -245,6 +245,11 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
                     {line.number, fmt::format("the bad flag {} is not a number and is not used",
                                               quotedForMessage(value))});
             }
+        } else if (key == "interval" && startsWith(value, "seconds:")) {
+            const std::optional<double> seconds = plainNumber(trimmed(value.substr(8)));
+            if (seconds && *seconds > 0) {
+                header.scanInterval = seconds;
+            }
         }
         return true;
     }

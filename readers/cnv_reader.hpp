@@ -75,6 +75,8 @@ struct CnvHeader {
     std::optional<double> latitude;
     std::string latitudeText;
     std::uint64_t latitudeLine = 0;
+    // Seconds from one scan to the next, from "# interval = seconds: 0.0416667".
+    std::optional<double> scanInterval;
     std::vector<CnvNotice> notices;
     // "# file_type = binary": the scans that follow are binary records, not lines of text.
     bool binary = false;

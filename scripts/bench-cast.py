@@ -52,3 +52,34 @@ for name, gsw_name, ours, theirs, goal in comparisons:
     speedup = other / mine
     verdict = "met" if speedup >= goal else "MISSED"
     print(f"  {name:28} {mine:9.2f} {gsw_name:>12} {other:8.2f} {speedup:8.1f}x  >= {goal:g}x {verdict}")
+
+# The quantities along casts, per level: 1000 casts of 1000 levels (pressure first, as gsw takes them), a
+# smooth thermocline; gsw from the same casts in Absolute Salinity and Conservative Temperature, made
+# beforehand. gsw's dynamic height interpolates to its own 1 dbar grid: not the same work, shown beside.
+CAST_P = np.sort(rng.uniform(0, 5000, (1000, 1000)), axis=0)
+CAST_T = 2 + 20 * np.exp(-CAST_P / 700)
+CAST_S = 34.4 + CAST_P / 10000
+CAST_SA = gsw.SA_from_SP(CAST_S, CAST_P, 0, 30)
+CAST_CT = gsw.CT_from_t(CAST_SA, CAST_T, CAST_P)
+GAPPY_S = CAST_S.copy()
+GAPPY_S[::7] = np.nan  # a bad level in every seven: left out, the levels below computed
+
+
+def ns_per_level(call):
+    return best_seconds(call, 3) / CAST_P.size * 1e9
+
+
+along = [
+    ("N²", lambda: nerlo.n2(CAST_S, CAST_T, CAST_P, 30, temperature_scale="its90"), "Nsquared",
+     lambda: gsw.Nsquared(CAST_SA, CAST_CT, CAST_P, 30)),
+    ("geopotential anomaly", lambda: nerlo.geopotential_anomaly(CAST_S, CAST_T, CAST_P, temperature_scale="its90"),
+     "geo_strf_dyn_height", lambda: gsw.geo_strf_dyn_height(CAST_SA, CAST_CT, CAST_P, 0)),
+    ("  with a NaN level in seven", lambda: nerlo.geopotential_anomaly(GAPPY_S, CAST_T, CAST_P), None, None),
+    ("mean sound speed", lambda: nerlo.mean_sound_speed(CAST_S, CAST_T, CAST_P, 30), None, None),
+]
+print("Along 1000 casts of 1000 levels, ns per level:")
+for name, ours, gsw_name, theirs in along:
+    line = f"  {name:28} {ns_per_level(ours):9.1f}"
+    if theirs:
+        line += f" {gsw_name:>20} {ns_per_level(theirs):8.1f}"
+    print(line)

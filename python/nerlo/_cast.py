@@ -9,6 +9,7 @@ chunked along the other axes; xarray DataArrays come back as DataArrays with the
 midpoints of the levels)."""
 
 import operator as _operator
+import textwrap as _textwrap
 
 import numpy as _np
 
@@ -465,11 +466,13 @@ def _along_levels(quantity, arrays, axis):
     return _along_axis(quantity, arrays, axis)
 
 
-_LEVELS_NOTE = """Levels are taken as nerlo-calc takes a cast's rows: a level with an input that is NaN (a bad
-    flag), masked, pandas' NA or outside the calculator's limits (S {S}, T {T} °C as given, P {P} dbar{lat}),
-    and a level whose pressure does not exceed that of the last level taken above it, are left out of the
-    profile: their results are NaN (masked, for masked inputs) and the levels below are computed from the
-    others, as if the level were not there."""
+_LEVELS_NOTE = (
+    "Levels are taken as nerlo-calc's tables take a cast's rows: a level with an input that is NaN (a bad "
+    "flag), masked, pandas' NA or outside the limits (S {S}, T {T} °C as given, P {P} dbar{lat}), and a "
+    "level whose pressure does not exceed that of the last level taken above it, are left out of the "
+    "profile: their results are NaN (masked for masked inputs, <NA> for pandas' nullable ones) and the "
+    "levels below are computed from the others, as if the level were not there."
+)
 
 # gsw's Nsquared without a latitude takes 9.7963 m s⁻²; the formula here needs depths too, so a latitude.
 _DEFAULT_LATITUDE = 45.0
@@ -605,11 +608,12 @@ def _limits_text(letter):
 
 
 for _function, _latitude in ((n2, True), (geopotential_anomaly, False), (mean_sound_speed, True)):
-    _function.__doc__ = _function.__doc__.replace("{scale}", _SCALE_NOTE).replace("{levels}", _LEVELS_NOTE.format(
-        S=_limits_text("S"), T=_limits_text("T"), P=_limits_text("P"),
-        lat=", latitude " + _limits_text("lat") if _latitude else "")).replace(
+    _levels = _LEVELS_NOTE.format(S=_limits_text("S"), T=_limits_text("T"), P=_limits_text("P"),
+                                  lat=", latitude " + _limits_text("lat") if _latitude else "")
+    _levels = _textwrap.fill(_levels, width=100, initial_indent="    ", subsequent_indent="    ").strip()
+    _function.__doc__ = _function.__doc__.replace("{scale}", _SCALE_NOTE).replace("{levels}", _levels).replace(
         "{gravity}", f"{_gravity_at_surface(_DEFAULT_LATITUDE):.4f}")
-del _function, _latitude
+del _function, _latitude, _levels
 
 NAMES = [
     "salinity_from_conductivity",

@@ -4,11 +4,13 @@
 // file a cast of its own, and downloaded as CSV, PNG and SVG. Nothing leaves the machine; the chosen
 // columns and settings are kept in the address's fragment.
 import { CastEngine } from './cast_engine.js';
-import { drawProfile, drawTsDiagram, isopycnalCells, isopycnalGridRanges, tsDomains } from './plots.js';
+import { castHeader } from './cast_header.js';
+import { castColour, drawProfile, drawTsDiagram, isopycnalCells, isopycnalGridRanges, tsDomains } from './plots.js';
 import { castRanges, computedRows } from './plot_data.js';
 import { TableStore } from './table_store.js';
 import { parseTable } from './table_text.js';
 import { TableView } from './table_view.js';
+import { PlotInteraction } from './plot_interaction.js';
 import { savePng, saveSvg, saveBytes } from './downloads.js';
 
 const $ = (selector, root = document) => root.querySelector(selector);
@@ -298,8 +300,38 @@ async function openFiles(files) {
         latitude.closest('label').hidden = heads.every(fileHasLatitude);
     }
     fillCastSelect(headerCells(heads[0] ?? ''));
+    state.files.forEach((file, i) => {
+        file.header = castHeader(heads[i]);
+    });
+    showStations();
     $('[data-command="compute"]').disabled = false;
     setStatus(`${state.files.length === 1 ? `${state.files[0].name} opened` : `${state.files.length} files opened`}: choose the columns and press Compute.`);
+}
+
+// The casts opened, each with what its header says of it: a row each in the list of casts.
+function showStations() {
+    const section = $('[data-role="stations"]');
+    const body = $('tbody', section);
+    const known = state.files.some(({ header }) => Object.values(header).some(Boolean));
+    section.hidden = state.files.length === 0 || (!known && state.files.length < 2);
+    body.replaceChildren(...state.files.map(({ name, header }, i) => {
+        const row = document.createElement('tr');
+        const result = state.results[i];
+        const cells = [name, header.station, header.position, header.time, header.instrument,
+            result ? result.store.rows.toLocaleString('en') : ''];
+        cells.forEach((text, column) => {
+            const cell = document.createElement(column === 0 ? 'th' : 'td');
+            if (column === 0) {
+                cell.scope = 'row';
+                const swatch = Object.assign(document.createElement('span'), { className: 'cast-swatch' });
+                swatch.style.background = state.results.length > 1 && !state.settings.get('cast') ? castColour(i) : 'transparent';
+                cell.append(swatch);
+            }
+            cell.append(text || '—');
+            row.append(cell);
+        });
+        return row;
+    }));
 }
 
 // ---- Computing ----
@@ -418,6 +450,7 @@ async function showResults() {
     $('[data-role="messages"]').textContent = messages.join('\n');
     fillTableChoice();
     showTable();
+    showStations();
     splitCasts();
     fillPlotChoices();
     await drawPlots();
@@ -439,6 +472,42 @@ function showTable() {
     const go = $('[data-role="go-to-row"]');
     go.max = String(Math.max(1, result?.store.rows ?? 1));
     $('[data-role="row-count"]').textContent = result ? `of ${result.store.rows.toLocaleString('en')}` : '';
+}
+
+// The table's first page for print: its header and first rows, a plain table (the view draws only the
+// rows in sight).
+const printedRows = 45;
+
+function preparePrint() {
+    const section = $('.cast-table');
+    section.querySelector('.cast-print-table')?.remove();
+    const result = state.results[state.shown];
+    if (!result || result.store.header.length === 0) {
+        return;
+    }
+    const { store } = result;
+    const table = Object.assign(document.createElement('table'), { className: 'cast-print-table' });
+    const head = table.createTHead().insertRow();
+    store.header.forEach((name, column) => {
+        const cell = document.createElement('th');
+        const meaning = meaningText(columnMeaning(result, column));
+        cell.append(name);
+        if (meaning) {
+            cell.append(document.createElement('br'), meaning);
+        }
+        head.append(cell);
+    });
+    const body = table.createTBody();
+    const shown = Math.min(printedRows, store.rows);
+    for (let row = 0; row < shown; ++row) {
+        const line = body.insertRow();
+        for (const text of store.cells(row)) {
+            line.insertCell().textContent = text;
+        }
+    }
+    table.createCaption().textContent = `${result.name}: rows 1 to ${shown} of ${store.rows.toLocaleString('en')}` +
+        (shown < store.rows ? '; the whole table is the page\'s CSV download.' : '.');
+    section.append(table);
 }
 
 // ---- Plots ----
@@ -511,6 +580,8 @@ function inputColumn(result, input) {
 
 function fillPlotChoices() {
     const result = state.results[0];
+    interactions.profile.reset();
+    interactions.ts.reset();
     const numeric = numericNames();
     const fill = (role, names, preferred) => {
         const select = $(`[data-role="${role}"]`);
@@ -531,58 +602,81 @@ function fillPlotChoices() {
     fill('ts-y', numeric, potential ?? inputColumn(result, 'temperature'));
 }
 
+// The column of a result that a plot draws for a column of the first result: the one of the same name,
+// else the file's column of the same input (prDM in one file, P in another).
+function columnFor(result, name) {
+    const column = result.store.header.indexOf(name);
+    if (column >= 0 || result === state.results[0]) {
+        return column;
+    }
+    const role = roleOf(state.results[0], name);
+    const own = role ? inputColumn(result, role) : null;
+    return own ? result.store.header.indexOf(own) : -1;
+}
+
 // The lines of a plot: each cast of each result, with the values of the two columns named.
 function plotSeries(xName, yName) {
     const series = [];
     const names = [];
     for (const result of state.results) {
         const { store } = result;
-        const x = store.columns[store.header.indexOf(xName)];
-        const y = store.columns[store.header.indexOf(yName)];
+        const x = store.columns[columnFor(result, xName)];
+        const y = store.columns[columnFor(result, yName)];
         if (!x || !y) {
             continue;
         }
         for (const cast of result.casts) {
-            series.push({ x, y, mask: result.mask, start: cast.start, end: cast.end, row: (row) => store.cells(row) });
+            series.push({ x, y, mask: result.mask, start: cast.start, end: cast.end, store });
             names.push(cast.name);
         }
     }
     return { series, names };
 }
 
+// What each plot draws: its series, their names and the two columns, for the readout.
+const plotted = { profile: null, ts: null };
 let drawing = 0;
 
-async function drawPlots() {
+function note(container, text) {
+    container.replaceChildren(Object.assign(document.createElement('p'), { textContent: text }));
+}
+
+function drawProfilePlot() {
     const profile = $('[data-plot="profile"]');
+    const result = state.results[0];
+    const xName = $('[data-role="profile-x"]').value;
+    const yName = $('[data-role="profile-y"]').value;
+    plotted.profile = null;
+    if (!xName || !yName) {
+        note(profile, 'The table needs a pressure or depth column and a computed column to plot.');
+        interactions.profile.drawn(null);
+        return;
+    }
+    const { series, names } = plotSeries(xName, yName);
+    const x = result.store.header.indexOf(xName);
+    const y = result.store.header.indexOf(yName);
+    plotted.profile = { series, names, xName, yName };
+    interactions.profile.drawn(drawProfile(profile, {
+        series, names, xLabel: axisLabel(result, x), yLabel: axisLabel(result, y), zoom: interactions.profile.zoom ?? {},
+    }));
+}
+
+async function drawTsPlot() {
     const ts = $('[data-plot="ts"]');
     const result = state.results[0];
     const token = ++drawing;
-    if (!result || result.store.rows === 0) {
-        profile.replaceChildren();
-        ts.replaceChildren();
-        return;
-    }
-    const note = (container, text) => container.replaceChildren(Object.assign(document.createElement('p'), { textContent: text }));
-    const xName = $('[data-role="profile-x"]').value;
-    const yName = $('[data-role="profile-y"]').value;
-    if (xName && yName) {
-        const { series, names } = plotSeries(xName, yName);
-        const x = result.store.header.indexOf(xName);
-        const y = result.store.header.indexOf(yName);
-        drawProfile(profile, { series, names, xLabel: axisLabel(result, x), yLabel: axisLabel(result, y) });
-    } else {
-        note(profile, 'The table needs a pressure or depth column and a computed column to plot.');
-    }
     const sName = $('[data-role="ts-x"]').value;
     const tName = $('[data-role="ts-y"]').value;
+    plotted.ts = null;
     if (!sName || !tName) {
         note(ts, 'The T–S diagram needs temperature and salinity columns.');
+        interactions.ts.drawn(null);
         return;
     }
     const { series, names } = plotSeries(sName, tName);
     const s = result.store.header.indexOf(sName);
     const t = result.store.header.indexOf(tName);
-    const data = { series, names, sLabel: axisLabel(result, s), tLabel: axisLabel(result, t) };
+    const data = { series, names, sLabel: axisLabel(result, s), tLabel: axisLabel(result, t), zoom: interactions.ts.zoom ?? {} };
     // σθ isopycnals where the axes are a salinity and a temperature, from the worker's grid.
     const isSalinity = roleOf(result, sName) === 'salinity' || sName === 'salinity';
     const isTemperature = roleOf(result, tName) === 'temperature' || tName === 'potential-temperature';
@@ -597,13 +691,51 @@ async function drawPlots() {
         }
         grid = answer && { sRange, tRange, sigma: answer.sigma, freezing: answer.freezing };
     }
-    drawTsDiagram(ts, { ...data, grid });
-    document.body.dataset.plotsDrawn = String(token);
+    plotted.ts = { series, names, xName: sName, yName: tName };
+    interactions.ts.drawn(drawTsDiagram(ts, { ...data, grid }));
+}
+
+async function drawPlots() {
+    const result = state.results[0];
+    if (!result || result.store.rows === 0) {
+        ++drawing;
+        for (const plot of ['profile', 'ts']) {
+            $(`[data-plot="${plot}"]`).replaceChildren();
+            interactions[plot].drawn(null);
+        }
+        return;
+    }
+    drawProfilePlot();
+    await drawTsPlot();
+}
+
+// The readout of a drawn point: its cast, its row and the two values with their units.
+function readoutText(plot, cast, row) {
+    const { series, names, xName, yName } = plotted[plot];
+    const { store } = series[cast];
+    const cells = store.cells(row);
+    const result = state.results.find((candidate) => candidate.store === store);
+    const value = (wanted) => {
+        const column = columnFor(result, wanted);
+        const name = store.header[column];
+        const unit = columnMeaning(result, column)?.unit;
+        return `${name} ${cells[column]}${unit ? ` ${unit}` : ''}`;
+    };
+    const castName = names.length > 1 ? `${names[cast]}, ` : '';
+    return `${castName}row ${(row + 1).toLocaleString('en')}: ${value(yName)}, ${value(xName)}`;
 }
 
 // ---- Start ----
 
 const tableView = new TableView($('[data-role="table"]'));
+const interactions = {
+    profile: new PlotInteraction($('[data-plot="profile"]'), {
+        describe: (cast, row) => readoutText('profile', cast, row), redraw: () => drawProfilePlot(),
+    }),
+    ts: new PlotInteraction($('[data-plot="ts"]'), {
+        describe: (cast, row) => readoutText('ts', cast, row), redraw: () => drawTsPlot(),
+    }),
+};
 
 function baseName() {
     return (state.results[state.shown]?.name ?? state.files[0]?.name ?? 'cast').replace(/\.[^.]*$/, '');
@@ -661,6 +793,7 @@ function wire() {
         $(`[data-role="${role}"]`).addEventListener('change', (event) => {
             event.target.dataset.wanted = event.target.value;
             saveState();
+            interactions[role.startsWith('ts') ? 'ts' : 'profile'].reset();
             drawPlots();
         });
     }
@@ -673,6 +806,7 @@ function wire() {
         });
     }
     matchMedia('(prefers-color-scheme: dark)').addEventListener('change', drawPlots);
+    addEventListener('beforeprint', preparePrint);
     let width = innerWidth;
     addEventListener('resize', () => {
         if (innerWidth !== width) {

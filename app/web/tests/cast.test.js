@@ -494,3 +494,102 @@ describe('the cast page with real casts and big files', () => {
         assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
     });
 });
+
+describe('the cast page as a CTD viewer', () => {
+    it('lists each cast with what its header says, and reads and zooms its plots by mouse, touch and keys', async () => {
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', [path.join(__dirname, '../../../cli/tests/cnv/its90_with_bad_flags.cnv'),
+            writeScratch('plain.csv', castTable(400, { casts: 1, badCells: false }))]);
+        await tick(page, ['density']);
+        await computed(page);
+        const stations = await page.$$eval('[data-role="stations"] tbody tr', (rows) => rows.map((row) => [...row.cells].map((cell) => cell.textContent)));
+        assert.deepEqual(stations, [
+            ['its90_with_bad_flags.cnv', '12', '44 39.36 N, 063 34.89 W', '—', 'SBE 9', '4'],
+            ['plain.csv', '—', '—', '—', '—', '400'],
+        ]);
+        // The pointer over a drawn point: its values.
+        const figure = page.locator('[data-plot="profile"]');
+        await figure.scrollIntoViewIfNeeded();
+        const point = await page.$eval('[data-plot="profile"] [data-role="lines"] path:nth-of-type(2)', (path) => {
+            const svg = path.ownerSVGElement;
+            const [x, y] = path.getAttribute('d').slice(1).split(/[ML]/)[5].split(',').map(Number);
+            const box = svg.getBoundingClientRect();
+            const scale = box.width / Number(svg.getAttribute('width'));
+            return { x: box.left + x * scale, y: box.top + y * scale };
+        });
+        await page.mouse.move(point.x, point.y);
+        const readout = page.locator('[data-plot="profile"] + [data-role="readout"]');
+        assert.match(await readout.textContent(), /^plain\.csv, row \d+: P [\d.]+ dbar, density [\d.]+ kg m⁻³$/);
+        // The keys: from the first point on, zoom in and back.
+        await figure.focus();
+        await page.keyboard.press('Home');
+        await page.keyboard.press('ArrowRight');
+        assert.equal(await readout.textContent(), 'its90_with_bad_flags.cnv, row 2: prDM 2.000 dbar, density 1026.1971 kg m⁻³');
+        await page.keyboard.press('ArrowLeft');
+        assert.equal(await readout.textContent(), 'its90_with_bad_flags.cnv, row 1: prDM 1.000 dbar, density 1026.1915 kg m⁻³');
+        const yTicks = () => page.$$eval('[data-plot="profile"] svg g.tick text', (texts) => texts.map((text) => Number(text.textContent)));
+        const whole = await yTicks();
+        await page.keyboard.press('+');
+        await page.keyboard.press('+');
+        assert.equal(await figure.getAttribute('data-zoomed'), 'true');
+        assert.notDeepEqual(await yTicks(), whole);
+        await page.keyboard.press('0');
+        assert.deepEqual(await yTicks(), whole);
+        // The wheel zooms about the pointer; a pinch of two fingers too.
+        await page.mouse.move(point.x, point.y);
+        await page.mouse.wheel(0, -300);
+        await page.waitForFunction(() => document.querySelector('[data-plot="profile"]').dataset.zoomed === 'true');
+        await page.keyboard.press('0');
+        const spread = await page.evaluate(({ x, y }) => {
+            const target = document.querySelector('[data-plot="profile"]');
+            const send = (type, id, dx) => target.dispatchEvent(new PointerEvent(type, {
+                pointerId: id, pointerType: 'touch', clientX: x + dx, clientY: y, bubbles: true, isPrimary: id === 1,
+            }));
+            send('pointerdown', 1, -20);
+            send('pointerdown', 2, 20);
+            send('pointermove', 2, 60);
+            send('pointermove', 2, 100);
+            send('pointerup', 1, -20);
+            send('pointerup', 2, 100);
+            return target.dataset.zoomed;
+        }, point);
+        assert.equal(spread, 'true');
+    });
+
+    it('prints its plots and its table\'s first page without the controls', async () => {
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', writeScratch('printed.csv', castTable(300, { casts: 1, badCells: false })));
+        await tick(page, ['density']);
+        await computed(page);
+        await page.emulateMedia({ media: 'print' });
+        await page.evaluate(() => dispatchEvent(new Event('beforeprint')));
+        for (const hidden of ['[data-command="compute"]', '.cast-options', '[data-role="table"]', '.cast-plot-controls']) {
+            assert.equal(await page.isVisible(hidden), false, hidden);
+        }
+        assert.equal(await page.isVisible('[data-plot="profile"] svg'), true);
+        assert.equal(await page.isVisible('[data-plot="ts"] svg'), true);
+        assert.equal(await page.locator('.cast-print-table tbody tr').count(), 45);
+        assert.equal(await page.textContent('.cast-print-table caption'), 'printed.csv: rows 1 to 45 of 300; the whole table is the page\'s CSV download.');
+        const pdf = await page.pdf({ format: 'A4' });
+        assert.ok(pdf.length > 1000);
+    });
+
+    for (const [title, options] of [
+        ['at 400 % zoom', { viewport: { width: 320, height: 200 } }],
+        ['on a phone', { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true }],
+    ]) {
+        it(`keeps to the screen's width with targets of 24 px or more, ${title}`, async () => {
+            const page = await openCastPage(undefined, options);
+            await page.setInputFiles('input[type="file"]', writeScratch('narrow.csv', castTable(300, { casts: 3 })));
+            await tick(page, ['density', 'potential-temperature']);
+            await page.selectOption('select[data-option="cast"]', 'station');
+            await computed(page);
+            await page.click('[data-role="messages-box"] summary');
+            assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= document.documentElement.clientWidth), true);
+            const small = await page.$$eval('a, button, summary, select, input:not([type="checkbox"]):not([type="file"]), label.cast-choice',
+                (targets) => targets.filter((target) => target.offsetParent !== null && target.getBoundingClientRect().height < 24)
+                    .map((target) => `${target.tagName} ${target.textContent.trim().slice(0, 20)} ${target.getBoundingClientRect().height}`));
+            assert.deepEqual(small, []);
+        });
+    }
+});
