@@ -168,6 +168,8 @@ py::dict readCnv(int fd) {
     file["bad_flag"] = header.badFlag ? py::object(py::float_(*header.badFlag)) : py::object(py::none());
     file["latitude"] = header.latitude ? py::object(py::float_(*header.latitude)) : py::object(py::none());
     file["latitude_text"] = header.latitudeText;
+    file["scan_interval"] =
+        header.scanInterval ? py::object(py::float_(*header.scanInterval)) : py::object(py::none());
     file["notices"] = notices;
     file["header"] = headerLines;
     file["scans"] = scans;
