@@ -47,7 +47,8 @@ function json(name, types, args) {
 // the table grows past rowLimit rows.
 function runTable(bytes, fileName, columns, settings, { rowLimit = Infinity, onProgress = () => {} } = {}) {
     const fs = module.FS;
-    const inputPath = '/work/' + (fileName.replace(/[^A-Za-z0-9._-]/g, '_') || 'input');
+    // In a folder of its own: a file may be named as the run's output files are.
+    const inputPath = '/work/input/' + (fileName.replace(/[^A-Za-z0-9._-]/g, '_') || 'input');
     input = bytes;
     output = { bytes: new Uint8Array(Math.max(1 << 16, Math.min(bytes.length * 2, 1 << 28))), length: 0 };
     fs.mkdev(inputPath, 0o444, inputDevice);
@@ -162,6 +163,7 @@ onmessage = (event) => {
 createNerloCast().then((loaded) => {
     module = loaded;
     module.FS.mkdir('/work');
+    module.FS.mkdir('/work/input');
     registerDevices(module.FS);
     postMessage({ type: 'ready', catalogue: json('castCatalogue', [], []) });
 });
