@@ -100,14 +100,17 @@ function meaningText(meaning) {
     return meaning ? `${meaning.name}${meaning.unit ? `, ${meaning.unit}` : ''}` : '';
 }
 
-// An axis's title: the column's name, what it is and its unit.
+// An axis's titles, the longest first: the column's name, what it is and its unit; what it is and its
+// unit; its name and unit (for a narrow plot).
 function axisLabel(result, column) {
     const header = result.store.header[column];
     const meaning = columnMeaning(result, column);
     if (!meaning) {
-        return header;
+        return [header];
     }
-    return meaning.name.startsWith(header) ? meaningText(meaning) : `${header}: ${meaningText(meaning)}`;
+    const unit = meaning.unit ? `, ${meaning.unit}` : '';
+    const full = meaning.name.startsWith(header) ? meaningText(meaning) : `${header}: ${meaningText(meaning)}`;
+    return [full, meaningText(meaning), `${header}${unit}`];
 }
 
 // ---- Choosing columns and settings ----

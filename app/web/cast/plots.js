@@ -151,7 +151,14 @@ function drawAxes(svg, colours, x, y, { width, height }, margin, xAtTop) {
         .attr('font-family', null);
 }
 
-function axisTitle(svg, colours, text, x, y, rotate) {
+// The first of the titles (a text, or texts from the longest to the shortest) that fits the length.
+function fitting(titles, length) {
+    const candidates = Array.isArray(titles) ? titles : [titles];
+    return candidates.find((title) => title.length * 0.58 * fontSize <= length) ?? candidates[candidates.length - 1];
+}
+
+function axisTitle(svg, colours, titles, x, y, rotate, length) {
+    const text = fitting(titles, length);
     svg.append('text')
         .attr('x', x)
         .attr('y', y)
@@ -193,7 +200,7 @@ export function drawProfile(container, { series, names, xLabel, yLabel, zoom = {
     const colours = palette();
     const size = plotSize(container);
     const { width, height } = size;
-    const margin = { ...baseMargin, top: baseMargin.top + legendHeight(names, width) };
+    const margin = { ...baseMargin, top: baseMargin.top + legendHeight(names, width), bottom: 16 };
     const yRange = seriesRange(series, 'y');
     const yDomain = zoom.y ?? [Math.min(0, yRange?.[0] ?? 0), padded(yRange)[1]];
     margin.left = leftMargin(yDomain, height, margin);
@@ -202,11 +209,11 @@ export function drawProfile(container, { series, names, xLabel, yLabel, zoom = {
     if (!zoom.x) {
         x.nice();
     }
-    const title = `${xLabel} against ${yLabel}`;
+    const title = `${[xLabel].flat()[0]} against ${[yLabel].flat()[0]}`;
     const { svg, clip } = frame(container, colours, size, margin, title);
     drawAxes(svg, colours, x, y, size, margin, true);
-    axisTitle(svg, colours, xLabel, (margin.left + width - margin.right) / 2, margin.top - 26);
-    axisTitle(svg, colours, yLabel, 16, (margin.top + height - margin.bottom) / 2, true);
+    axisTitle(svg, colours, xLabel, (margin.left + width - margin.right) / 2, margin.top - 26, false, width - 16);
+    axisTitle(svg, colours, yLabel, 16, (margin.top + height - margin.bottom) / 2, true, height - margin.top - margin.bottom + 30);
     const shown = drawLines(svg, clip, series, x, y, true, size);
     drawLegend(svg, colours, names, width);
     container.replaceChildren(svg.node());
@@ -280,11 +287,12 @@ export function drawTsDiagram(container, { series, names, sLabel, tLabel, zoom =
     const { width, height } = size;
     const x = scaleLinear().domain(sDomain).range([margin.left, width - margin.right]);
     const y = scaleLinear().domain(tDomain).range([height - margin.bottom, margin.top]);
-    const title = grid ? `${tLabel} against ${sLabel}, with σθ isopycnals` : `${tLabel} against ${sLabel}`;
+    const axes = `${[tLabel].flat()[0]} against ${[sLabel].flat()[0]}`;
+    const title = grid ? `${axes}, with σθ isopycnals` : axes;
     const { svg, clip } = frame(container, colours, size, margin, title);
     drawAxes(svg, colours, x, y, size, margin, false);
-    axisTitle(svg, colours, sLabel, (margin.left + width - margin.right) / 2, height - 8);
-    axisTitle(svg, colours, tLabel, 16, (margin.top + height - margin.bottom) / 2, true);
+    axisTitle(svg, colours, sLabel, (margin.left + width - margin.right) / 2, height - 8, false, width - 16);
+    axisTitle(svg, colours, tLabel, 16, (margin.top + height - margin.bottom) / 2, true, height - margin.top - margin.bottom + 30);
 
     let freezingShown = false;
     if (grid && grid.sigma.length === isopycnalCells * isopycnalCells) {
@@ -318,9 +326,9 @@ export function drawTsDiagram(container, { series, names, sLabel, tLabel, zoom =
                     continue;
                 }
                 isopycnals.append('path').attr('d', lines.map((line) => 'M' + line.map(([px, py]) => `${px.toFixed(1)},${py.toFixed(1)}`).join('L')).join(''));
-                const label = isopycnalLabelPoint(lines, x, y, placed);
+                const label = isopycnalLabelPoint(lines, x, y, placed, text(contour.value).length * 6.2 + 4);
                 if (label) {
-                    placed.push(label);
+                    placed.push([...label, text(contour.value).length * 6.2 + 4]);
                     labels.append('text').attr('x', label[0]).attr('y', label[1]).attr('text-anchor', 'end')
                         .attr('dy', '-0.25em').text(text(contour.value));
                 }
@@ -354,16 +362,16 @@ export function drawTsDiagram(container, { series, names, sLabel, tLabel, zoom =
 
 // Where an isopycnal's label goes: its highest point inside the axes, away from the labels already
 // placed, so that labels line the diagram's top and right sides and none covers another.
-function isopycnalLabelPoint(lines, x, y, placed) {
+function isopycnalLabelPoint(lines, x, y, placed, labelWidth) {
     const [left, right] = x.range();
     const [bottom, top] = y.range();
     let best = null;
     for (const line of lines) {
         for (const [px, py] of line) {
-            if (px < left + 30 || px > right - 2 || py < top + 12 || py > bottom - 4) {
+            if (px < left + labelWidth || px > right - 2 || py < top + 12 || py > bottom - 4) {
                 continue;
             }
-            if (placed.some(([lx, ly]) => Math.abs(lx - px) < 36 && Math.abs(ly - py) < 14)) {
+            if (placed.some(([lx, ly, width]) => px > lx - width - labelWidth && px - labelWidth < lx && Math.abs(ly - py) < 14)) {
                 continue;
             }
             if (!best || py < best[1] - 0.5 || (Math.abs(py - best[1]) <= 0.5 && px > best[0])) {
