@@ -415,6 +415,7 @@ async function computeFiles() {
         document.body.dataset.runMs = (performance.now() - started).toFixed(1);
         document.body.dataset.tableMs = run.tableMs.toFixed(1);
         document.body.dataset.indexMs = run.indexMs.toFixed(1);
+        await nextTask();
         const store = new TableStore(run);
         const computed = store.columns.slice(store.header.length - columns.length);
         results.push({
@@ -428,6 +429,8 @@ async function computeFiles() {
     await showResults();
     document.body.dataset.computeMs = (performance.now() - started).toFixed(1);
 }
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
 
 async function showResults() {
     const results = state.results;
@@ -456,7 +459,11 @@ async function showResults() {
     showStations();
     splitCasts();
     fillPlotChoices();
-    await drawPlots();
+    // A task each, so that the page answers between them.
+    await nextTask();
+    drawProfilePlot();
+    await nextTask();
+    await drawTsPlot();
 }
 
 function fillTableChoice() {

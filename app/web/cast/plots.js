@@ -10,7 +10,7 @@ import { format, precisionFixed } from 'd3-format';
 import { scaleLinear } from 'd3-scale';
 import { schemeTableau10 } from 'd3-scale-chromatic';
 import { create } from 'd3-selection';
-import { piecesPath, rangeOf, reducedLine } from './plot_data.js';
+import { dotsPath, piecesPath, rangeOf, reducedDots, reducedLine } from './plot_data.js';
 
 const baseMargin = { top: 44, right: 20, bottom: 44, left: 70 };
 const fontSize = 12;
@@ -68,19 +68,31 @@ function legendHeight(names, width) {
     return legendLayout(names, width).rows * 16 + 4;
 }
 
+// At most three rows: the casts that do not fit are counted at the end of the third ("and 180 more").
 function legendLayout(names, width) {
     const items = [];
     let x = 8;
     let row = 0;
-    for (const name of names) {
+    const widthOf = (text) => 16 + text.length * 6.6 + 12;
+    for (const [cast, name] of names.entries()) {
         const text = String(name).length > 28 ? `${String(name).slice(0, 27)}…` : String(name);
-        const itemWidth = 16 + text.length * 6.6 + 12;
-        if (x + itemWidth > width - 8 && x > 8) {
+        if (x + widthOf(text) > width - 8 && x > 8) {
             x = 8;
             ++row;
         }
+        if (row === 3) {
+            let rest = names.length - cast;
+            let last = items[items.length - 1];
+            while (items.length > 1 && last.x + widthOf(last.text) + widthOf(`and ${rest + 1} more`) > width - 8) {
+                items.pop();
+                ++rest;
+                last = items[items.length - 1];
+            }
+            items.push({ text: `and ${rest} more`, x: last.x + widthOf(last.text), row: 2, more: true });
+            return { items, rows: 3 };
+        }
         items.push({ text, x, row });
-        x += itemWidth;
+        x += widthOf(text);
     }
     return { items, rows: row + 1 };
 }
@@ -90,8 +102,12 @@ function drawLegend(svg, colours, names, width) {
         return;
     }
     const g = svg.append('g').attr('font-size', 11).attr('fill', colours.text).attr('data-role', 'legend');
-    legendLayout(names, width).items.forEach(({ text, x, row }, cast) => {
+    legendLayout(names, width).items.forEach(({ text, x, row, more }, cast) => {
         const y = 6 + row * 16;
+        if (more) {
+            g.append('text').attr('x', x).attr('y', y + 10).text(text);
+            return;
+        }
         g.append('rect').attr('x', x).attr('y', y + 1).attr('width', 10).attr('height', 10).attr('fill', castColour(cast));
         g.append('text').attr('x', x + 14).attr('y', y + 10).text(text);
     });
@@ -172,10 +188,21 @@ function axisTitle(svg, colours, titles, x, y, rotate, length) {
 function drawLines(svg, clip, series, x, y, alongY, size) {
     const lines = svg.append('g').attr('clip-path', clip).attr('fill', 'none').attr('stroke-width', 1.5)
         .attr('stroke-linejoin', 'round').attr('stroke-linecap', 'round').attr('data-role', 'lines');
+    // Lines that still have more points than a few for each pixel along the plot's sides go back and
+    // forth across them: they are drawn as the pixels they pass through.
+    const bounds = [size.width, size.height];
+    const reduced = series.map((line) => reducedLine(line.x, line.y, line.mask, line.start, line.end, x, y, alongY, bounds));
+    const points = reduced.reduce((sum, pieces) => sum + pieces.reduce((count, piece) => count + piece.rows.length, 0), 0);
+    const asDots = points > 8 * (size.width + size.height);
     return series.map((line, cast) => {
-        const pieces = reducedLine(line.x, line.y, line.mask, line.start, line.end, x, y, alongY, [size.width, size.height]);
-        lines.append('path').attr('stroke', castColour(cast)).attr('d', piecesPath(pieces));
-        return { cast, pieces };
+        const path = lines.append('path').attr('stroke', castColour(cast));
+        if (asDots) {
+            const dots = reducedDots(line.x, line.y, line.mask, line.start, line.end, x, y, bounds);
+            path.attr('d', dotsPath(dots)).attr('stroke-width', 2).attr('data-drawn', 'dots');
+            return { cast, pieces: [dots] };
+        }
+        path.attr('d', piecesPath(reduced[cast]));
+        return { cast, pieces: reduced[cast] };
     });
 }
 

@@ -436,6 +436,27 @@ describe('the cast page with real casts and big files', () => {
         assert.ok(fs.statSync(await svg.path()).size < 200000);
     });
 
+    it('draws a noisy cast as the pixels it passes through, and counts the casts its legend has no room for', async () => {
+        const lines = ['station,P,T,S'];
+        for (let row = 0; row < 120000; ++row) {
+            const p = (row % 2000) * 0.5;
+            lines.push(`${Math.floor(row / 2000)},${p},${(4 + 10 * Math.exp(-p / 300) + 0.3 * Math.sin(row * 7)).toFixed(3)},${(34.8 + 0.2 * Math.cos(row * 3)).toFixed(3)}`);
+        }
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', writeScratch('noisy.csv', lines.join('\n') + '\n'));
+        await tick(page, ['density']);
+        await page.selectOption('select[data-option="cast"]', 'station');
+        await computed(page);
+        const drawn = await page.$$eval('[data-plot="ts"] [data-role="lines"] path', (paths) => paths.map((path) => [path.dataset.drawn, path.getAttribute('d').length]));
+        assert.equal(drawn.length, 60);
+        assert.ok(drawn.every(([kind]) => kind === 'dots'));
+        assert.ok(drawn.reduce((sum, [, length]) => sum + length, 0) < 3e6);
+        const legend = await boxes(page, '[data-plot="ts"] [data-role="legend"] text');
+        assert.match(legend.at(-1).text, /^and \d+ more$/);
+        assert.equal(legend.length - 1 + Number(/\d+/.exec(legend.at(-1).text)[0]), 60);
+        legend.forEach((item, i) => assert.ok(legend.slice(i + 1).every((other) => !overlap(item, other)), item.text));
+    });
+
     it('scrolls its table to every row, by scroll bar, keys and row number, and shows each cell whole', async () => {
         const page = await openCastPage();
         await page.setInputFiles('input[type="file"]', writeScratch('tall.csv', bigTable(300000)));
