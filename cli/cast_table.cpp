@@ -19,6 +19,11 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace nerlo::cli {
 
@@ -50,6 +55,9 @@ struct CastBlock {
     CastGroup first;                     // with profile columns
     CastGroup last;                      // after the first, when the cast changes in the block
     bool castChanges = false;
+    // With profile columns: where each cast column's value first stands in the block (the first may go
+    // on from the blocks before), in order.
+    std::vector<std::pair<std::string, std::uint64_t>> castStarts;
 
     void clear() {
         text.clear();
@@ -62,6 +70,7 @@ struct CastBlock {
         first.clear();
         last.clear();
         castChanges = false;
+        castStarts.clear();
     }
 };
 
@@ -108,7 +117,9 @@ public:
           out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
           progress_(streams, out_, errors_), input_(streams.input), source_(streams.input), sizes_(sizes),
-          computation_(request.cast, request.properties, request.methods, cnv) {}
+          computation_(request.cast, request.properties, request.methods, cnv) {
+        out_.stopAtStopSignals();
+    }
     // Of a table whose header has been read.
     CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, CsvReader& reader,
             const CsvRecord& header)
@@ -127,6 +138,7 @@ private:
     void readBlocks();
     void computeBlock(CastBlock& block, CastWork& work) const;
     bool writeBlock(CastBlock& block);
+    void noteCastStarts(const CastBlock& block);
     template <typename Errors>
     SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work,
                       Errors& errors) const;
@@ -146,6 +158,7 @@ private:
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
+    std::string leftOutMessage(std::uint64_t firstLine, std::uint64_t lastLine) const;
     int finish(int status);
 
     const TableRequest& request_;
@@ -179,7 +192,27 @@ private:
     std::vector<std::uint64_t> badFlags_;
     std::uint64_t bytesDone_ = 0;    // of the input, up to the end of the last block written (for the bar)
     std::uint64_t lastLineRead_ = 0; // of a .cnv file
+    std::uint64_t leftOutLines_ = 0; // of a .cnv file's header, too long to be read
+    // The casts seen (their cast column's value, and the line each ended on) until one comes back.
+    struct CastRecurrence {
+        std::string key;
+        std::uint64_t line = 0;       // where it starts again
+        std::uint64_t earlierEnd = 0; // where it ended before
+    };
+    std::unordered_map<std::string, std::uint64_t> castEnds_;
+    std::string currentCast_;
+    bool inCast_ = false;
+    std::optional<CastRecurrence> recurrence_;
 };
+
+std::string CastRun::leftOutMessage(std::uint64_t firstLine, std::uint64_t lastLine) const {
+    const std::size_t limit = sizes_.recordLimit;
+    return fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
+                       cnv_ ? "line" : "record",
+                       limit % (std::size_t{1} << 20) == 0 ? fmt::format("{} MiB", limit >> 20)
+                                                           : fmt::format("{} bytes", limit),
+                       firstLine, lastLine);
+}
 
 template <typename Errors>
 void CastRun::report(Errors& errors, std::uint64_t line, std::string_view message) const {
@@ -238,12 +271,23 @@ bool CastRun::readCnvHeader() {
         if (!line.lineEnd.empty()) {
             defaultLineEnd_ = std::string(line.lineEnd);
         }
+        if (line.tooLong) {
+            // A header line or the first scan (with no *END* before it): its text was not kept, so the
+            // header goes on; it is left out as a scan line that long is.
+            cnvHeader_.notices.push_back({line.number, leftOutMessage(line.number, line.number)});
+            ++leftOutLines_;
+            continue;
+        }
         if (!addCnvHeaderLine(line, cnvHeader_)) {
             ended = true;
             break;
         }
     }
     if (lines_->error() != 0) {
+        return false;
+    }
+    if (cnvHeader_.unreadable) {
+        report(cnvHeader_.unreadable->line, cnvHeader_.unreadable->message);
         return false;
     }
     if (cnvHeader_.binary) {
@@ -464,6 +508,7 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         }
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
                            row.level.known, row.blank};
+        out.markLine(row.line);
         out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,
                                          group.results.data() + i * computation_.columns().size(), 1));
         out.lineDone();
@@ -500,6 +545,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         level = {};
         work.results.assign(computation_.columns().size(), 0.0f);
         if (!computation_.grouped()) {
+            block.out.markLine(row.line);
             if (row.blank) {
                 block.out.append(row.lineEnd);
                 continue;
@@ -513,6 +559,9 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             block.badRows += row.passOnly || computation_.rowIsBad(level) ? 1 : 0;
             countOutsideDomains(level, block.outsideDomain);
             continue;
+        }
+        if (keyed && (!group->keyed || work.key != group->key)) {
+            block.castStarts.emplace_back(work.key, row.line);
         }
         if (keyed && group->keyed && work.key != group->key) {
             // A new cast: the one before it is whole, unless it is the block's first (bins are computed
@@ -541,12 +590,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     if (block.tooLongLine) {
         messages.clear();
         report(computation_.grouped() ? messages : block.errors, *block.tooLongLine,
-               fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
-                           cnv_ ? "line" : "record",
-                           sizes_.recordLimit % (std::size_t{1} << 20) == 0
-                               ? fmt::format("{} MiB", sizes_.recordLimit >> 20)
-                               : fmt::format("{} bytes", sizes_.recordLimit),
-                           *block.tooLongLine, block.tooLongLastLine));
+               leftOutMessage(*block.tooLongLine, block.tooLongLastLine));
         if (computation_.grouped()) { // a row of its cast that writes nothing
             SplitRow leftOut;
             leftOut.line = *block.tooLongLine;
@@ -563,8 +607,30 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     }
 }
 
+// A cast column's value that comes back after others (1, 2, 1, 2): the rows of a cast are consecutive, so
+// those that come back make a new cast, with its profile started anew. The first such return is kept
+// to be said once, at the end.
+void CastRun::noteCastStarts(const CastBlock& block) {
+    for (const auto& [key, line] : block.castStarts) {
+        if (recurrence_ || (inCast_ && key == currentCast_)) {
+            continue;
+        }
+        if (inCast_) {
+            castEnds_[currentCast_] = line - 1;
+        }
+        if (const auto earlier = castEnds_.find(key); earlier != castEnds_.end()) {
+            recurrence_ = CastRecurrence{key, line, earlier->second};
+            castEnds_.clear(); // nothing more to tell
+            return;
+        }
+        currentCast_ = key;
+        inCast_ = true;
+    }
+}
+
 bool CastRun::writeBlock(CastBlock& block) {
     if (computation_.grouped()) {
+        noteCastStarts(block);
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
             finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
@@ -575,7 +641,7 @@ bool CastRun::writeBlock(CastBlock& block) {
             std::swap(openCast_, block.last);
         }
     }
-    out_.appendLines(block.out.text());
+    out_.appendLines(block.out.text(), block.out.marks());
     errors_.appendLines(block.errors.text());
     rows_ += block.rows;
     badRows_ += block.badRows;
@@ -607,20 +673,21 @@ void CastRun::readBlocks() {
         pipeline->submit(*current);
         current = nullptr;
     };
-    if (!cnv_) {
-        // Before a read that would wait (a live feed), the rows read so far are computed and written: the
-        // casts that have ended come out then.
-        csv_->setBeforeRead([&] {
-            if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
-                pipeline->writeDone(false);
-            } else {
-                if (current != nullptr) {
-                    handOver();
-                }
-                pipeline->drain();
+    // Before a read that would wait (a live feed), the rows read so far are computed and written, as the
+    // plain table's are: the casts that have ended come out then, and the header before the first row.
+    const auto beforeRead = [&] {
+        if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
+            pipeline->writeDone(false);
+        } else {
+            if (current != nullptr) {
+                handOver();
             }
-            progress_.writeOut(bytesDone_, rows_);
-        });
+            pipeline->drain();
+        }
+        progress_.writeOut(bytesDone_, rows_);
+    };
+    if (!cnv_) {
+        csv_->setBeforeRead(beforeRead);
         RecordRun run;
         while (!pipeline->stopped() && platform::stopSignal() == 0 &&
                csv_->nextRecords(run, current != nullptr
@@ -642,6 +709,7 @@ void CastRun::readBlocks() {
             }
         }
     } else {
+        lines_->setBeforeRead(beforeRead);
         TextLine line;
         const auto append = [&](std::string_view text, std::string_view lineEnd, std::uint64_t number) {
             if (current == nullptr) {
@@ -676,6 +744,12 @@ void CastRun::readBlocks() {
         handOver();
     }
     pipeline->drain();
+    // The hook's pipeline goes with this scope.
+    if (cnv_) {
+        lines_->setBeforeRead({});
+    } else {
+        csv_->setBeforeRead({});
+    }
     if (computation_.grouped() && !out_.failed()) {
         finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
     }
@@ -685,8 +759,9 @@ int CastRun::finish(int status) {
     progress_.clear();
     out_.flush();
     if (out_.failed()) {
-        errors_.append(fmt::format("{}: {}: stopped: cannot write the output: {}\n", programName, inputName_,
-                                   std::strerror(out_.error())));
+        report(out_.firstLineNotWritten(),
+               fmt::format("stopped: cannot write the output: {}{}", std::strerror(out_.error()),
+                           out_.lastLineCut() ? " (the last line written is cut short)" : ""));
         status = exitInputOutput;
     }
     errors_.flush();
@@ -712,13 +787,28 @@ int CastRun::run() {
         return finish(exitInputOutput);
     }
     if (const int signal = platform::stopSignal(); signal != 0) {
-        return finish(stopBySignal(errors_, inputName_, cnv_ ? lastLineRead_ : csv_->nextLine() - 1, signal));
+        // What is buffered, the cast still open with it, is dropped: the output ends where it stopped.
+        out_.flush();
+        const std::uint64_t lastLine = out_.stoppedBySignal() ? out_.firstLineNotWritten() - 1
+                                       : cnv_                 ? lastLineRead_
+                                                              : csv_->nextLine() - 1;
+        return finish(stopBySignal(errors_, inputName_, lastLine, signal));
     }
     const int error = cnv_ ? lines_->error() : csv_->error();
     if (error != 0) {
         errors_.append(fmt::format("{}: {}: stopped: cannot read on: {}\n", programName, inputName_,
                                    std::strerror(error)));
         return finish(exitInputOutput);
+    }
+    if (recurrence_) {
+        const std::size_t column = computation_.castColumn();
+        report(recurrence_->line,
+               fmt::format(
+                   "column {} ({}): the cast {} starts again on this line, after other casts (it ended on "
+                   "line {}): a cast is made of consecutive rows, so these make a new cast, its "
+                   "profile begun anew",
+                   column + 1, computation_.headerNames()[column], quotedForMessage(recurrence_->key),
+                   recurrence_->earlierEnd));
     }
     for (std::size_t column = 0; column < badFlags_.size(); ++column) {
         const std::uint64_t count = badFlags_[column];
@@ -743,7 +833,7 @@ int CastRun::run() {
                                    programName, inputName_, badRows_, rows_));
         return finish(exitBadData);
     }
-    return finish(exitSuccess);
+    return finish(leftOutLines_ > 0 ? exitBadData : exitSuccess);
 }
 
 } // namespace

@@ -104,6 +104,20 @@ from the code; conductivity c0S/m, c0mS/cm, c1S/m, ...; salinity sal00), the pri
 and the latitude by its "* NMEA Latitude" or "lat" header line; the output is CSV with the file's
 columns under their codes, then the new ones. Values equal to the file's bad_flag are left empty
 and counted once per column.
+From a raw cast to a profile, in this order: the file's flags and --loop-edit, the segment, the
+bins, then the new columns. --loop-edit leaves out the scans whose descent rate (the least-squares
+slope of the pressure over --rate-window seconds of scans, default 2) is below --min-velocity
+(default 0.25 m/s), those whose pressure is not beyond every one before it in their segment (a
+loop), those a flag column marks (not 0), and those before the descent and after the upcast.
+--downcast keeps the scans from the start of the descent proper to the deepest one, --upcast those
+from the deepest one up (written from the top down); the descent proper starts where the pressure
+last leaves the band above --soak-depth dbar (default 0), or, after a soak deeper than that, at the
+top of the rise back. --bin SIZE averages the good scans into bins centred at multiples of SIZE
+dbar (m with --bin-by depth): each bin is the mean of every numeric column (an input's as the
+float it is read as, another's with one decimal more than its scans) and a scans column, empty bins are left out, and the new columns are computed from the
+bins' means (a bin's salinity, sigma-theta and N2 agree). descent-rate is that slope of the depth,
+m/s, positive down. The scans' times are a time column's (timeS or time, seconds) or, in a .cnv
+file, its "# interval = seconds:" line's. Each cast is processed whole.
 
 Examples:
   nerlo-calc table density sound-speed profile.csv > profile-with-density.csv
@@ -111,6 +125,8 @@ Examples:
   nerlo-calc table salinity depth potential-density n2 sound-speed cast.cnv > cast.csv
       a Sea-Bird cast to CSV: S, depth, sigma-theta + 1000, N2 and the sound speed at each scan
   nerlo-calc table --cast station n2 geopotential-anomaly casts.csv
+  nerlo-calc table --downcast --loop-edit --bin 1 salinity potential-density n2 sound-speed raw.cnv
+      a raw cast to a 1 dbar downcast: S, sigma-theta + 1000, N2 and the sound speed of each bin
 )";
 
 // The examples with the limits of the inputs they name.

@@ -25,6 +25,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace nerlo::cli {
 
@@ -140,8 +141,9 @@ struct RowWork {
 
 // Consecutive whole records computed together by one thread, written out in input order.
 struct RowBlock {
-    std::string text;                 // whole records with their line ends
-    std::optional<RecordRun> tooLong; // a record too long, after them
+    std::string_view text; // whole records with their line ends, in the reader's buffer
+    std::shared_ptr<const std::vector<char>> buffer; // the reader's buffer, held until the block is written
+    std::optional<RecordRun> tooLong;                // a record too long, alone in its block
     std::uint64_t firstLine = 0;
     std::uint64_t nextLine = 0; // the line after the block's last record, once computed
     BlockText out;
@@ -151,7 +153,8 @@ struct RowBlock {
     std::uint64_t inputEnd = 0; // the input's offset after the block's records
 
     void clear() {
-        text.clear();
+        text = {};
+        buffer.reset();
         tooLong.reset();
         out.clear();
         errors.clear();
@@ -759,24 +762,20 @@ void TableRun::readRowsInParallel(unsigned jobs) {
                 : fmt::format("{}: no thread could be started for --jobs {} ({}): going on with one\n",
                               programName, jobs, reason));
     }
-    // The reading thread only finds whole records and copies them into blocks: the threads split them.
+    // The reading thread only finds whole records and hands each run of them to a block where the read
+    // put them (the block holds the reader's buffer: no copy): the threads split them.
     RecordRun run;
     try {
-        while (
-            !pipeline->stopped() && platform::stopSignal() == 0 &&
-            reader_.nextRecords(run, filling_ != nullptr ? jobBytes_ - filling_->text.size() : jobBytes_)) {
-            if (filling_ == nullptr) {
-                filling_ = &pipeline->freeBlock();
-                filling_->firstLine = run.firstLine;
-            }
+        while (!pipeline->stopped() && platform::stopSignal() == 0 && reader_.nextRecords(run, jobBytes_)) {
+            filling_ = &pipeline->freeBlock();
+            filling_->firstLine = run.firstLine;
             if (run.tooLong) {
                 filling_->tooLong = run;
             } else {
-                filling_->text.append(run.text);
+                filling_->text = run.text;
+                filling_->buffer = reader_.shareBuffer();
             }
-            if (filling_->tooLong || filling_->text.size() >= jobBytes_) {
-                submitFilling();
-            }
+            submitFilling();
         }
     } catch (const std::bad_alloc&) {
         // No memory for the record being read: the whole records before it are still written.

@@ -4,6 +4,7 @@ build after the compiled module: write_stubs.py PACKAGE_FOLDER (with the package
 
 import inspect
 import pathlib
+import re
 import sys
 
 # The package of PYTHONPATH, the one just built, not the sources beside this script.
@@ -66,15 +67,18 @@ BY_NAME = {
 RETURNS = {"n2": "Tuple[Any, Any]"}
 
 
+# The names a stub may write as they are: the builtin types and typing's forms (the stubs import typing).
+PLAIN_TYPES = {"int", "float", "str", "bool", "bytes", "complex", "object", "None", "list", "dict", "tuple", "set"}
+
+
 def written(annotation):
-    """An annotation as the stub file spells it: a builtin type or a typing form as it is, anything else
-    (a class of a module the stubs do not import) as Any."""
-    if isinstance(annotation, str):
-        return annotation
-    if isinstance(annotation, type) and annotation.__module__ == "builtins":
-        return annotation.__name__
-    text = inspect.formatannotation(annotation)
-    return text if text.startswith("typing.") else "Any"
+    """An annotation as the stub file spells it: builtin types and typing's forms of them as they are,
+    anything naming another module's class (which the stubs do not import) as Any."""
+    if isinstance(annotation, type):
+        return annotation.__name__ if annotation.__module__ == "builtins" else "Any"
+    text = annotation if isinstance(annotation, str) else repr(annotation)  # typing.Optional[str]
+    names = re.findall(r"[A-Za-z_][\w.]*", text)
+    return text if all(name in PLAIN_TYPES or name.startswith("typing.") for name in names) else "Any"
 
 
 def annotation(name, parameter, function):
@@ -93,7 +97,8 @@ def annotation(name, parameter, function):
         text = written(parameter.annotation)
     else:
         return "Any"
-    return f"Optional[{text}]" if optional and not text.startswith("Optional") else text
+    already = text.startswith(("Optional", "typing.Optional")) or text in ("Any", "None")
+    return f"Optional[{text}]" if optional and not already else text
 
 
 def function_stub(function):

@@ -4,6 +4,7 @@
 #include "cast.hpp"
 #include "input_check.hpp"
 #include "message_text.hpp"
+#include "number_text.hpp"
 #include "property_dispatch.hpp"
 
 #include <algorithm>
@@ -832,8 +833,14 @@ void CastComputation::averageBins(CastGroup& group, CastArrays& work, ScanRange 
             cell.clear();
             if (work.counts[c] > 0) {
                 const double mean = work.sums[c] / static_cast<double>(work.counts[c]);
-                cell = work.exponents[c] != 0 ? fmt::format("{:.{}e}", mean, work.decimals[c] + 1)
-                                              : fmt::format("{:.{}f}", mean, work.decimals[c] + 1);
+                if (std::find(columnOf_.begin(), columnOf_.end(), c) != columnOf_.end()) {
+                    // An input's mean as the float it is read as: the shortest text that reads back as it.
+                    char text[shortestTextMaxLength];
+                    cell.assign(text, writeShortest(static_cast<float>(mean), text));
+                } else {
+                    cell = work.exponents[c] != 0 ? fmt::format("{:.{}e}", mean, work.decimals[c] + 1)
+                                                  : fmt::format("{:.{}f}", mean, work.decimals[c] + 1);
+                }
             }
             work.binText += cell;
             work.binText += dialect.delimiter;

@@ -50,9 +50,16 @@ void addColumn(std::string_view text, std::uint64_t line, CnvHeader& header) {
     std::size_t number = 0;
     const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
     constexpr std::size_t mostColumns = 10000;
-    if (error != std::errc() || end != key.data() + key.size() || number >= mostColumns) {
+    if (error != std::errc() || end != key.data() + key.size()) {
         header.notices.push_back(
             {line, fmt::format("a column line without its number is left out: {}", quotedForMessage(text))});
+        return;
+    }
+    if (number >= mostColumns) {
+        header.notices.push_back(
+            {line, fmt::format("a column line numbered {} is left out: a .cnv file has at "
+                               "most {} columns, numbered from 0: {}",
+                               number, mostColumns, quotedForMessage(text))});
         return;
     }
     // The code ends at the first ':' after its first character (codes such as c0S/m hold none).
@@ -115,6 +122,9 @@ bool LineReader::refill() {
         position_ = 0;
     }
     buffer_.resize(filled_ + blockSize_);
+    if (beforeRead_) {
+        beforeRead_();
+    }
     const std::ptrdiff_t count = source_.readSome(buffer_.data() + filled_, blockSize_);
     if (count < 0) {
         error_ = errno;
@@ -177,8 +187,45 @@ bool LineReader::next(TextLine& line) {
     }
 }
 
+// The compression a file's first bytes show, if any.
+std::optional<std::string_view> compressionOf(std::string_view start) {
+    struct Magic {
+        std::string_view bytes;
+        std::string_view name;
+    };
+    static constexpr Magic magics[] = {{"\x1F\x8B", "gzip"},
+                                       {"BZh", "bzip2"},
+                                       {"\xFD"
+                                        "7zXZ",
+                                        "xz"},
+                                       {"\x28\xB5\x2F\xFD", "zstd"},
+                                       {"PK\x03\x04", "zip"}};
+    for (const Magic& magic : magics) {
+        if (startsWith(start, magic.bytes)) {
+            return magic.name;
+        }
+    }
+    return std::nullopt;
+}
+
 bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
     const std::string_view text = line.text;
+    if (line.number == 1) {
+        if (const std::optional<std::string_view> compression = compressionOf(text)) {
+            header.unreadable = CnvNotice{
+                1, fmt::format("the file is compressed ({}), not a text .cnv file: uncompress it first",
+                               *compression)};
+            return false;
+        }
+    }
+    // The reader takes a CR before an LF with it: one left in a line is a line end of its own.
+    if (text.find('\r') != std::string_view::npos) {
+        header.unreadable =
+            CnvNotice{line.number, "the file has CR line ends, which are not read as line ends: "
+                                   "convert them to LF or CRLF first (for example with tr '\\r' "
+                                   "'\\n')"};
+        return false;
+    }
     if (startsWith(text, "*END*")) {
         return false;
     }

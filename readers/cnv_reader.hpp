@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,9 @@ public:
                         std::size_t lineLimit = std::size_t{1} << 20);
     // False at the end of the input or on failure (see error()).
     bool next(TextLine& line);
+    // Called before each read of the source (which may wait for input: a live feed), so that what has
+    // been read so far can be written out first.
+    void setBeforeRead(std::function<void()> hook) { beforeRead_ = std::move(hook); }
     int error() const { return error_; }
     std::uint64_t bytesConsumed() const { return consumedBefore_ + position_; }
 
@@ -46,6 +50,7 @@ private:
     std::uint64_t line_ = 1;
     bool endOfInput_ = false;
     int error_ = 0;
+    std::function<void()> beforeRead_;
 };
 
 // A column of the data, from its "# name N = code: description [unit]" line.
@@ -76,14 +81,18 @@ struct CnvHeader {
     // "# file_type = binary": the scans that follow are binary records, not lines of text.
     bool binary = false;
     std::uint64_t fileTypeLine = 0;
+    // Why the file cannot be read as a text .cnv file at all (compressed, CR line ends), at its line:
+    // the header ends there, and this is the one thing to say.
+    std::optional<CnvNotice> unreadable;
     // The first data line, when the header ended without "*END*" at a line that is not a header line.
     std::optional<std::string> firstDataLine;
     std::string firstDataLineEnd;
     std::uint64_t firstDataLineNumber = 0;
 };
 
-// Folds header lines into a CnvHeader, one at a time; false once the header is over (at "*END*", or at
-// the first line that starts with neither '*' nor '#', which is then the first data line).
+// Folds header lines into a CnvHeader, one at a time; false once the header is over (at "*END*", at
+// the first line that starts with neither '*' nor '#', which is then the first data line, or where the
+// file shows that it is no text .cnv file: CnvHeader::unreadable).
 bool addCnvHeaderLine(const TextLine& line, CnvHeader& header);
 
 // The latitude of a header value: decimal degrees ("-12.5", "12.5 S") or degrees and decimal minutes

@@ -5,6 +5,9 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <new>
 
 namespace nerlo::readers {
 
@@ -227,7 +230,36 @@ CsvReader::CsvReader(ByteSource& source, std::size_t blockSize, std::size_t reco
                      std::size_t cellLimit, CsvDialect dialect)
     : source_(source), blockSize_(blockSize), recordLimit_(recordLimit), cellLimit_(cellLimit),
       dialect_(dialect) {
-    buffer_.resize(2 * blockSize);
+    buffer_->resize(2 * blockSize);
+}
+
+std::shared_ptr<const std::vector<char>> CsvReader::shareBuffer() {
+    bufferShared_ = true;
+    return buffer_;
+}
+
+// A buffer from the pool, or a new one, that goes back to the pool when its last holder lets go of it.
+std::shared_ptr<std::vector<char>> CsvReader::freeBuffer() {
+    std::unique_ptr<std::vector<char>> buffer;
+    {
+        const std::lock_guard lock(pool_->mutex);
+        if (!pool_->free.empty()) {
+            buffer = std::move(pool_->free.back());
+            pool_->free.pop_back();
+        }
+    }
+    if (!buffer) {
+        buffer = std::make_unique<std::vector<char>>();
+    }
+    return {buffer.release(), [pool = pool_](std::vector<char>* back) {
+                std::unique_ptr<std::vector<char>> owned(back);
+                const std::lock_guard lock(pool->mutex);
+                try {
+                    pool->free.push_back(std::move(owned));
+                } catch (const std::bad_alloc&) {
+                    // Not kept for reuse: freed here.
+                }
+            }};
 }
 
 void CsvReader::skipByteOrderMark() {
@@ -235,7 +267,7 @@ void CsvReader::skipByteOrderMark() {
     while (filled_ - position_ < mark.size() && !endOfInput_ && refill()) {
     }
     atStart_ = false;
-    if (std::string_view(buffer_.data() + position_, filled_ - position_).starts_with(mark)) {
+    if (std::string_view(buffer_->data() + position_, filled_ - position_).starts_with(mark)) {
         position_ += mark.size();
         byteOrderMark_ = true;
     }
@@ -288,7 +320,7 @@ bool CsvReader::nextRecords(RecordRun& run, std::size_t maxBytes) {
         while (runEnd - runStart < maxBytes) {
             if (scan_.examined == 0 && !scan_.skipping) {
                 if (const std::size_t plain = plainRecordsLength(maxBytes - (runEnd - runStart)); plain > 0) {
-                    const char* start = buffer_.data() + position_;
+                    const char* start = buffer_->data() + position_;
                     line_ += countLineEnds(start, start + plain);
                     position_ += plain;
                     runEnd = position_;
@@ -311,7 +343,7 @@ bool CsvReader::nextRecords(RecordRun& run, std::size_t maxBytes) {
             runEnd = position_;
         }
         if (runEnd > runStart) {
-            run = {std::string_view(buffer_.data() + runStart, runEnd - runStart), firstLine};
+            run = {std::string_view(buffer_->data() + runStart, runEnd - runStart), firstLine};
             return true;
         }
         if (endOfInput_ || !refill()) {
@@ -323,7 +355,7 @@ bool CsvReader::nextRecords(RecordRun& run, std::size_t maxBytes) {
 // The length of the records at the start of the unread input that need no scan: whole lines without a
 // quote, none longer than the limit, up to the first line end at or after maxBytes.
 std::size_t CsvReader::plainRecordsLength(std::size_t maxBytes) const {
-    const char* const start = buffer_.data() + position_;
+    const char* const start = buffer_->data() + position_;
     const std::size_t available = filled_ - position_;
     const char* cut = nullptr;
     if (available >= maxBytes) {
@@ -363,7 +395,7 @@ std::size_t CsvReader::plainRecordsLength(std::size_t maxBytes) const {
 // unless a quote that opens a cell comes first. Such a quote starts the record or follows a delimiter
 // outside quotes (right after a closing quote, a second quote would have been a doubled one).
 CsvReader::Scan CsvReader::scan() {
-    const char* start = buffer_.data() + position_;
+    const char* start = buffer_->data() + position_;
     const std::size_t available = filled_ - position_;
     const char quoteChar = dialect_.quote;
     ScanState& state = scan_;
@@ -439,11 +471,12 @@ CsvReader::Scan CsvReader::scan() {
 
 void CsvReader::dropExamined() {
     // A CR last is kept: with an LF after it, it is part of the line end.
-    const bool crLast = scan_.examined > 0 && buffer_[position_ + scan_.examined - 1] == '\r';
+    const bool crLast = scan_.examined > 0 && (*buffer_)[position_ + scan_.examined - 1] == '\r';
     const std::size_t dropped = scan_.examined - (crLast ? 1 : 0);
     // The bytes kept start a cell if a delimiter outside quotes was dropped last.
     if (dropped > 0) {
-        const bool delimiterLast = !scan_.inQuotes && buffer_[position_ + dropped - 1] == dialect_.delimiter;
+        const bool delimiterLast =
+            !scan_.inQuotes && (*buffer_)[position_ + dropped - 1] == dialect_.delimiter;
         scan_.cellBegin = delimiterLast ? 0 : static_cast<std::size_t>(-1);
     }
     position_ += dropped;
@@ -452,7 +485,7 @@ void CsvReader::dropExamined() {
 }
 
 void CsvReader::completeRecord(std::size_t length, bool lineEnd) {
-    const char* start = buffer_.data() + position_;
+    const char* start = buffer_->data() + position_;
     const std::size_t consumed = lineEnd ? length + 1 : length;
     if (lineEnd && length > 0 && start[length - 1] == '\r') {
         --length;
@@ -473,15 +506,23 @@ bool CsvReader::refill() {
     // line: the kernel copies into an aligned destination much faster.
     constexpr std::size_t readAlignment = 64;
     const std::size_t kept = filled_ - position_;
-    if (buffer_.size() < kept + readAlignment + blockSize_) {
-        // A record kept is at most two bytes over the limit (a CR, a quote that the next byte decides).
-        const std::size_t largest = recordLimit_ + 2 + readAlignment + blockSize_;
-        buffer_.resize(std::max(std::min(buffer_.size() * 2, largest), kept + readAlignment + blockSize_));
+    const std::size_t needed = kept + readAlignment + blockSize_;
+    // A record kept is at most two bytes over the limit (a CR, a quote that the next byte decides).
+    const std::size_t largest = recordLimit_ + 2 + readAlignment + blockSize_;
+    std::shared_ptr<std::vector<char>> previous; // shared: the rest is copied out of it
+    if (bufferShared_) {
+        previous = std::move(buffer_);
+        buffer_ = freeBuffer();
+        bufferShared_ = false;
     }
-    const auto readAt = reinterpret_cast<std::uintptr_t>(buffer_.data() + kept);
+    if (buffer_->size() < needed) {
+        buffer_->resize(std::max(std::min(buffer_->size() * 2, largest), needed));
+    }
+    const char* const rest = (previous ? *previous : *buffer_).data() + position_;
+    const auto readAt = reinterpret_cast<std::uintptr_t>(buffer_->data() + kept);
     const std::size_t front = (readAlignment - readAt % readAlignment) % readAlignment;
-    if (position_ != front) {
-        std::memmove(buffer_.data() + front, buffer_.data() + position_, kept);
+    if (previous || position_ != front) {
+        std::memmove(buffer_->data() + front, rest, kept);
         consumedBefore_ += position_;
         consumedBefore_ -= front;
         position_ = front;
@@ -490,7 +531,7 @@ bool CsvReader::refill() {
     if (beforeRead_) {
         beforeRead_();
     }
-    const std::ptrdiff_t count = source_.readSome(buffer_.data() + filled_, blockSize_);
+    const std::ptrdiff_t count = source_.readSome(buffer_->data() + filled_, blockSize_);
     if (count < 0) {
         error_ = errno;
         return false;

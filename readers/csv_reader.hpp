@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -93,6 +95,11 @@ public:
     // only when no whole record is there. False at the end of the input or on failure.
     bool nextRecords(RecordRun& run, std::size_t maxBytes);
 
+    // The buffer the runs handed out so far lie in, kept alive for as long as the caller holds it: the
+    // reader reads on into another buffer (recycled once every holder has let go of it) instead of moving
+    // the unread rest to the front of this one. So a run's text can go to another thread without a copy.
+    std::shared_ptr<const std::vector<char>> shareBuffer();
+
     // An errno value of a failed read, or 0.
     int error() const { return error_; }
     std::uint64_t bytesConsumed() const { return consumedBefore_ + position_; }
@@ -107,6 +114,7 @@ private:
     void completeRecord(std::size_t length, bool lineEnd);
     void dropExamined();
     bool refill();
+    std::shared_ptr<std::vector<char>> freeBuffer();
     void skipByteOrderMark();
 
     // Where the scan of the current record stands, kept across reads so that no byte is examined
@@ -133,9 +141,16 @@ private:
     std::size_t recordLimit_;
     std::size_t cellLimit_;
     CsvDialect dialect_;
-    std::vector<char> buffer_;
-    std::size_t position_ = 0; // start of the unread part
-    std::size_t filled_ = 0;   // end of the data read
+    // Buffers that were shared, back from their last holder (another thread), for the reader to reuse.
+    struct BufferPool {
+        std::mutex mutex;
+        std::vector<std::unique_ptr<std::vector<char>>> free;
+    };
+    std::shared_ptr<BufferPool> pool_ = std::make_shared<BufferPool>();
+    std::shared_ptr<std::vector<char>> buffer_ = std::make_shared<std::vector<char>>();
+    bool bufferShared_ = false; // since the last refill
+    std::size_t position_ = 0;  // start of the unread part
+    std::size_t filled_ = 0;    // end of the data read
     std::uint64_t consumedBefore_ = 0;
     std::uint64_t line_ = 1;
     bool atStart_ = true;

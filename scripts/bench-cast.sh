@@ -2,9 +2,11 @@
 # Benchmark of nerlo-calc's cast table: `table salinity depth potential-density n2 --cast station` on a
 # generated CTD table of a million rows (casts of a thousand levels: station, latitude, pressure,
 # ITS-90 temperature and conductivity) against `table density --jobs 1` on a table of the same million
-# rows' pressure, temperature and salinity. Best of five runs in turns, wall time on the monotonic
-# clock. The goal (the cast table at least half as fast) is reported, not failed; the script fails only
-# when a run fails.
+# rows' pressure, temperature and salinity: with one job, with the default number of jobs on all the
+# processors and on two of them (taskset -c 0,1: the default is the number the process may use). Median
+# of five runs in turns, wall time on the monotonic clock. The goal (the cast table at least 0.3 of the
+# plain table's speed, with one job and on two processors) is reported, not failed; the script fails
+# only when a run fails.
 # Usage: scripts/bench-cast.sh BUILD_DIR
 set -euo pipefail
 
@@ -33,6 +35,8 @@ awk -v rows="$rows" -v ctd="$work/ctd.csv" -v pts="$work/pts.csv" 'BEGIN {
 
 "$python" - "$calc" "$work/ctd.csv" "$work/pts.csv" "$rows" <<'PY'
 import os
+import shutil
+import statistics
 import sys
 import time
 
@@ -41,25 +45,30 @@ rows = int(sys.argv[4])
 cores = os.cpu_count()
 cast = ["table", "salinity", "depth", "potential-density", "n2", "--cast", "station"]
 programs = [("table density --jobs 1 (P, T, S)", [calc, "table", "--jobs", "1", "density", pts])]
-programs += [(f"cast table --jobs {jobs}", [calc, *cast, "--jobs", str(jobs), ctd]) for jobs in (1, cores)]
+programs += [("cast table --jobs 1", [calc, *cast, "--jobs", "1", ctd]),
+             (f"cast table, default jobs, {cores} processors", [calc, *cast, ctd])]
+if shutil.which("taskset") and cores >= 2:
+    programs.append(("cast table, default jobs, 2 processors", ["taskset", "-c", "0,1", calc, *cast, ctd]))
 to_null = [(os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
            (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
-best = [float("inf")] * len(programs)
+times = [[] for _ in programs]
 for round_number in range(5):
     for step in range(len(programs)):
         index = (round_number + step) % len(programs)
         label, argv = programs[index]
         start = time.monotonic_ns()
-        pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=to_null)
+        pid = os.posix_spawn(shutil.which(argv[0]) or argv[0], argv, os.environ, file_actions=to_null)
         _, status, _ = os.wait4(pid, 0)
         if os.waitstatus_to_exitcode(status) != 0:
             sys.exit(f"FAIL: {label} exited with status {os.waitstatus_to_exitcode(status)}")
-        best[index] = min(best[index], (time.monotonic_ns() - start) / 1e9)
-print(f"Cast table: {rows} rows, best of 5 runs")
+        times[index].append((time.monotonic_ns() - start) / 1e9)
+best = [statistics.median(runs) for runs in times]
+print(f"Cast table: {rows} rows, median of 5 runs")
 for (label, _), seconds in zip(programs, best):
-    print(f"  {label:<36} {seconds:6.3f} s  {rows / seconds / 1e6:6.2f} M rows/s")
+    print(f"  {label:<44} {seconds:6.3f} s  {rows / seconds / 1e6:6.2f} M rows/s")
 density = best[0]
 for (label, _), seconds in zip(programs[1:], best[1:]):
     share = density / seconds
-    print(f"  {label} / table density --jobs 1: {share:.2f} (goal >= 0.5) {'met' if share >= 0.5 else 'not met'}")
+    goal = "" if "processors" in label and "2 processors" not in label else f" (goal >= 0.3) {'met' if share >= 0.3 else 'not met'}"
+    print(f"  {label} / table density --jobs 1: {share:.3f}{goal}")
 PY

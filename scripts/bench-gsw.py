@@ -68,6 +68,13 @@ speedup = scalar / array
 met = speedup >= 4
 status |= not met
 print(f"Array density {speedup:.1f}x faster per value than the scalar routine: goal 4x {'met' if met else 'NOT met'}")
+# The AVX-512 clone against the AVX2 one's time on this shared 15-core Zen 5 before it was added
+# (docs/benchmarks.md): reported where the routines run with AVX-512.
+avx2_density_ns = 2.1
+if "avx512f" in lines[0]:
+    share = array / avx2_density_ns
+    print(f"Array density with AVX-512: {array:.2f} ns, {share:.2f} of the AVX2 clone's {avx2_density_ns} ns: "
+          f"goal <= 0.65 {'met' if share <= 0.65 else 'NOT met'}")
 print("All properties (ns per value, array routine / scalar routine):")
 for name, (array, scalar) in ours.items():
     print(f"  {name:30} {array:8.1f} {scalar:8.1f} {scalar / array:6.1f}x")

@@ -109,6 +109,9 @@ for jobs in job_counts:
         efficiency = rate[f"table density --jobs {jobs}"] / (jobs * one_job)
         print(f"  --jobs {jobs} / ({jobs} x --jobs 1): {efficiency:.2f} (goal >= 0.6) {verdict(efficiency >= 0.6)}")
 all_cores = rate[f"table density --jobs {cores}"] / 1e6
+if cores > 8:
+    efficiency = all_cores * 1e6 / (cores * one_job)
+    print(f"  --jobs {cores} / ({cores} x --jobs 1): {efficiency:.2f} (goal >= 0.6) {verdict(efficiency >= 0.6)}")
 if cores >= 15:
     print(f"  --jobs {cores}: {all_cores:.1f} M rows/s (goal >= 25 M rows/s) {verdict(all_cores >= 25)}")
 else:

@@ -1,7 +1,9 @@
 // Fuzzes the cast's table on a .cnv file in process: arbitrary bytes after a header of the common
 // columns (or instead of it), read in blocks of 1 to 64 bytes with small limits, into casts of every
-// profile column. Beyond crashes and sanitizer findings, the oracles: several jobs, in blocks of a few
-// bytes, give the same output, messages and exit status as one; a refused header writes nothing.
+// profile column, and with bit 0x40 of the first byte a raw cast's processing (a segment, the loop edit,
+// bins, the descent rate; the header then has a flag column and a scan interval). Beyond crashes and
+// sanitizer findings, the oracles: several jobs, in blocks of a few bytes, give the same output, messages and
+// exit status as one; a refused header writes nothing.
 #include "commands.hpp"
 
 #include <cstdint>
@@ -58,6 +60,17 @@ constexpr std::string_view commonHeader = "* NMEA Latitude = 44 39.36 N\n"
                                           "# bad_flag = -9.990e-29\n"
                                           "*END*\n";
 
+// The header of a raw cast: a flag column and the scans' interval too.
+constexpr std::string_view rawCastHeader = "* NMEA Latitude = 44 39.36 N\n"
+                                           "# name 0 = prDM: Pressure, Digiquartz [db]\n"
+                                           "# name 1 = t090C: Temperature [ITS-90, deg C]\n"
+                                           "# name 2 = c0S/m: Conductivity [S/m]\n"
+                                           "# name 3 = station: Station\n"
+                                           "# name 4 = flag: flag\n"
+                                           "# interval = seconds: 0.5\n"
+                                           "# bad_flag = -9.990e-29\n"
+                                           "*END*\n";
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,8 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using nerlo::cli::CastQuantity;
     const std::size_t readBlock = 1 + data[0] % 64;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::string input =
-        (data[0] & 0x80) != 0 ? std::string(commonHeader) + std::string(bytes) : std::string(bytes);
+    const bool raw = (data[0] & 0x40) != 0;
+    const std::string input = (data[0] & 0x80) != 0
+                                  ? std::string(raw ? rawCastHeader : commonHeader) + std::string(bytes)
+                                  : std::string(bytes);
     nerlo::cli::TableRequest request;
     request.inputPath = "cast.cnv";
     request.cast.columns = {CastQuantity::Salinity,
@@ -78,6 +93,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                             CastQuantity::GeopotentialAnomaly,
                             CastQuantity::MeanSoundSpeed};
     request.cast.castColumn = "station";
+    if (raw) {
+        // The settings from the bits that also choose the read block.
+        nerlo::readers::CastProcessing& processing = request.cast.processing;
+        processing.downcast = (data[0] & 1) != 0;
+        processing.upcast = (data[0] & 3) == 2;
+        processing.loopEdit = (data[0] & 4) != 0;
+        processing.soakDepth = (data[0] & 8) != 0 ? 2 : 0;
+        if ((data[0] & 16) != 0) {
+            processing.binSize = (data[0] & 32) != 0 ? 0.5 : 2;
+            processing.binByDepth = (data[0] & 2) != 0;
+        }
+        request.cast.columns.push_back(CastQuantity::DescentRate);
+    }
     request.jobs = 1;
     const nerlo::cli::TableSizes sizes{
         .readBlock = readBlock, .recordLimit = 256, .cellLimit = 16, .writeBlock = 64, .jobBytes = 1 << 16};

@@ -112,6 +112,9 @@ py::dict readCnv(int fd) {
     if (reader.error() != 0) {
         throwReadError(reader.error());
     }
+    if (header.unreadable) { // compressed, or CR line ends: the cause, not the columns it seems to lack
+        throw py::value_error(header.unreadable->message);
+    }
     for (const readers::CnvColumn& column : header.columns) {
         if (column.code.empty()) {
             throw py::value_error(
@@ -165,6 +168,8 @@ py::dict readCnv(int fd) {
     file["bad_flag"] = header.badFlag ? py::object(py::float_(*header.badFlag)) : py::object(py::none());
     file["latitude"] = header.latitude ? py::object(py::float_(*header.latitude)) : py::object(py::none());
     file["latitude_text"] = header.latitudeText;
+    file["scan_interval"] =
+        header.scanInterval ? py::object(py::float_(*header.scanInterval)) : py::object(py::none());
     file["notices"] = notices;
     file["header"] = headerLines;
     file["scans"] = scans;

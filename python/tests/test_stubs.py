@@ -20,6 +20,13 @@ SAMPLES = {"S": "35.0", "T": "10.0", "P": "np.array([0.0, 100.0])", "C": "42.9",
            "latitude": "30.0", "T90": "10.0", "T68": "10.0", "path": '"cast.cnv"'}
 
 
+def mypy_environment():
+    """The package's folder for mypy to find it in, unless it is installed: mypy takes an installed
+    package from the interpreter's site-packages and refuses that folder in MYPYPATH."""
+    installed = PACKAGE.parent.name in ("site-packages", "dist-packages")
+    return dict(os.environ) if installed else {**os.environ, "MYPYPATH": str(PACKAGE.parent)}
+
+
 def stub_names(path):
     tree = ast.parse(path.read_text(encoding="utf-8"))
     names = set()
@@ -77,9 +84,32 @@ def test_a_script_using_every_public_name_type_checks(tmp_path, wrong, message):
     run = subprocess.run(
         [sys.executable, "-m", "mypy", "--no-incremental", f"--cache-dir={tmp_path / 'cache'}",
          "--python-executable", sys.executable, str(script)],
-        cwd=tmp_path, env={**os.environ, "MYPYPATH": str(PACKAGE.parent)}, capture_output=True, text=True,
+        cwd=tmp_path, env=mypy_environment(), capture_output=True, text=True,
         timeout=300,
     )
     assert (run.returncode == 0) == (wrong is None), run.stdout + run.stderr
     if wrong:
         assert message in run.stdout and run.stdout.count("error:") == 1, run.stdout
+
+
+def test_a_function_of_unknown_arguments_gets_a_stub_that_type_checks():
+    # As a function another part of the package adds: its own annotations where they can be written, Any
+    # where they name what the stubs do not import.
+    import importlib.util
+    import typing
+
+    from conftest import PROJECT_DIR
+
+    spec = importlib.util.spec_from_file_location("write_stubs", PROJECT_DIR / "python" / "write_stubs.py")
+    write_stubs = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(write_stubs)
+
+    def bin_means(cast: "xarray.Dataset", size: float = 1.0, *rest, key: typing.Optional[str] = None,
+                  frame: typing.Optional[typing.List["pandas.DataFrame"]] = None, **options) -> "xarray.Dataset":
+        """Bin means of a cast.
+
+        More."""
+
+    assert write_stubs.function_stub(bin_means) == (
+        "def bin_means(cast: Any, size: float = ..., *rest: Any, key: typing.Optional[str] = ..., "
+        'frame: Any = ..., **options: Any) -> Any:\n    """Bin means of a cast."""\n')

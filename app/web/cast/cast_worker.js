@@ -99,7 +99,8 @@ function tableSink(port) {
 // posts its progress at most every 50 ms. Throws RowLimitPassed when the table grows past rowLimit rows.
 function runTable(bytes, fileName, columns, settings, { rowLimit = Infinity, onProgress = () => {}, port = null } = {}) {
     const fs = module.FS;
-    const inputPath = '/work/' + (fileName.replace(/[^A-Za-z0-9._-]/g, '_') || 'input');
+    // In a folder of its own: a file may be named as the run's output files are.
+    const inputPath = '/work/input/' + (fileName.replace(/[^A-Za-z0-9._-]/g, '_') || 'input');
     input = bytes;
     output = tableSink(port);
     const sink = output;
@@ -238,6 +239,7 @@ if (self.name === 'index') {
     createNerloCast().then((loaded) => {
         module = loaded;
         module.FS.mkdir('/work');
+        module.FS.mkdir('/work/input');
         registerDevices(module.FS);
         postMessage({ type: 'ready', catalogue: json('castCatalogue', [], []) });
     });

@@ -197,6 +197,19 @@ describe('the cast page computes as nerlo-calc does', () => {
         assert.equal(await page.isDisabled('[data-command="download-csv"]'), true);
     });
 
+    it('a file named as the page\'s own output files is read as any other', async () => {
+        for (const name of ['output', 'messages']) {
+            const file = writeScratch(name, castTable(30));
+            const page = await openCastPage();
+            await page.setInputFiles('input[type="file"]', file);
+            await tick(page, ['density']);
+            await computed(page);
+            const expected = runNerloCalc(['table', 'density', name], scratch);
+            assert.ok(expected.stdout.equals(await downloadTable(page)), `the table of the file named ${name}`);
+            assert.equal(await page.textContent('[data-role="messages"]'), expected.stderr.trimEnd());
+        }
+    });
+
     it('says what is wrong with a file in the page\'s terms', async () => {
         const utf16 = Buffer.from('\ufeffP,T,S\r\n0,10,35\r\n', 'utf16le');
         const noEnd = fs.readFileSync(path.join(__dirname, '../../../cli/tests/cnv/its90_with_bad_flags.cnv'), 'latin1').replace('*END*\n', '');

@@ -1,7 +1,9 @@
 // Speed of the cast page in headless Chromium, served from 127.0.0.1: the time from navigation to a
 // page that takes a file (median of fresh loads), its weight (uncompressed), and, with the browser on
-// one core, a CTD table of 10^5 rows dropped on it, from the drop to the table and both plots drawn,
-// with the table command's share set against nerlo-calc's one-job speed on the same file.
+// one core, a CTD table of 10^5 rows dropped on it, from the drop to the table and both plots drawn;
+// and the page's table command alone (its worker's run, from the bytes to the table's), on that cast
+// table and on a plain table (density of 10^6 P, T, S rows), each set against nerlo-calc's one-job time
+// on the same file.
 'use strict';
 
 const { execFileSync } = require('node:child_process');
@@ -13,6 +15,7 @@ const { launchBrowser, servePage } = require('../tests/harness');
 
 const loads = Number(process.env.NERLO_BENCH_LOADS ?? 11);
 const rows = Number(process.env.NERLO_BENCH_CAST_ROWS ?? 100000);
+const plainRows = Number(process.env.NERLO_BENCH_PLAIN_ROWS ?? 1000000);
 const runs = 5;
 const nerloCalc = process.env.NERLO_CALC ?? path.join(__dirname, '../../../build/cli/nerlo-calc');
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -27,6 +30,59 @@ function ctdTable() {
         lines.push(`${cast},${p.toFixed(1)},${t.toFixed(3)},${s.toFixed(3)}`);
     }
     return lines.join('\n') + '\n';
+}
+
+// Uniform random states in a CTD export's form, as scripts/bench.sh makes them.
+function ptsTable() {
+    const lines = ['P,T,S'];
+    let seed = 20240601;
+    const random = () => {
+        seed = (seed * 1103515245 + 12345) % 2147483648;
+        return seed / 2147483648;
+    };
+    for (let row = 0; row < plainRows; ++row) {
+        lines.push(`${(random() * 11000).toFixed(1)},${(-2 + random() * 40).toFixed(3)},${(30 + random() * 10).toFixed(3)}`);
+    }
+    return lines.join('\n') + '\n';
+}
+
+// The table command's time in a worker of the page's own (the worker script the page starts), runs
+// times on the same text: what the worker reports as the run's tableMs.
+async function workerRuns(page, columns, settings, text) {
+    return page.evaluate(async ({ columns, settings, text, runs }) => {
+        const url = URL.createObjectURL(new Blob([globalThis.nerloCastWorkerSource], { type: 'text/javascript' }));
+        const worker = new Worker(url);
+        const next = () => new Promise((resolve) => { worker.onmessage = (event) => resolve(event.data); });
+        await next(); // ready
+        const bytes = new TextEncoder().encode(text);
+        const times = [];
+        for (let i = 0; i < runs; ++i) {
+            const copy = bytes.slice().buffer;
+            worker.postMessage({ type: 'run', id: i + 1, bytes: copy, name: 'table.csv', columns, settings, delimiter: ',',
+                rowLimit: 1e9 }, [copy]);
+            let message;
+            do {
+                message = await next();
+            } while (message.type === 'progress');
+            if (message.type !== 'done' || message.status !== 0) {
+                throw new Error(`the worker's run ended with ${message.type} ${message.status ?? ''} ${message.message ?? ''}`);
+            }
+            times.push(message.tableMs);
+        }
+        worker.terminate();
+        URL.revokeObjectURL(url);
+        return times;
+    }, { columns, settings, text, runs });
+}
+
+function nativeRuns(argv) {
+    const times = [];
+    for (let i = 0; i < runs; ++i) {
+        const start = process.hrtime.bigint();
+        execFileSync('taskset', ['-c', '0', nerloCalc, 'table', ...argv, '--jobs', '1'], { stdio: ['ignore', 'ignore', 'ignore'] });
+        times.push(Number(process.hrtime.bigint() - start) / 1e6);
+    }
+    return times;
 }
 
 (async () => {
@@ -45,6 +101,9 @@ function ctdTable() {
             const page = await context.newPage();
             if (i === 0) {
                 page.on('response', async (response) => {
+                    if (response.url().startsWith('blob:')) {
+                        return; // the worker started from the page's own nerlo_cast.js: nothing fetched
+                    }
                     const body = await response.body().catch(() => Buffer.alloc(0));
                     files.set(new URL(response.url()).pathname, body.length);
                 });
@@ -99,23 +158,29 @@ function ctdTable() {
             dropTimes.push(timing.total);
             runTimes.push(timing.run);
         }
+        const castCommand = await workerRuns(page, known, [['cast', 'station'], ['latitude', '45']], table);
+        const plainFile = path.join(scratch, 'pts.csv');
+        const plainTable = ptsTable();
+        fs.writeFileSync(plainFile, plainTable);
+        const plainCommand = await workerRuns(page, ['density'], [], plainTable);
         await context.close();
 
-        const nativeTimes = [];
-        for (let i = 0; i < runs; ++i) {
-            const start = process.hrtime.bigint();
-            execFileSync('taskset', ['-c', '0', nerloCalc, 'table', ...known, '--cast', 'station', '--latitude', '45', '--jobs', '1', file], { stdio: ['ignore', 'ignore', 'ignore'] });
-            nativeTimes.push(Number(process.hrtime.bigint() - start) / 1e6);
-        }
+        const castNative = nativeRuns([...known, '--cast', 'station', '--latitude', '45', file]);
+        const plainNative = nativeRuns(['density', plainFile]);
         const goal = (met, text) => `${text} ${met ? '(goal met)' : '(OVER THE GOAL)'}`;
-        const ratio = median(nativeTimes) / median(runTimes);
+        const castRatio = median(castNative) / median(castCommand);
+        const plainRatio = median(plainNative) / median(plainCommand);
         console.log(`Cast page, headless Chromium, served from 127.0.0.1 (${loads} loads; ${runs} drops of ${rows} rows on one core: ${known.join(', ')})`);
         console.log(goal(median(readyTimes) <= 300, `  navigation to page ready: median ${median(readyTimes).toFixed(1)} ms, goal 300 ms`));
         console.log(goal(weight <= 800 * 1024, `  page weight, uncompressed: ${(weight / 1024).toFixed(1)} KiB (` +
             [...files].map(([name, size]) => `${name.slice(1)} ${(size / 1024).toFixed(1)}`).join(', ') + '), goal 800 KiB'));
         console.log(goal(median(dropTimes) <= 1500, `  drop to table and plots drawn: median ${median(dropTimes).toFixed(0)} ms, goal 1500 ms`));
-        console.log(goal(ratio >= 0.3, `  table command alone: median ${median(runTimes).toFixed(0)} ms against nerlo-calc --jobs 1 ` +
-            `${median(nativeTimes).toFixed(0)} ms (process included): ${ratio.toFixed(2)} of its speed, goal 0.3`));
+        console.log(`  the drop's run in the worker: median ${median(runTimes).toFixed(0)} ms`);
+        console.log(goal(castRatio >= 0.7, `  cast table command in the worker: median ${median(castCommand).toFixed(0)} ms against ` +
+            `nerlo-calc --jobs 1 ${median(castNative).toFixed(0)} ms (process included): ${castRatio.toFixed(2)} of its speed, goal 0.7`));
+        console.log(goal(plainRatio >= 0.6, `  plain table command (density, ${plainRows} rows) in the worker: median ` +
+            `${median(plainCommand).toFixed(0)} ms against nerlo-calc --jobs 1 ${median(plainNative).toFixed(0)} ms: ` +
+            `${plainRatio.toFixed(2)} of its speed, goal 0.6`));
     } finally {
         await loadingBrowser.close();
         await browser.close();
