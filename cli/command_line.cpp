@@ -114,8 +114,8 @@ loop), those a flag column marks (not 0), and those before the descent and after
 from the deepest one up (written from the top down); the descent proper starts where the pressure
 last leaves the band above --soak-depth dbar (default 0), or, after a soak deeper than that, at the
 top of the rise back. --bin SIZE averages the good scans into bins centred at multiples of SIZE
-dbar (m with --bin-by depth): each bin is the mean of every numeric column (one decimal more than
-its scans) and a scans column, empty bins are left out, and the new columns are computed from the
+dbar (m with --bin-by depth): each bin is the mean of every numeric column (an input's as the
+float it is read as, another's with one decimal more than its scans) and a scans column, empty bins are left out, and the new columns are computed from the
 bins' means (a bin's salinity, sigma-theta and N2 agree). descent-rate is that slope of the depth,
 m/s, positive down. The scans' times are a time column's (timeS or time, seconds) or, in a .cnv
 file, its "# interval = seconds:" line's. Each cast is processed whole.
@@ -439,6 +439,9 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             "--cast", request.cast.castColumn,
             "Column whose changes start a new cast (for n2,\ngeopotential-anomaly, mean-sound-speed)")
         ->option_text("COLUMN");
+    table->add_flag("--verbose", request.verbose,
+                    "Every message about the rows (else a kind of message\nis written three times, "
+                    "then counted)");
     table
         ->add_option("--reference-pressure", referencePressureText,
                      "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")
