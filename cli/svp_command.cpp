@@ -157,7 +157,7 @@ HeaderFacts readCnvFacts(const std::string& path) {
 // The casts of the table's output: its rows split where the cast column changes.
 struct ProfileColumns {
     std::size_t pressure, depth, salinity, speed;
-    std::optional<std::size_t> temperature, cast;
+    std::optional<std::size_t> temperature, latitude, cast;
 };
 
 std::vector<SoundVelocityProfile> profilesOf(std::string_view table, char delimiter, bool cnv,
@@ -174,12 +174,15 @@ std::vector<SoundVelocityProfile> profilesOf(std::string_view table, char delimi
     const std::vector<std::string_view> header = splitAt(headerLine, delimiter);
     // The columns runSvp asked for are the last four, in its order.
     const std::size_t n = header.size();
-    ProfileColumns columns{n - 4, n - 3, n - 2, n - 1, std::nullopt, std::nullopt};
+    ProfileColumns columns{n - 4, n - 3, n - 2, n - 1, std::nullopt, std::nullopt, std::nullopt};
     for (std::size_t i = 0; i + 4 < n; ++i) {
         const auto meaning = cnv ? cnvColumnMeaning(header[i]) : tableColumnMeaning(header[i]);
         if (!columns.temperature && meaning && meaning->input == CastInput::Temperature &&
             meaning->sensor == 0) {
             columns.temperature = i;
+        }
+        if (!columns.latitude && meaning && meaning->input == CastInput::Latitude) {
+            columns.latitude = i;
         }
         if (castColumn && header[i] == *castColumn) {
             columns.cast = i;
@@ -211,6 +214,12 @@ std::vector<SoundVelocityProfile> profilesOf(std::string_view table, char delimi
         profile.speed.push_back(numberIn(cells[columns.speed]));
         profile.temperature.push_back(columns.temperature ? numberIn(cells[*columns.temperature])
                                                           : std::nan(""));
+        if (columns.latitude && !profile.latitude) {
+            // A table's lat column: its cast's first latitude.
+            if (const double latitude = numberIn(cells[*columns.latitude]); std::isfinite(latitude)) {
+                profile.latitude = latitude;
+            }
+        }
     }
     return profiles;
 }
@@ -287,9 +296,12 @@ int runSvp(SvpRequest request) {
     const HeaderFacts facts = cnv && !fromStandardInput ? readCnvFacts(table.inputPath) : HeaderFacts{};
     for (SoundVelocityProfile& profile : profiles) {
         profile.time = facts.time;
-        profile.latitude = facts.latitude        ? facts.latitude
-                           : table.cast.latitude ? std::optional<double>(*table.cast.latitude)
-                                                 : std::nullopt;
+        // As the depths take it: --latitude over the file's own, over a lat column's.
+        if (table.cast.latitude) {
+            profile.latitude = *table.cast.latitude;
+        } else if (facts.latitude) {
+            profile.latitude = facts.latitude;
+        }
         profile.longitude = facts.longitude;
         profile.source = inputName;
     }
