@@ -66,6 +66,7 @@ struct SvpRequest {
     float pH = 8.0f;                   // of the absorption files
     std::optional<std::string> output; // the file written; none: the standard output
     bool asIs = false;                 // the rows are a profile already: no segment, loop edit or bins
+    int errors = -1;                   // where the messages go (-1: the standard error)
 };
 int runSvp(SvpRequest request);
 

@@ -241,6 +241,10 @@ std::string frequencyText(float frequency) {
 } // namespace
 
 int runSvp(SvpRequest request) {
+    const int errors = request.errors >= 0 ? request.errors : platform::standardError;
+    const auto say = [errors](std::string_view message) {
+        writeAll(errors, fmt::format("{}: {}\n", programName, message));
+    };
     TableRequest& table = request.table;
     table.properties = {property::soundSpeed};
     table.cast.columns = {CastQuantity::Pressure, CastQuantity::Depth, CastQuantity::Salinity,
@@ -253,7 +257,7 @@ int runSvp(SvpRequest request) {
         }
     }
     if (request.format == SvpFormat::Abs && request.frequencies.empty()) {
-        printError("an absorption profile needs its frequency: give --frequency KHZ (one file for each)");
+        say("an absorption profile needs its frequency: give --frequency KHZ (one file for each)");
         return exitBadUsage;
     }
     const bool cnv = isCnvPath(table.inputPath);
@@ -262,18 +266,18 @@ int runSvp(SvpRequest request) {
     const bool fromStandardInput = table.inputPath == "-";
     const int input = fromStandardInput ? platform::standardInput : platform::openForReading(table.inputPath);
     if (input < 0) {
-        printError(fmt::format("cannot open {}: {}", inputName, std::strerror(errno)));
+        say(fmt::format("cannot open {}: {}", inputName, std::strerror(errno)));
         return exitInputOutput;
     }
     const int computed = platform::openTemporaryFile();
     if (computed < 0) {
-        printError(fmt::format("cannot make a temporary file: {}", std::strerror(errno)));
+        say(fmt::format("cannot make a temporary file: {}", std::strerror(errno)));
         if (!fromStandardInput) {
             platform::closeDescriptor(input);
         }
         return exitInputOutput;
     }
-    const int status = runTable(table, TableStreams{input, inputName, computed, platform::standardError});
+    const int status = runTable(table, TableStreams{input, inputName, computed, errors});
     platform::closeDescriptor(input);
     std::string text;
     if (status != exitBadUsage && status != exitInputOutput && platform::rewind(computed)) {
@@ -290,7 +294,7 @@ int runSvp(SvpRequest request) {
                                   [](const SoundVelocityProfile& p) { return svpLevels(p).empty(); }),
                    profiles.end());
     if (profiles.empty()) {
-        printError(fmt::format("{}: no level of the profile has a depth and a sound speed", inputName));
+        say(fmt::format("{}: no level of the profile has a depth and a sound speed", inputName));
         return exitBadData;
     }
     const HeaderFacts facts = cnv && !fromStandardInput ? readCnvFacts(table.inputPath) : HeaderFacts{};
@@ -307,12 +311,12 @@ int runSvp(SvpRequest request) {
     }
     if (request.format != SvpFormat::Csv) {
         if (!facts.time) {
-            printError(fmt::format("{}: no time in the input: the profile's header says 1970-01-01 00:00:00",
-                                   inputName));
+            say(fmt::format("{}: no time in the input: the profile's header says 1970-01-01 00:00:00",
+                            inputName));
         }
         if (!profiles.front().latitude || !facts.longitude) {
-            printError(fmt::format("{}: no {} in the input: the profile's header says 0", inputName,
-                                   profiles.front().latitude ? "longitude" : "position"));
+            say(fmt::format("{}: no {} in the input: the profile's header says 0", inputName,
+                            profiles.front().latitude ? "longitude" : "position"));
         }
     }
 
@@ -330,8 +334,8 @@ int runSvp(SvpRequest request) {
     const bool several =
         (request.format != SvpFormat::Caris && profiles.size() > 1) || frequencies.size() > 1;
     if (several && out.empty()) {
-        printError(fmt::format("{} casts and {} frequencies make several files: give -o OUT to name them",
-                               profiles.size(), frequencies.size()));
+        say(fmt::format("{} casts and {} frequencies make several files: give -o OUT to name them",
+                        profiles.size(), frequencies.size()));
         return exitBadUsage;
     }
     try {
@@ -371,7 +375,7 @@ int runSvp(SvpRequest request) {
             }
         }
     } catch (const std::invalid_argument& problem) {
-        printError(fmt::format("{}: {}", inputName, problem.what()));
+        say(fmt::format("{}: {}", inputName, problem.what()));
         return exitBadData;
     }
     for (const Piece& piece : pieces) {
@@ -383,9 +387,9 @@ int runSvp(SvpRequest request) {
             platform::closeDescriptor(fd);
         }
         if (!written) {
-            printError(fmt::format("cannot write {}: {}",
-                                   piece.path.empty() ? "the output" : shownText(piece.path, shownNameLength),
-                                   std::strerror(error)));
+            say(fmt::format("cannot write {}: {}",
+                            piece.path.empty() ? "the output" : shownText(piece.path, shownNameLength),
+                            std::strerror(error)));
             return exitInputOutput;
         }
     }
