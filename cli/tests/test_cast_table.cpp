@@ -2,6 +2,7 @@
 // temperature scales and potential density.
 #include "calc_runner.hpp"
 #include "cast.hpp"
+#include "property_dispatch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +306,33 @@ TEST(CalcCast, ConvertsItsNinetyTemperaturesForEveryCommand) {
     EXPECT_EQ(wrong.exitStatus, 2);
 }
 
+// A temperature computed from ITS-90 temperatures is given back on ITS-90, as Python gives it: the value,
+// a plain table and a cast table (whose columns go through the array routines) alike.
+TEST(CalcCast, GivesTemperaturesBackOnItsNinety) {
+    for (const PropertyId property :
+         {property::potentialTemperature, property::freezingTemperature, property::maxDensityTemperature}) {
+        const std::string name(propertyEntry(property).shortName);
+        SCOPED_TRACE(name);
+        MethodSettings methods;
+        const float computed =
+            computeProperty(property, SeaState{.S = 35, .T = ipts68(12), .P = 1000}, methods);
+        const std::string its90 = shortestText(static_cast<float>(its90FromIpts68(computed))) + "\n";
+        const CalcRun value =
+            runCalc({name, "-p", "1000", "-t", "12", "-s", "35", "--raw", "--temperature-scale", "its90"});
+        EXPECT_EQ(value.out, its90);
+        const CalcRun table =
+            runCalc({"table", "--temperature-scale", "its90", name, "-"}, "P,T,S\n1000,12,35\n");
+        EXPECT_EQ(table.out, "P,T,S," + name + "\n1000,12,35," + its90);
+        const CalcRun cast =
+            runCalc({"table", "--temperature-scale", "its90", name, "depth", "--latitude", "30", "-"},
+                    "P,T,S\n1000,12,35\n");
+        EXPECT_EQ(cast.out.substr(0, cast.out.rfind(',')) + "\n",
+                  "P,T,S," + name + ",depth\n1000,12,35," + its90.substr(0, its90.size() - 1) + "\n");
+        const CalcRun ipts68Value = runCalc({name, "-p", "1000", "-t", "12", "-s", "35", "--raw"});
+        EXPECT_NE(ipts68Value.out, its90);
+    }
+}
+
 TEST(CalcCast, GivesPotentialDensityAtTheReferencePressure) {
     for (const float reference : {0.0f, 1000.0f, 4000.0f}) {
         SCOPED_TRACE(reference);
@@ -321,6 +349,46 @@ TEST(CalcCast, GivesPotentialDensityAtTheReferencePressure) {
     EXPECT_EQ(
         runCalc({"table", "--reference-pressure", "12000", "potential-density", "-"}, "S,T,P\n").exitStatus,
         2);
+}
+
+// The absorption column: the library's value at the depth of the row's pressure and latitude, with the
+// frequency, pH and formula of the options; without --frequency the table is refused before it is read.
+TEST(CalcCast, GivesTheSoundAbsorptionAtTheFrequencyGiven) {
+    struct Case {
+        std::vector<std::string> options;
+        float pH;
+        std::int32_t method;
+    };
+    const Case cases[] = {
+        {{"--frequency", "100"}, 8.0f, 1},
+        {{"--frequency", "12", "--ph", "7.8", "--absorption", "Ainslie-McColm"}, 7.8f, 3},
+        {{"--frequency", "100", "--absorption", "fisher-simmons"}, 8.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        std::vector<std::string> arguments{"table", "absorption", "-"};
+        arguments.insert(arguments.begin() + 1, c.options.begin(), c.options.end());
+        const CalcRun run = runCalc(arguments, "S,T,P,lat\n35,10,0,45\n34.7,2,4000,60\n");
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const float frequency = std::stof(c.options[1]);
+        const auto text = [&](float S, float T, float P, float latitude) {
+            return shortestText(
+                static_cast<float>(soundAbsorption(S, T, P, latitude, frequency, c.pH, c.method)));
+        };
+        EXPECT_EQ(run.out, "S,T,P,lat,absorption\n35,10,0,45," + text(35, 10, 0, 45) + "\n34.7,2,4000,60," +
+                               text(34.7f, 2, 4000, 60) + "\n");
+    }
+    const CalcRun noFrequency = runCalc({"table", "absorption", "-"}, "S,T,P,lat\n35,10,0,45\n");
+    EXPECT_EQ(noFrequency.exitStatus, 2);
+    EXPECT_EQ(noFrequency.err, "nerlo-calc: the absorption column needs its frequency: give --frequency KHZ\n"
+                               "Run 'nerlo-calc --help' for the usage.\n");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--frequency", "2000"},
+                                                {"--frequency", "100", "--ph", "10"},
+                                                {"--frequency", "100", "--absorption", "thorp"}}) {
+        std::vector<std::string> arguments{"table", "absorption", "-"};
+        arguments.insert(arguments.begin() + 1, bad.begin(), bad.end());
+        EXPECT_EQ(runCalc(arguments, "S,T,P,lat\n35,10,0,45\n").exitStatus, 2) << bad.back();
+    }
 }
 
 } // namespace
