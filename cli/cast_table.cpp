@@ -6,6 +6,7 @@
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
 #include "header_hints.hpp"
+#include "message_flood.hpp"
 #include "message_text.hpp"
 #include "method_domain.hpp"
 #include "ordered_pipeline.hpp"
@@ -37,6 +38,34 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The rows counted, for the messages at the end.
+struct RowTally {
+    std::uint64_t rows = 0;
+    std::uint64_t badRows = 0;
+    std::uint64_t aboveSurface = 0;
+    std::uint64_t outsidePss78 = 0;
+    std::uint64_t flagged = 0;
+    DomainCounts outsideDomain{}; // by domain check
+
+    void count(const Level& level, bool bad) {
+        ++rows;
+        badRows += bad ? 1 : 0;
+        aboveSurface += (level.known & aboveSurfaceBit) != 0 ? 1 : 0;
+        outsidePss78 += (level.known & outsidePss78Bit) != 0 ? 1 : 0;
+    }
+    RowTally& operator+=(const RowTally& other) {
+        rows += other.rows;
+        badRows += other.badRows;
+        aboveSurface += other.aboveSurface;
+        outsidePss78 += other.outsidePss78;
+        flagged += other.flagged;
+        for (std::size_t k = 0; k < outsideDomain.size(); ++k) {
+            outsideDomain[k] += other.outsideDomain[k];
+        }
+        return *this;
+    }
+};
+
 // Consecutive rows of the input, computed together by one worker and written out in input order. With
 // profile columns, the block's first cast and its last (which may go on in the blocks around it) are
 // left to the writing of the blocks, in order; the casts between them are the worker's.
@@ -48,9 +77,7 @@ struct CastBlock {
     std::uint64_t inputEnd = 0; // the bytes of the input read up to the block's end
     BlockText out;
     BlockText errors;
-    std::uint64_t rows = 0;
-    std::uint64_t badRows = 0;
-    DomainCounts outsideDomain{};
+    RowTally tally;
     std::vector<std::uint64_t> badFlags; // by column
     CastGroup first;                     // with profile columns
     CastGroup last;                      // after the first, when the cast changes in the block
@@ -64,8 +91,7 @@ struct CastBlock {
         tooLongLine.reset();
         out.clear();
         errors.clear();
-        rows = badRows = 0;
-        outsideDomain = {};
+        tally = {};
         std::fill(badFlags.begin(), badFlags.end(), 0);
         first.clear();
         last.clear();
@@ -117,7 +143,9 @@ public:
           out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
           progress_(streams, out_, errors_), input_(streams.input), source_(streams.input), sizes_(sizes),
-          computation_(request.cast, request.properties, request.methods, cnv) {
+          computation_(request.cast, request.properties, request.methods, cnv),
+          flood_(fmt::format("{}: {}:", programName, inputName_), request.verbose),
+          floodedErrors_(errors_, flood_) {
         out_.stopAtStopSignals();
     }
     // Of a table whose header has been read.
@@ -152,14 +180,18 @@ private:
     void addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
                     const std::vector<float>& results, bool keyed, std::string_view key) const;
     template <typename Out, typename Errors>
-    void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
-                     std::uint64_t& badRows, DomainCounts& outsideDomain) const;
+    void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, RowTally& tally) const;
     void countOutsideDomains(const Level& level, DomainCounts& outside) const;
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
     std::string leftOutMessage(std::uint64_t firstLine, std::uint64_t lastLine) const;
     int finish(int status);
+    void endFlood() {
+        std::string text;
+        flood_.finish(text);
+        errors_.append(text);
+    }
 
     const TableRequest& request_;
     CsvDialect dialect_;
@@ -179,16 +211,16 @@ private:
     CnvHeader cnvHeader_;
 
     CastComputation computation_;
+    MessageFlood flood_;
+    FloodedErrors floodedErrors_; // the rows' messages on their way to errors_
     std::string defaultLineEnd_ = "\n";
     std::unique_ptr<RowFormatter> formatter_;
 
     // The output stage's own: the cast the rows written last belong to, and its profile.
     CastGroup openCast_; // the rows of the cast that may go on in the next block
     std::unique_ptr<CastWork> ownWork_ = std::make_unique<CastWork>();
-    std::uint64_t rows_ = 0;
-    std::uint64_t badRows_ = 0;
+    RowTally tally_;
     std::vector<DomainCheck> domainChecks_; // of the formulas the columns use
-    DomainCounts outsideDomain_{};
     std::vector<std::uint64_t> badFlags_;
     std::uint64_t bytesDone_ = 0;    // of the input, up to the end of the last block written (for the bar)
     std::uint64_t lastLineRead_ = 0; // of a .cnv file
@@ -411,7 +443,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
     }
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     ++line;
-    splitBlankSeparated(lineText, work.values);
+    splitCnvValues(lineText, cnvHeader_.columns.size(), work.values);
     if (work.values.empty()) {
         row.blank = true;
         return row;
@@ -473,8 +505,10 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
 // The group's profile, over the levels that go down the cast (a pressure that does not increase is
 // reported and left out of it), then its rows written out in order with their messages.
 template <typename Out, typename Errors>
-void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
-                          std::uint64_t& badRows, DomainCounts& outsideDomain) const {
+void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, RowTally& tally) const {
+    for (const CastGroup::Row& row : group.rows) { // before the processing puts its bins in their place
+        tally.flagged += (row.level.known & flaggedBit) != 0 ? 1 : 0;
+    }
     if (computation_.processes()) {
         computation_.processCast(group, work.arrays, dialect_, sizes_.cellLimit,
                                  [&](std::string& text, std::uint64_t line, std::string_view message) {
@@ -497,9 +531,8 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         }
         errors.lineDone();
         if (!row.blank) {
-            ++rows;
-            badRows += row.passOnly || computation_.rowIsBad(row.level) ? 1 : 0;
-            countOutsideDomains(row.level, outsideDomain);
+            tally.count(row.level, row.passOnly || computation_.rowIsBad(row.level));
+            countOutsideDomains(row.level, tally.outsideDomain);
         }
         if (row.leftOut || row.skipped) {
             continue;
@@ -552,14 +585,14 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
                 block.out.append(row.lineEnd);
                 continue;
             }
-            ++block.rows;
             if (!row.passOnly) {
                 readLevel(row, level, work, block.errors);
                 computation_.computeColumns(level, work.results);
             }
             writeRow(block.out, row.text, row.lineEnd, false, level, work.results);
-            block.badRows += row.passOnly || computation_.rowIsBad(level) ? 1 : 0;
-            countOutsideDomains(level, block.outsideDomain);
+            block.tally.count(level, row.passOnly || computation_.rowIsBad(level));
+            block.tally.flagged += (level.known & flaggedBit) != 0 ? 1 : 0;
+            countOutsideDomains(level, block.tally.outsideDomain);
             continue;
         }
         if (keyed && (!group->keyed || work.key != group->key)) {
@@ -572,8 +605,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
                 computation_.computeGroupColumns(*group, 0, work.arrays);
             }
             if (group == &work.group) {
-                finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows,
-                            block.outsideDomain);
+                finishGroup(work.group, work, block.out, block.errors, block.tally);
             }
             block.castChanges = true;
             group = &work.group;
@@ -600,8 +632,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             addToGroup(*group, leftOut, Level{}, messages.text(), work.results, false, {});
             group->rows.back().leftOut = true;
         } else {
-            ++block.rows;
-            ++block.badRows;
+            block.tally.count(Level{}, true);
         }
     }
     if (block.castChanges) {
@@ -635,26 +666,22 @@ bool CastRun::writeBlock(CastBlock& block) {
         noteCastStarts(block);
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
+            finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
         }
         openCast_.append(block.first);
         if (block.castChanges) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
+            finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
             std::swap(openCast_, block.last);
         }
     }
     out_.appendLines(block.out.text(), block.out.marks());
-    errors_.appendLines(block.errors.text());
-    rows_ += block.rows;
-    badRows_ += block.badRows;
-    for (std::size_t k = 0; k < outsideDomain_.size(); ++k) {
-        outsideDomain_[k] += block.outsideDomain[k];
-    }
+    floodedErrors_.append(block.errors.text());
+    tally_ += block.tally;
     for (std::size_t i = 0; i < block.badFlags.size() && i < badFlags_.size(); ++i) {
         badFlags_[i] += block.badFlags[i];
     }
     bytesDone_ = block.inputEnd;
-    progress_.writeOut(bytesDone_, rows_);
+    progress_.writeOut(bytesDone_, tally_.rows);
     return !out_.failed();
 }
 
@@ -686,7 +713,7 @@ void CastRun::readBlocks() {
             }
             pipeline->drain();
         }
-        progress_.writeOut(bytesDone_, rows_);
+        progress_.writeOut(bytesDone_, tally_.rows);
     };
     if (!cnv_) {
         csv_->setBeforeRead(beforeRead);
@@ -753,11 +780,12 @@ void CastRun::readBlocks() {
         csv_->setBeforeRead({});
     }
     if (computation_.grouped() && !out_.failed()) {
-        finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
+        finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
     }
 }
 
 int CastRun::finish(int status) {
+    endFlood();
     progress_.clear();
     out_.flush();
     if (out_.failed()) {
@@ -785,6 +813,7 @@ int CastRun::run() {
         return finish(exitBadUsage);
     }
     readBlocks();
+    endFlood();
     if (out_.failed()) {
         return finish(exitInputOutput);
     }
@@ -814,7 +843,7 @@ int CastRun::run() {
     }
     for (std::size_t column = 0; column < badFlags_.size(); ++column) {
         const std::uint64_t count = badFlags_[column];
-        if (count == 0) {
+        if (count == 0 || column == computation_.flagColumn()) {
             continue;
         }
         errors_.append(fmt::format("{}: {}: column {} ({}): {} {} the bad flag {}, left empty (the new cells "
@@ -824,15 +853,28 @@ int CastRun::run() {
                                    count == 1 ? "it" : "them"));
     }
     for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
-        if (outsideDomain_[k] > 0) {
+        if (tally_.outsideDomain[k] > 0) {
             DomainCheck check = domainChecks_[k];
-            check.outside = outsideDomain_[k];
-            errors_.append(fmt::format("{}: {}: {}\n", programName, inputName_, domainNote(check, rows_)));
+            check.outside = tally_.outsideDomain[k];
+            errors_.append(
+                fmt::format("{}: {}: {}\n", programName, inputName_, domainNote(check, tally_.rows)));
         }
     }
-    if (badRows_ > 0) {
+    const auto notice = [&](const std::string& text) {
+        errors_.append(fmt::format("{}: {}: {}\n", programName, inputName_, text));
+    };
+    if (tally_.flagged > 0) {
+        notice(flaggedNotice(tally_.flagged));
+    }
+    if (tally_.aboveSurface > 0) {
+        notice(aboveSurfaceNotice(tally_.aboveSurface));
+    }
+    if (tally_.outsidePss78 > 0) {
+        notice(outsidePss78Notice(tally_.outsidePss78));
+    }
+    if (tally_.badRows > 0) {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
-                                   programName, inputName_, badRows_, rows_));
+                                   programName, inputName_, tally_.badRows, tally_.rows));
         return finish(exitBadData);
     }
     return finish(leftOutLines_ > 0 ? exitBadData : exitSuccess);

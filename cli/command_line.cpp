@@ -430,6 +430,9 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             "--cast", request.cast.castColumn,
             "Column whose changes start a new cast (for n2,\ngeopotential-anomaly, mean-sound-speed)")
         ->option_text("COLUMN");
+    table->add_flag("--verbose", request.verbose,
+                    "Every message about the rows (else a kind of message\nis written three times, "
+                    "then counted)");
     table
         ->add_option("--reference-pressure", referencePressureText,
                      "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")

@@ -17,10 +17,11 @@ namespace nerlo::readers {
 namespace {
 
 // "a, b or c".
-template <typename Text> std::string listText(const std::vector<Text>& items) {
+template <typename Text>
+std::string listText(const std::vector<Text>& items, std::string_view last = " or ") {
     std::string text;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        text += i == 0 ? "" : i + 1 == items.size() ? " or " : ", ";
+        text += i == 0 ? std::string_view() : i + 1 == items.size() ? last : std::string_view(", ");
         text += items[i];
     }
     return text;
@@ -141,8 +142,8 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
             equalIgnoringAsciiCase(column.code, *options_.castColumn)) {
             castColumn_ = i;
         }
-        noteScanColumn(column.code, i);
-        const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.code);
+        noteScanColumn(column.fileCode, i);
+        const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.fileCode);
         if (!meaning) {
             continue;
         }
@@ -154,7 +155,30 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
             meaningOf_[input] = meaning;
         }
     }
-    return resolveColumns(headerLine, messages);
+    if (!resolveColumns(headerLine, messages)) {
+        return false;
+    }
+    // A code the file gives more than once: which of its columns is the input, said once.
+    for (std::size_t input = 0; input < castInputCount; ++input) {
+        const std::size_t chosen = columnOf_[input];
+        if (!(readInputs_ & (1u << input)) || chosen == noColumn) {
+            continue;
+        }
+        std::vector<std::string> alike;
+        for (std::size_t i = 0; i < header.columns.size(); ++i) {
+            if (header.columns[i].fileCode == header.columns[chosen].fileCode) {
+                alike.push_back(fmt::format("{} ({})", i + 1, headerNames_[i]));
+            }
+        }
+        if (alike.size() > 1) {
+            messages.report(
+                headerLine,
+                fmt::format("the .cnv file has {} {} columns, {}: the {} is column {}", alike.size(),
+                            shownText(header.columns[chosen].fileCode, shownCellLength),
+                            listText(alike, " and "), inputName(static_cast<CastInput>(input)), chosen + 1));
+        }
+    }
+    return true;
 }
 
 bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& messages) {
@@ -378,7 +402,9 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         if (meaningOf_[input] && !conductivity) {
             limits.factor = meaningOf_[input]->factor;
             limits.offset = meaningOf_[input]->offset;
-            limits.unit = meaningOf_[input]->unitName;
+            if (limits.factor != 1 || limits.offset != 0) { // else the formula's unit (ITS-90 is degC)
+                limits.unit = meaningOf_[input]->unitName;
+            }
         }
         if (conductivity) {
             limits.unit = conductivityUnitText(inputConductivityUnit_);
@@ -399,6 +425,10 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
 void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch,
                                 Messages& messages) const {
     level = {};
+    if (cnv_ && flagColumn_ != noColumn && cells.cell(flagColumn_, scratch).empty()) {
+        level.known = flaggedBit; // the bad flag in the flag column, as Sea-Bird's Loop Edit marks a scan
+        return;
+    }
     for (std::size_t input = 0; input < castInputCount; ++input) {
         if (!(readInputs_ & (1u << input))) {
             continue;
@@ -519,6 +549,9 @@ void CastComputation::computeColumns(const Level& level, std::vector<float>& res
 // A row lacks a value of its own when a column it needs an input for has none; a cast's first level
 // has no level above it, which is no fault of the row.
 bool CastComputation::rowIsBad(const Level& level) const {
+    if (level.known & flaggedBit) {
+        return false; // left out on purpose, and said once
+    }
     return std::any_of(columnNeeds_.begin(), columnNeeds_.end(), [&](unsigned needs) {
         needs &= ~levelAboveBit;
         return (level.known & needs) != needs;
@@ -661,6 +694,25 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
             }
         }
     }
+}
+
+std::string aboveSurfaceNotice(std::uint64_t rows) {
+    return fmt::format("{} {} a pressure above the sea surface (below 0 dbar, down to -{} dbar), computed as "
+                       "given",
+                       rows, rows == 1 ? "row has" : "rows have", aboveSurfaceLimit);
+}
+
+std::string flaggedNotice(std::uint64_t scans) {
+    return fmt::format("{} {} flagged bad (the bad flag in the flag column): {} new cells are empty and {} "
+                       "left out of the profile",
+                       scans, scans == 1 ? "scan is" : "scans are", scans == 1 ? "its" : "their",
+                       scans == 1 ? "it is" : "they are");
+}
+
+std::string outsidePss78Notice(std::uint64_t rows) {
+    return fmt::format("{} {} a salinity from the conductivity outside PSS-78's nominal range (S 2 to 42, "
+                       "-2 to 35 degC): below S 2 it is Hill, Dauphinee and Woods's extension",
+                       rows, rows == 1 ? "row has" : "rows have");
 }
 
 void writeCnvValues(std::span<std::string_view> values, std::optional<double> badFlag,

@@ -99,8 +99,8 @@ TEST(CalcRawCast, ACnvFilesIntervalTimesItsScans) {
                        "3.15,11.45,3.7945,0.0000e+00,2,33.493484,0.001556487\n");
     EXPECT_EQ(run.err,
               "nerlo-calc: " + cnvDirectory +
-                  "/raw_cast_interval.cnv: column 4 (flag): 1 value is the bad flag -9.990e-29, left "
-                  "empty (the new cells that need it too)\n");
+                  "/raw_cast_interval.cnv: 1 scan is flagged bad (the bad flag in the flag column): its new "
+                  "cells are empty and it is left out of the profile\n");
     EXPECT_EQ(run.exitStatus, 0);
 }
 

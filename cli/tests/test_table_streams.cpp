@@ -308,7 +308,7 @@ TEST(TableOnATerminal, ClearsTheCastTablesProgressBarBeforeTheRows) {
         std::ofstream file(path, std::ios::binary);
         file << "station,lat,P,T,C [mS/cm]\n";
         for (int i = 0; i < 100000; ++i) {
-            file << "st" << i / 1000 << ",45," << 1 + 2 * (i % 1000) << "," << 2 + (i % 1000) % 17 << ",40\n";
+            file << "st" << i / 1000 << ",45," << 1 + 2 * (i % 1000) << "," << 2 + (i % 1000) % 17 << ",30\n";
         }
     }
     const std::vector<std::string> cast = {"table", "salinity", "n2", "--cast", "station", path};

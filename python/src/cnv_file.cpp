@@ -70,7 +70,7 @@ private:
 // scan of too many or too few values (a notice says so, as nerlo-calc's message for its row).
 void addScan(std::string_view text, std::uint64_t lineNumber, readers::CnvHeader& header,
              std::vector<std::string_view>& cells, std::vector<double>& values) {
-    readers::splitBlankSeparated(text, cells);
+    readers::splitCnvValues(text, header.columns.size(), cells);
     if (cells.empty()) {
         return; // a blank line
     }

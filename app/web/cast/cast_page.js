@@ -100,14 +100,17 @@ function meaningText(meaning) {
     return meaning ? `${meaning.name}${meaning.unit ? `, ${meaning.unit}` : ''}` : '';
 }
 
-// An axis's title: the column's name, what it is and its unit.
+// An axis's titles, the longest first: the column's name, what it is and its unit; what it is and its
+// unit; its name and unit (for a narrow plot).
 function axisLabel(result, column) {
     const header = result.store.header[column];
     const meaning = columnMeaning(result, column);
     if (!meaning) {
-        return header;
+        return [header];
     }
-    return meaning.name.startsWith(header) ? meaningText(meaning) : `${header}: ${meaningText(meaning)}`;
+    const unit = meaning.unit ? `, ${meaning.unit}` : '';
+    const full = meaning.name.startsWith(header) ? meaningText(meaning) : `${header}: ${meaningText(meaning)}`;
+    return [full, meaningText(meaning), `${header}${unit}`];
 }
 
 // ---- Choosing columns and settings ----
@@ -412,6 +415,7 @@ async function computeFiles() {
         document.body.dataset.runMs = (performance.now() - started).toFixed(1);
         document.body.dataset.tableMs = run.tableMs.toFixed(1);
         document.body.dataset.indexMs = run.indexMs.toFixed(1);
+        await nextTask();
         const store = new TableStore(run);
         const computed = store.columns.slice(store.header.length - columns.length);
         results.push({
@@ -425,6 +429,8 @@ async function computeFiles() {
     await showResults();
     document.body.dataset.computeMs = (performance.now() - started).toFixed(1);
 }
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
 
 async function showResults() {
     const results = state.results;
@@ -453,7 +459,11 @@ async function showResults() {
     showStations();
     splitCasts();
     fillPlotChoices();
-    await drawPlots();
+    // A task each, so that the page answers between them.
+    await nextTask();
+    drawProfilePlot();
+    await nextTask();
+    await drawTsPlot();
 }
 
 function fillTableChoice() {
