@@ -422,8 +422,8 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
     return usable;
 }
 
-void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch,
-                                Messages& messages) const {
+void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
+                                bool deriveSalinity) const {
     level = {};
     if (cnv_ && flagColumn_ != noColumn && cells.cell(flagColumn_, scratch).empty()) {
         level.known = flaggedBit; // the bad flag in the flag column, as Sea-Bird's Loop Edit marks a scan
@@ -483,7 +483,7 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
                                         level[CastInput::Depth], P));
         }
     }
-    if (!(tableInputs_ & bit(CastInput::Salinity)) &&
+    if (deriveSalinity && !(tableInputs_ & bit(CastInput::Salinity)) &&
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
         // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
         // is computed from it.
@@ -785,6 +785,7 @@ void CastComputation::processCast(CastGroup& group, CastArrays& work, const CsvD
     work.depth.assign(n, notANumber);
     work.time.assign(n, notANumber);
     work.flagged.assign(n, 0);
+    const bool needsDepth = descentRateColumn_ != noColumn || (processing.binSize && processing.binByDepth);
     for (std::size_t i = 0; i < n; ++i) {
         const CastGroup::Row& row = group.rows[i];
         work.time[i] = row.time;
@@ -794,7 +795,7 @@ void CastComputation::processCast(CastGroup& group, CastArrays& work, const CsvD
         }
         const float P = row.level[CastInput::Pressure];
         work.pressure[i] = P;
-        if (row.level.known & bit(CastInput::Latitude)) {
+        if (needsDepth && (row.level.known & bit(CastInput::Latitude))) {
             work.depth[i] = depthFromPressure(P, row.level[CastInput::Latitude]);
         }
     }

@@ -140,6 +140,10 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
            "{\"name\":\"reference-pressure\",\"label\":\"reference pressure, dbar\"},"
            "{\"name\":\"latitude\",\"label\":\"latitude, \u00b0N\"},"
            "{\"name\":\"cast\",\"label\":\"casts by column\"},"
+           // A raw cast to a profile: flags are ticked (the value "1"), the bin size is a number.
+           "{\"name\":\"downcast\",\"label\":\"downcast only\",\"flag\":true},"
+           "{\"name\":\"loop-edit\",\"label\":\"loop edit\",\"flag\":true},"
+           "{\"name\":\"bin\",\"label\":\"bin size, dbar\",\"role\":\"bin-size\"},"
            "{\"name\":\"delimiter\",\"label\":\"delimiter\",\"words\":[\";\",\"tab\"],\"defaultText\":\", "
            "(default)\"}"
            "]}";
@@ -198,6 +202,18 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
     if (optionName == "cast") {
         request.cast.castColumn = std::string(word);
         return !word.empty();
+    }
+    if (optionName == "downcast" || optionName == "loop-edit") {
+        const bool on = word == "1";
+        (optionName == "downcast" ? request.cast.processing.downcast : request.cast.processing.loopEdit) = on;
+        return on || word == "0";
+    }
+    if (optionName == "bin") {
+        const std::optional<float> size = numberIn(word, 0.0f, 11000.0f);
+        if (size && *size > 0) {
+            request.cast.processing.binSize = *size;
+        }
+        return size && *size > 0;
     }
     if (optionName == "delimiter") {
         const auto delimiter = readers::delimiterNamed(word);

@@ -171,6 +171,23 @@ function settingField(container, name, label, attributes) {
     return field;
 }
 
+// A step of a raw cast's processing that is on or off (nerlo-calc's --downcast, --loop-edit): ticked, its
+// setting is "1".
+function settingCheckbox(container, name, label) {
+    const field = document.createElement('label');
+    field.className = 'cast-setting';
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.dataset.role = name;
+    box.checked = state.settings.get(name) === '1';
+    box.addEventListener('change', () => {
+        setSetting(name, box.checked ? '1' : '');
+    });
+    field.append(box, ' ', label);
+    container.append(field);
+    return field;
+}
+
 // The column that tells the casts apart: a new cast wherever its value changes. The plots draw each cast
 // in a colour of its own; nerlo-calc takes it as --cast for the profile columns.
 function castSelect(container) {
@@ -224,8 +241,11 @@ function buildChoices() {
     for (const option of options.filter(({ name }) => name !== 'cast')) {
         if (option.words) {
             settingSelect(settings, option.name, option.label, option.words, option.defaultText ?? 'default');
+        } else if (option.flag) {
+            settingCheckbox(settings, option.name, option.label);
         } else {
-            const attributes = option.name === 'latitude' ? { role: 'latitude' } : { option: option.name };
+            const role = option.name === 'latitude' ? 'latitude' : option.role;
+            const attributes = role ? { role } : { option: option.name };
             const field = settingField(settings, option.name, option.label, attributes);
             field.dataset.setting = option.name;
         }

@@ -166,6 +166,26 @@ describe('the cast page computes as nerlo-calc does', () => {
         assert.ok(its90.stdout.equals(await downloadTable(page)));
     });
 
+    it('a raw .cnv cast to a binned downcast: the downcast, loop edit and bin size controls', async () => {
+        const cnv = fs.readFileSync(path.join(__dirname, '../../../cli/tests/cnv/raw_cast_interval.cnv'));
+        fs.writeFileSync(path.join(scratch, 'raw.cnv'), cnv);
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', path.join(scratch, 'raw.cnv'));
+        const columns = ['salinity', 'potential-density', 'n2', 'sound-speed'];
+        await tick(page, columns);
+        await page.check('input[type="checkbox"][data-role="downcast"]');
+        await page.check('input[type="checkbox"][data-role="loop-edit"]');
+        await page.fill('[data-role="bin-size"]', '1');
+        await page.locator('[data-role="bin-size"]').dispatchEvent('change');
+        await computed(page);
+        const expected = runNerloCalc(['table', ...columns, '--downcast', '--loop-edit', '--bin', '1', 'raw.cnv'], scratch);
+        assert.ok(expected.stdout.equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
+        assert.match(await page.textContent('[data-role="status"]'), /^4 rows; /);
+        assert.deepEqual((await headerNames(page)).slice(4, 6), ['scans', 'salinity']);
+        // The choice stays in the address.
+        assert.match(new URL(page.url()).hash, /downcast=1&loop-edit=1&bin=1/);
+    });
+
     it('the profile columns along casts told apart by a column, at the latitude given', async () => {
         const file = writeScratch('casts.csv', castTable(3000, { casts: 3 }));
         const page = await openCastPage();
