@@ -86,7 +86,8 @@ named like a property, write ./NAME.
 
 A CTD cast. Besides the properties, these columns may be asked for: salinity, conductivity (in
 --conductivity-unit if given), depth (m, from the pressure and the latitude), pressure,
-potential-density (at --reference-pressure, default 0 dbar: sigma-theta + 1000), and along the cast
+potential-density (at --reference-pressure, default 0 dbar: sigma-theta + 1000), absorption (of sound,
+dB/km, at --frequency KHZ, --ph (default 8), by --absorption, at the depth), and along the cast
 n2 (the Brunt-Vaisala frequency squared between a row and the level above it in its cast, s^-2;
 empty on a cast's first level), geopotential-anomaly (m2/s2, from the sea surface, or relative to
 --reference-pressure) and mean-sound-speed (m/s, from the cast's first level down). A cast's rows
@@ -265,6 +266,14 @@ constexpr std::pair<std::string_view, ConductivityUnit> conductivityUnitWords[] 
     {"S/m", ConductivityUnit::SiemensPerMetre},
     {"uS/cm", ConductivityUnit::MicroSiemensPerCentimetre}};
 
+constexpr auto absorptionMethodWords = [] {
+    std::array<std::pair<std::string_view, std::int32_t>, std::size(absorptionMethods)> words{};
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        words[k] = {absorptionMethods[k].word, static_cast<std::int32_t>(k + 1)};
+    }
+    return words;
+}();
+
 // The scale of the temperatures given: the formulas take IPTS-68, CTD data comes in ITS-90.
 void addTemperatureScaleOption(CLI::App& app, TemperatureScale& scale) {
     app.add_option("--temperature-scale", scale,
@@ -437,6 +446,19 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         ->add_option("--reference-pressure", referencePressureText,
                      "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")
         ->option_text("P");
+    std::optional<std::string> frequencyText, pHText;
+    table
+        ->add_option("--frequency", frequencyText,
+                     "Frequency of the absorption column, kHz (0.1 to\n1000); the column needs it")
+        ->option_text("KHZ");
+    table->add_option("--ph", pHText, "pH of the sea water for the absorption (7 to 9,\ndefault 8)")
+        ->option_text("PH");
+    table
+        ->add_option(
+            "--absorption", request.cast.absorptionMethod,
+            "Formula of the absorption: francois-garrison\n(default), fisher-simmons or ainslie-mccolm")
+        ->transform(wordsOf<std::int32_t>(absorptionMethodWords, "an absorption formula"))
+        ->option_text("METHOD");
 
     CastProcessing& processing = request.cast.processing;
     std::optional<std::string> soakDepthText, minVelocityText, rateWindowText, binText;
@@ -530,6 +552,15 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
                                  request.cast.referencePressure)) {
             return *std::move(problem);
         }
+        std::optional<float> pH;
+        if (std::optional<UsageError> problem =
+                readNumberOption("--frequency", input::frequency, frequencyText, request.cast.frequency)) {
+            return *std::move(problem);
+        }
+        if (std::optional<UsageError> problem = readNumberOption("--ph", input::pH, pHText, pH)) {
+            return *std::move(problem);
+        }
+        request.cast.pH = pH.value_or(request.cast.pH);
         processing.binByDepth = binBy == "depth";
         double binSize = 0;
         for (const auto& [option, lower, strict, upper, unit, text, setting] :
@@ -550,6 +581,12 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         }
         if (std::optional<UsageError> problem = readTableArguments(std::move(tableArguments), request)) {
             return *std::move(problem);
+        }
+        if (!request.cast.frequency &&
+            std::ranges::find(request.cast.columns, TableColumn{CastQuantity::Absorption}) !=
+                request.cast.columns.end()) {
+            return UsageError{"the absorption column needs its frequency: give --frequency KHZ" +
+                              std::string(usageHint)};
         }
         return request;
     }

@@ -71,7 +71,7 @@ bool readUnitText(ColumnMeaning& meaning, std::string_view text) {
 
 } // namespace
 
-static_assert(std::size(castQuantityNames) == static_cast<std::size_t>(CastQuantity::DescentRate) + 1,
+static_assert(std::size(castQuantityNames) == static_cast<std::size_t>(CastQuantity::Absorption) + 1,
               "a name for every cast quantity, in their order");
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name) {

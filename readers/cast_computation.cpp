@@ -262,6 +262,9 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
             case CastQuantity::MeanSoundSpeed:
                 needs = pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit;
                 break;
+            case CastQuantity::Absorption:
+                needs = pressureTemperatureSalinity | bit(CastInput::Latitude);
+                break;
             case CastQuantity::DescentRate:
                 needs = bit(CastInput::Pressure) | bit(CastInput::Latitude);
                 break;
@@ -537,6 +540,11 @@ void CastComputation::computeColumns(const Level& level, std::vector<float>& res
                 potentialDensity(S, T, P, options_.referencePressure.value_or(0.0f), lapseRateMethod));
             break;
         }
+        case CastQuantity::Absorption:
+            result = static_cast<float>(soundAbsorption(S, T, P, level[CastInput::Latitude],
+                                                        options_.frequency.value_or(0.0f), options_.pH,
+                                                        options_.absorptionMethod));
+            break;
         case CastQuantity::N2:
         case CastQuantity::GeopotentialAnomaly:
         case CastQuantity::MeanSoundSpeed:
@@ -600,6 +608,13 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
                 arrays::potentialDensity(in, std::span<const float>(&reference, 1), methods_, out);
                 break;
             }
+            case CastQuantity::Absorption:
+                for (std::size_t k = 0; k < count; ++k) {
+                    out[k] = static_cast<float>(soundAbsorption(
+                        work.S[k], work.T[k], work.P[k], work.latitude[k], options_.frequency.value_or(0.0f),
+                        options_.pH, options_.absorptionMethod));
+                }
+                break;
             case CastQuantity::Conductivity:
                 for (std::size_t k = 0; k < count; ++k) {
                     work.results.assign(width, 0.0f);

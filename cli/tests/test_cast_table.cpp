@@ -323,6 +323,46 @@ TEST(CalcCast, GivesPotentialDensityAtTheReferencePressure) {
         2);
 }
 
+// The absorption column: the library's value at the depth of the row's pressure and latitude, with the
+// frequency, pH and formula of the options; without --frequency the table is refused before it is read.
+TEST(CalcCast, GivesTheSoundAbsorptionAtTheFrequencyGiven) {
+    struct Case {
+        std::vector<std::string> options;
+        float pH;
+        std::int32_t method;
+    };
+    const Case cases[] = {
+        {{"--frequency", "100"}, 8.0f, 1},
+        {{"--frequency", "12", "--ph", "7.8", "--absorption", "Ainslie-McColm"}, 7.8f, 3},
+        {{"--frequency", "100", "--absorption", "fisher-simmons"}, 8.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        std::vector<std::string> arguments{"table", "absorption", "-"};
+        arguments.insert(arguments.begin() + 1, c.options.begin(), c.options.end());
+        const CalcRun run = runCalc(arguments, "S,T,P,lat\n35,10,0,45\n34.7,2,4000,60\n");
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const float frequency = std::stof(c.options[1]);
+        const auto text = [&](float S, float T, float P, float latitude) {
+            return shortestText(
+                static_cast<float>(soundAbsorption(S, T, P, latitude, frequency, c.pH, c.method)));
+        };
+        EXPECT_EQ(run.out, "S,T,P,lat,absorption\n35,10,0,45," + text(35, 10, 0, 45) + "\n34.7,2,4000,60," +
+                               text(34.7f, 2, 4000, 60) + "\n");
+    }
+    const CalcRun noFrequency = runCalc({"table", "absorption", "-"}, "S,T,P,lat\n35,10,0,45\n");
+    EXPECT_EQ(noFrequency.exitStatus, 2);
+    EXPECT_EQ(noFrequency.err, "nerlo-calc: the absorption column needs its frequency: give --frequency KHZ\n"
+                               "Run 'nerlo-calc --help' for the usage.\n");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--frequency", "2000"},
+                                                {"--frequency", "100", "--ph", "10"},
+                                                {"--frequency", "100", "--absorption", "thorp"}}) {
+        std::vector<std::string> arguments{"table", "absorption", "-"};
+        arguments.insert(arguments.begin() + 1, bad.begin(), bad.end());
+        EXPECT_EQ(runCalc(arguments, "S,T,P,lat\n35,10,0,45\n").exitStatus, 2) << bad.back();
+    }
+}
+
 } // namespace
 } // namespace nerlo::testing
 

@@ -583,6 +583,7 @@ from ._cast import (  # noqa: E402
     pressure_from_depth,
     salinity_from_conductivity,
     salinity_from_ratio,
+    sound_absorption,
     t68_from_t90,
     t90_from_t68,
 )
