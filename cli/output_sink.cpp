@@ -1,5 +1,6 @@
 #include "output_sink.hpp"
 
+#include "csv_reader.hpp"
 #include "platform_io.hpp"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ std::uint64_t OutputSink::lineAt(const char* text, std::size_t offset,
         line = mark.line;
         from = mark.offset;
     }
-    return line + static_cast<std::uint64_t>(std::count(text + from, text + offset, '\n'));
+    return line + readers::countLineEnds(text + from, text + offset);
 }
 
 void OutputSink::stopAtStopSignals() {
