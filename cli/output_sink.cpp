@@ -31,7 +31,7 @@ void OutputSink::append(std::string_view text) {
 }
 
 void OutputSink::appendLines(std::string_view text, std::span<const LineMark> marks) {
-    if (used_ + text.size() < blockSize_) {
+    if (text.size() < blockSize_ / 4 && used_ + text.size() < blockSize_) {
         for (const LineMark& mark : marks) {
             marks_.push_back({used_ + mark.offset, mark.line});
         }
