@@ -91,6 +91,7 @@ run: build
 bench: build web
 	scripts/bench.sh $(BUILD)
 	scripts/bench-cast.sh $(BUILD)
+	scripts/bench-raw-cast.sh $(BUILD)
 	/usr/bin/python3 scripts/bench-gsw.py $(BUILD)
 	scripts/bench-python.py $(BUILD)
 	/usr/bin/python3 scripts/bench-cast.py $(BUILD)

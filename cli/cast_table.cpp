@@ -6,6 +6,7 @@
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
 #include "header_hints.hpp"
+#include "message_flood.hpp"
 #include "message_text.hpp"
 #include "method_domain.hpp"
 #include "ordered_pipeline.hpp"
@@ -19,6 +20,11 @@
 #include <cstring>
 #include <fmt/format.h>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace nerlo::cli {
 
@@ -32,6 +38,34 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// The rows counted, for the messages at the end.
+struct RowTally {
+    std::uint64_t rows = 0;
+    std::uint64_t badRows = 0;
+    std::uint64_t aboveSurface = 0;
+    std::uint64_t outsidePss78 = 0;
+    std::uint64_t flagged = 0;
+    DomainCounts outsideDomain{}; // by domain check
+
+    void count(const Level& level, bool bad) {
+        ++rows;
+        badRows += bad ? 1 : 0;
+        aboveSurface += (level.known & aboveSurfaceBit) != 0 ? 1 : 0;
+        outsidePss78 += (level.known & outsidePss78Bit) != 0 ? 1 : 0;
+    }
+    RowTally& operator+=(const RowTally& other) {
+        rows += other.rows;
+        badRows += other.badRows;
+        aboveSurface += other.aboveSurface;
+        outsidePss78 += other.outsidePss78;
+        flagged += other.flagged;
+        for (std::size_t k = 0; k < outsideDomain.size(); ++k) {
+            outsideDomain[k] += other.outsideDomain[k];
+        }
+        return *this;
+    }
+};
+
 // Consecutive rows of the input, computed together by one worker and written out in input order. With
 // profile columns, the block's first cast and its last (which may go on in the blocks around it) are
 // left to the writing of the blocks, in order; the casts between them are the worker's.
@@ -43,25 +77,26 @@ struct CastBlock {
     std::uint64_t inputEnd = 0; // the bytes of the input read up to the block's end
     BlockText out;
     BlockText errors;
-    std::uint64_t rows = 0;
-    std::uint64_t badRows = 0;
-    DomainCounts outsideDomain{};
+    RowTally tally;
     std::vector<std::uint64_t> badFlags; // by column
     CastGroup first;                     // with profile columns
     CastGroup last;                      // after the first, when the cast changes in the block
     bool castChanges = false;
+    // With profile columns: where each cast column's value first stands in the block (the first may go
+    // on from the blocks before), in order.
+    std::vector<std::pair<std::string, std::uint64_t>> castStarts;
 
     void clear() {
         text.clear();
         tooLongLine.reset();
         out.clear();
         errors.clear();
-        rows = badRows = 0;
-        outsideDomain = {};
+        tally = {};
         std::fill(badFlags.begin(), badFlags.end(), 0);
         first.clear();
         last.clear();
         castChanges = false;
+        castStarts.clear();
     }
 };
 
@@ -108,7 +143,11 @@ public:
           out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
           progress_(streams, out_, errors_), input_(streams.input), source_(streams.input), sizes_(sizes),
-          computation_(request.cast, request.properties, request.methods, cnv) {}
+          computation_(request.cast, request.properties, request.methods, cnv),
+          flood_(fmt::format("{}: {}:", programName, inputName_), request.verbose),
+          floodedErrors_(errors_, flood_) {
+        out_.stopAtStopSignals();
+    }
     // Of a table whose header has been read.
     CastRun(const TableRequest& request, TableStreams streams, const TableSizes& sizes, CsvReader& reader,
             const CsvRecord& header)
@@ -127,6 +166,7 @@ private:
     void readBlocks();
     void computeBlock(CastBlock& block, CastWork& work) const;
     bool writeBlock(CastBlock& block);
+    void noteCastStarts(const CastBlock& block);
     template <typename Errors>
     SplitRow splitRow(std::string_view& text, std::uint64_t& line, CastBlock& block, CastWork& work,
                       Errors& errors) const;
@@ -140,13 +180,18 @@ private:
     void addToGroup(CastGroup& group, const SplitRow& row, const Level& level, std::string_view messages,
                     const std::vector<float>& results, bool keyed, std::string_view key) const;
     template <typename Out, typename Errors>
-    void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
-                     std::uint64_t& badRows, DomainCounts& outsideDomain) const;
+    void finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, RowTally& tally) const;
     void countOutsideDomains(const Level& level, DomainCounts& outside) const;
     template <typename Errors>
     void report(Errors& errors, std::uint64_t line, std::string_view message) const;
     void report(std::uint64_t line, std::string_view message) { report(errors_, line, message); }
+    std::string leftOutMessage(std::uint64_t firstLine, std::uint64_t lastLine) const;
     int finish(int status);
+    void endFlood() {
+        std::string text;
+        flood_.finish(text);
+        errors_.append(text);
+    }
 
     const TableRequest& request_;
     CsvDialect dialect_;
@@ -166,20 +211,40 @@ private:
     CnvHeader cnvHeader_;
 
     CastComputation computation_;
+    MessageFlood flood_;
+    FloodedErrors floodedErrors_; // the rows' messages on their way to errors_
     std::string defaultLineEnd_ = "\n";
     std::unique_ptr<RowFormatter> formatter_;
 
     // The output stage's own: the cast the rows written last belong to, and its profile.
     CastGroup openCast_; // the rows of the cast that may go on in the next block
     std::unique_ptr<CastWork> ownWork_ = std::make_unique<CastWork>();
-    std::uint64_t rows_ = 0;
-    std::uint64_t badRows_ = 0;
+    RowTally tally_;
     std::vector<DomainCheck> domainChecks_; // of the formulas the columns use
-    DomainCounts outsideDomain_{};
     std::vector<std::uint64_t> badFlags_;
     std::uint64_t bytesDone_ = 0;    // of the input, up to the end of the last block written (for the bar)
     std::uint64_t lastLineRead_ = 0; // of a .cnv file
+    std::uint64_t leftOutLines_ = 0; // of a .cnv file's header, too long to be read
+    // The casts seen (their cast column's value, and the line each ended on) until one comes back.
+    struct CastRecurrence {
+        std::string key;
+        std::uint64_t line = 0;       // where it starts again
+        std::uint64_t earlierEnd = 0; // where it ended before
+    };
+    std::unordered_map<std::string, std::uint64_t> castEnds_;
+    std::string currentCast_;
+    bool inCast_ = false;
+    std::optional<CastRecurrence> recurrence_;
 };
+
+std::string CastRun::leftOutMessage(std::uint64_t firstLine, std::uint64_t lastLine) const {
+    const std::size_t limit = sizes_.recordLimit;
+    return fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
+                       cnv_ ? "line" : "record",
+                       limit % (std::size_t{1} << 20) == 0 ? fmt::format("{} MiB", limit >> 20)
+                                                           : fmt::format("{} bytes", limit),
+                       firstLine, lastLine);
+}
 
 template <typename Errors>
 void CastRun::report(Errors& errors, std::uint64_t line, std::string_view message) const {
@@ -238,12 +303,23 @@ bool CastRun::readCnvHeader() {
         if (!line.lineEnd.empty()) {
             defaultLineEnd_ = std::string(line.lineEnd);
         }
+        if (line.tooLong) {
+            // A header line or the first scan (with no *END* before it): its text was not kept, so the
+            // header goes on; it is left out as a scan line that long is.
+            cnvHeader_.notices.push_back({line.number, leftOutMessage(line.number, line.number)});
+            ++leftOutLines_;
+            continue;
+        }
         if (!addCnvHeaderLine(line, cnvHeader_)) {
             ended = true;
             break;
         }
     }
     if (lines_->error() != 0) {
+        return false;
+    }
+    if (cnvHeader_.unreadable) {
+        report(cnvHeader_.unreadable->line, cnvHeader_.unreadable->message);
         return false;
     }
     if (cnvHeader_.binary) {
@@ -367,7 +443,7 @@ SplitRow CastRun::splitRow(std::string_view& text, std::uint64_t& line, CastBloc
     }
     text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     ++line;
-    splitBlankSeparated(lineText, work.values);
+    splitCnvValues(lineText, cnvHeader_.columns.size(), work.values);
     if (work.values.empty()) {
         row.blank = true;
         return row;
@@ -399,7 +475,7 @@ RowCells CastRun::cellsOf(const SplitRow& row, CastWork& work) const {
 template <typename Errors>
 void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const {
     MessagesTo messages(errors, inputName_);
-    computation_.readLevel(cellsOf(row, work), level, work.scratch, messages);
+    computation_.readLevel(cellsOf(row, work), level, work.scratch, messages, !computation_.bins());
 }
 
 // Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.
@@ -430,8 +506,10 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
 // The group's profile, over the levels that go down the cast (a pressure that does not increase is
 // reported and left out of it), then its rows written out in order with their messages.
 template <typename Out, typename Errors>
-void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, std::uint64_t& rows,
-                          std::uint64_t& badRows, DomainCounts& outsideDomain) const {
+void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& errors, RowTally& tally) const {
+    for (const CastGroup::Row& row : group.rows) { // before the processing puts its bins in their place
+        tally.flagged += (row.level.known & flaggedBit) != 0 ? 1 : 0;
+    }
     if (computation_.processes()) {
         computation_.processCast(group, work.arrays, dialect_, sizes_.cellLimit,
                                  [&](std::string& text, std::uint64_t line, std::string_view message) {
@@ -455,15 +533,15 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         }
         errors.lineDone();
         if (!row.blank) {
-            ++rows;
-            badRows += row.passOnly || computation_.rowIsBad(row.level) ? 1 : 0;
-            countOutsideDomains(row.level, outsideDomain);
+            tally.count(row.level, row.passOnly || computation_.rowIsBad(row.level));
+            countOutsideDomains(row.level, tally.outsideDomain);
         }
         if (row.leftOut || row.skipped) {
             continue;
         }
         const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
                            row.level.known, row.blank};
+        out.markLine(row.line);
         out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,
                                          group.results.data() + i * computation_.columns().size(), 1));
         out.lineDone();
@@ -500,19 +578,23 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
         level = {};
         work.results.assign(computation_.columns().size(), 0.0f);
         if (!computation_.grouped()) {
+            block.out.markLine(row.line);
             if (row.blank) {
                 block.out.append(row.lineEnd);
                 continue;
             }
-            ++block.rows;
             if (!row.passOnly) {
                 readLevel(row, level, work, block.errors);
                 computation_.computeColumns(level, work.results);
             }
             writeRow(block.out, row.text, row.lineEnd, false, level, work.results);
-            block.badRows += row.passOnly || computation_.rowIsBad(level) ? 1 : 0;
-            countOutsideDomains(level, block.outsideDomain);
+            block.tally.count(level, row.passOnly || computation_.rowIsBad(level));
+            block.tally.flagged += (level.known & flaggedBit) != 0 ? 1 : 0;
+            countOutsideDomains(level, block.tally.outsideDomain);
             continue;
+        }
+        if (keyed && (!group->keyed || work.key != group->key)) {
+            block.castStarts.emplace_back(work.key, row.line);
         }
         if (keyed && group->keyed && work.key != group->key) {
             // A new cast: the one before it is whole, unless it is the block's first (bins are computed
@@ -521,8 +603,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
                 computation_.computeGroupColumns(*group, 0, work.arrays);
             }
             if (group == &work.group) {
-                finishGroup(work.group, work, block.out, block.errors, block.rows, block.badRows,
-                            block.outsideDomain);
+                finishGroup(work.group, work, block.out, block.errors, block.tally);
             }
             block.castChanges = true;
             group = &work.group;
@@ -541,12 +622,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     if (block.tooLongLine) {
         messages.clear();
         report(computation_.grouped() ? messages : block.errors, *block.tooLongLine,
-               fmt::format("a {} longer than {} (lines {} to {}) is left out of the output",
-                           cnv_ ? "line" : "record",
-                           sizes_.recordLimit % (std::size_t{1} << 20) == 0
-                               ? fmt::format("{} MiB", sizes_.recordLimit >> 20)
-                               : fmt::format("{} bytes", sizes_.recordLimit),
-                           *block.tooLongLine, block.tooLongLastLine));
+               leftOutMessage(*block.tooLongLine, block.tooLongLastLine));
         if (computation_.grouped()) { // a row of its cast that writes nothing
             SplitRow leftOut;
             leftOut.line = *block.tooLongLine;
@@ -554,8 +630,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             addToGroup(*group, leftOut, Level{}, messages.text(), work.results, false, {});
             group->rows.back().leftOut = true;
         } else {
-            ++block.rows;
-            ++block.badRows;
+            block.tally.count(Level{}, true);
         }
     }
     if (block.castChanges) {
@@ -563,30 +638,48 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
     }
 }
 
+// A cast column's value that comes back after others (1, 2, 1, 2): the rows of a cast are consecutive, so
+// those that come back make a new cast, with its profile started anew. The first such return is kept
+// to be said once, at the end.
+void CastRun::noteCastStarts(const CastBlock& block) {
+    for (const auto& [key, line] : block.castStarts) {
+        if (recurrence_ || (inCast_ && key == currentCast_)) {
+            continue;
+        }
+        if (inCast_) {
+            castEnds_[currentCast_] = line - 1;
+        }
+        if (const auto earlier = castEnds_.find(key); earlier != castEnds_.end()) {
+            recurrence_ = CastRecurrence{key, line, earlier->second};
+            castEnds_.clear(); // nothing more to tell
+            return;
+        }
+        currentCast_ = key;
+        inCast_ = true;
+    }
+}
+
 bool CastRun::writeBlock(CastBlock& block) {
     if (computation_.grouped()) {
+        noteCastStarts(block);
         // The block's first rows go on the cast open since the blocks before, or start one.
         if (openCast_.keyed && block.first.keyed && block.first.key != openCast_.key) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
+            finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
         }
         openCast_.append(block.first);
         if (block.castChanges) {
-            finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
+            finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
             std::swap(openCast_, block.last);
         }
     }
-    out_.appendLines(block.out.text());
-    errors_.appendLines(block.errors.text());
-    rows_ += block.rows;
-    badRows_ += block.badRows;
-    for (std::size_t k = 0; k < outsideDomain_.size(); ++k) {
-        outsideDomain_[k] += block.outsideDomain[k];
-    }
+    out_.appendLines(block.out.text(), block.out.marks());
+    floodedErrors_.append(block.errors.text());
+    tally_ += block.tally;
     for (std::size_t i = 0; i < block.badFlags.size() && i < badFlags_.size(); ++i) {
         badFlags_[i] += block.badFlags[i];
     }
     bytesDone_ = block.inputEnd;
-    progress_.writeOut(bytesDone_, rows_);
+    progress_.writeOut(bytesDone_, tally_.rows);
     return !out_.failed();
 }
 
@@ -607,20 +700,21 @@ void CastRun::readBlocks() {
         pipeline->submit(*current);
         current = nullptr;
     };
-    if (!cnv_) {
-        // Before a read that would wait (a live feed), the rows read so far are computed and written: the
-        // casts that have ended come out then.
-        csv_->setBeforeRead([&] {
-            if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
-                pipeline->writeDone(false);
-            } else {
-                if (current != nullptr) {
-                    handOver();
-                }
-                pipeline->drain();
+    // Before a read that would wait (a live feed), the rows read so far are computed and written, as the
+    // plain table's are: the casts that have ended come out then, and the header before the first row.
+    const auto beforeRead = [&] {
+        if (platform::inputReady(input_, liveFeedWaitMilliseconds)) {
+            pipeline->writeDone(false);
+        } else {
+            if (current != nullptr) {
+                handOver();
             }
-            progress_.writeOut(bytesDone_, rows_);
-        });
+            pipeline->drain();
+        }
+        progress_.writeOut(bytesDone_, tally_.rows);
+    };
+    if (!cnv_) {
+        csv_->setBeforeRead(beforeRead);
         RecordRun run;
         while (!pipeline->stopped() && platform::stopSignal() == 0 &&
                csv_->nextRecords(run, current != nullptr
@@ -642,6 +736,7 @@ void CastRun::readBlocks() {
             }
         }
     } else {
+        lines_->setBeforeRead(beforeRead);
         TextLine line;
         const auto append = [&](std::string_view text, std::string_view lineEnd, std::uint64_t number) {
             if (current == nullptr) {
@@ -676,17 +771,25 @@ void CastRun::readBlocks() {
         handOver();
     }
     pipeline->drain();
+    // The hook's pipeline goes with this scope.
+    if (cnv_) {
+        lines_->setBeforeRead({});
+    } else {
+        csv_->setBeforeRead({});
+    }
     if (computation_.grouped() && !out_.failed()) {
-        finishGroup(openCast_, *ownWork_, out_, errors_, rows_, badRows_, outsideDomain_);
+        finishGroup(openCast_, *ownWork_, out_, floodedErrors_, tally_);
     }
 }
 
 int CastRun::finish(int status) {
+    endFlood();
     progress_.clear();
     out_.flush();
     if (out_.failed()) {
-        errors_.append(fmt::format("{}: {}: stopped: cannot write the output: {}\n", programName, inputName_,
-                                   std::strerror(out_.error())));
+        report(out_.firstLineNotWritten(),
+               fmt::format("stopped: cannot write the output: {}{}", std::strerror(out_.error()),
+                           out_.lastLineCut() ? " (the last line written is cut short)" : ""));
         status = exitInputOutput;
     }
     errors_.flush();
@@ -708,11 +811,17 @@ int CastRun::run() {
         return finish(exitBadUsage);
     }
     readBlocks();
+    endFlood();
     if (out_.failed()) {
         return finish(exitInputOutput);
     }
     if (const int signal = platform::stopSignal(); signal != 0) {
-        return finish(stopBySignal(errors_, inputName_, cnv_ ? lastLineRead_ : csv_->nextLine() - 1, signal));
+        // What is buffered, the cast still open with it, is dropped: the output ends where it stopped.
+        out_.flush();
+        const std::uint64_t lastLine = out_.stoppedBySignal() ? out_.firstLineNotWritten() - 1
+                                       : cnv_                 ? lastLineRead_
+                                                              : csv_->nextLine() - 1;
+        return finish(stopBySignal(errors_, inputName_, lastLine, signal));
     }
     const int error = cnv_ ? lines_->error() : csv_->error();
     if (error != 0) {
@@ -720,9 +829,19 @@ int CastRun::run() {
                                    std::strerror(error)));
         return finish(exitInputOutput);
     }
+    if (recurrence_) {
+        const std::size_t column = computation_.castColumn();
+        report(recurrence_->line,
+               fmt::format(
+                   "column {} ({}): the cast {} starts again on this line, after other casts (it ended on "
+                   "line {}): a cast is made of consecutive rows, so these make a new cast, its "
+                   "profile begun anew",
+                   column + 1, computation_.headerNames()[column], quotedForMessage(recurrence_->key),
+                   recurrence_->earlierEnd));
+    }
     for (std::size_t column = 0; column < badFlags_.size(); ++column) {
         const std::uint64_t count = badFlags_[column];
-        if (count == 0) {
+        if (count == 0 || column == computation_.flagColumn()) {
             continue;
         }
         errors_.append(fmt::format("{}: {}: column {} ({}): {} {} the bad flag {}, left empty (the new cells "
@@ -732,18 +851,31 @@ int CastRun::run() {
                                    count == 1 ? "it" : "them"));
     }
     for (std::size_t k = 0; k < domainChecks_.size(); ++k) {
-        if (outsideDomain_[k] > 0) {
+        if (tally_.outsideDomain[k] > 0) {
             DomainCheck check = domainChecks_[k];
-            check.outside = outsideDomain_[k];
-            errors_.append(fmt::format("{}: {}: {}\n", programName, inputName_, domainNote(check, rows_)));
+            check.outside = tally_.outsideDomain[k];
+            errors_.append(
+                fmt::format("{}: {}: {}\n", programName, inputName_, domainNote(check, tally_.rows)));
         }
     }
-    if (badRows_ > 0) {
+    const auto notice = [&](const std::string& text) {
+        errors_.append(fmt::format("{}: {}: {}\n", programName, inputName_, text));
+    };
+    if (tally_.flagged > 0) {
+        notice(flaggedNotice(tally_.flagged));
+    }
+    if (tally_.aboveSurface > 0) {
+        notice(aboveSurfaceNotice(tally_.aboveSurface));
+    }
+    if (tally_.outsidePss78 > 0) {
+        notice(outsidePss78Notice(tally_.outsidePss78));
+    }
+    if (tally_.badRows > 0) {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
-                                   programName, inputName_, badRows_, rows_));
+                                   programName, inputName_, tally_.badRows, tally_.rows));
         return finish(exitBadData);
     }
-    return finish(exitSuccess);
+    return finish(leftOutLines_ > 0 ? exitBadData : exitSuccess);
 }
 
 } // namespace

@@ -86,7 +86,8 @@ named like a property, write ./NAME.
 
 A CTD cast. Besides the properties, these columns may be asked for: salinity, conductivity (in
 --conductivity-unit if given), depth (m, from the pressure and the latitude), pressure,
-potential-density (at --reference-pressure, default 0 dbar: sigma-theta + 1000), and along the cast
+potential-density (at --reference-pressure, default 0 dbar: sigma-theta + 1000), absorption (of sound,
+dB/km, at --frequency KHZ, --ph (default 8), by --absorption, at the depth), and along the cast
 n2 (the Brunt-Vaisala frequency squared between a row and the level above it in its cast, s^-2;
 empty on a cast's first level), geopotential-anomaly (m2/s2, from the sea surface, or relative to
 --reference-pressure) and mean-sound-speed (m/s, from the cast's first level down). A cast's rows
@@ -113,8 +114,8 @@ loop), those a flag column marks (not 0), and those before the descent and after
 from the deepest one up (written from the top down); the descent proper starts where the pressure
 last leaves the band above --soak-depth dbar (default 0), or, after a soak deeper than that, at the
 top of the rise back. --bin SIZE averages the good scans into bins centred at multiples of SIZE
-dbar (m with --bin-by depth): each bin is the mean of every numeric column (one decimal more than
-its scans) and a scans column, empty bins are left out, and the new columns are computed from the
+dbar (m with --bin-by depth): each bin is the mean of every numeric column (an input's as the
+float it is read as, another's with one decimal more than its scans) and a scans column, empty bins are left out, and the new columns are computed from the
 bins' means (a bin's salinity, sigma-theta and N2 agree). descent-rate is that slope of the depth,
 m/s, positive down. The scans' times are a time column's (timeS or time, seconds) or, in a .cnv
 file, its "# interval = seconds:" line's. Each cast is processed whole.
@@ -264,6 +265,14 @@ constexpr std::pair<std::string_view, ConductivityUnit> conductivityUnitWords[] 
     {"mS/cm", ConductivityUnit::MilliSiemensPerCentimetre},
     {"S/m", ConductivityUnit::SiemensPerMetre},
     {"uS/cm", ConductivityUnit::MicroSiemensPerCentimetre}};
+
+constexpr auto absorptionMethodWords = [] {
+    std::array<std::pair<std::string_view, std::int32_t>, std::size(absorptionMethods)> words{};
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        words[k] = {absorptionMethods[k].word, static_cast<std::int32_t>(k + 1)};
+    }
+    return words;
+}();
 
 // The scale of the temperatures given: the formulas take IPTS-68, CTD data comes in ITS-90.
 void addTemperatureScaleOption(CLI::App& app, TemperatureScale& scale) {
@@ -430,10 +439,26 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
             "--cast", request.cast.castColumn,
             "Column whose changes start a new cast (for n2,\ngeopotential-anomaly, mean-sound-speed)")
         ->option_text("COLUMN");
+    table->add_flag("--verbose", request.verbose,
+                    "Every message about the rows (else a kind of message\nis written three times, "
+                    "then counted)");
     table
         ->add_option("--reference-pressure", referencePressureText,
                      "Reference pressure of potential-density, dbar\n(default 0: sigma-theta + 1000)")
         ->option_text("P");
+    std::optional<std::string> frequencyText, pHText;
+    table
+        ->add_option("--frequency", frequencyText,
+                     "Frequency of the absorption column, kHz (0.1 to\n1000); the column needs it")
+        ->option_text("KHZ");
+    table->add_option("--ph", pHText, "pH of the sea water for the absorption (7 to 9,\ndefault 8)")
+        ->option_text("PH");
+    table
+        ->add_option(
+            "--absorption", request.cast.absorptionMethod,
+            "Formula of the absorption: francois-garrison\n(default), fisher-simmons or ainslie-mccolm")
+        ->transform(wordsOf<std::int32_t>(absorptionMethodWords, "an absorption formula"))
+        ->option_text("METHOD");
 
     CastProcessing& processing = request.cast.processing;
     std::optional<std::string> soakDepthText, minVelocityText, rateWindowText, binText;
@@ -527,6 +552,15 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
                                  request.cast.referencePressure)) {
             return *std::move(problem);
         }
+        std::optional<float> pH;
+        if (std::optional<UsageError> problem =
+                readNumberOption("--frequency", input::frequency, frequencyText, request.cast.frequency)) {
+            return *std::move(problem);
+        }
+        if (std::optional<UsageError> problem = readNumberOption("--ph", input::pH, pHText, pH)) {
+            return *std::move(problem);
+        }
+        request.cast.pH = pH.value_or(request.cast.pH);
         processing.binByDepth = binBy == "depth";
         double binSize = 0;
         for (const auto& [option, lower, strict, upper, unit, text, setting] :
@@ -547,6 +581,12 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         }
         if (std::optional<UsageError> problem = readTableArguments(std::move(tableArguments), request)) {
             return *std::move(problem);
+        }
+        if (!request.cast.frequency &&
+            std::ranges::find(request.cast.columns, TableColumn{CastQuantity::Absorption}) !=
+                request.cast.columns.end()) {
+            return UsageError{"the absorption column needs its frequency: give --frequency KHZ" +
+                              std::string(usageHint)};
         }
         return request;
     }

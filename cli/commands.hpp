@@ -50,6 +50,7 @@ struct TableRequest {
     unsigned jobs = 1;           // threads computing blocks of rows; 0: one per available core
     CsvDialect dialect;          // of the input and the output
     CastOptions cast;            // the cast's columns (all requested ones, in order) and inputs
+    bool verbose = false;        // every message about the rows, however many of a kind
 };
 int runTable(TableRequest request);
 

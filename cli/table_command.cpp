@@ -1,10 +1,12 @@
 #include "ascii_text.hpp"
+#include "cast_computation.hpp"
 #include "cast_table.hpp"
 #include "commands.hpp"
 #include "csv_reader.hpp"
 #include "exit_status.hpp"
 #include "header_hints.hpp"
 #include "input_check.hpp"
+#include "message_flood.hpp"
 #include "message_text.hpp"
 #include "method_domain.hpp"
 #include "number_text.hpp"
@@ -55,7 +57,8 @@ struct RowCounts {
     std::uint64_t rows = 0;
     std::uint64_t badRows = 0;
     std::uint64_t leftOut = 0;
-    DomainCounts outsideDomain{}; // by domain check
+    std::uint64_t aboveSurface = 0; // rows with a pressure below 0 dbar
+    DomainCounts outsideDomain{};   // by domain check
 };
 
 // The input field (an index into inputFields) that stores the SeaState value.
@@ -68,53 +71,22 @@ constexpr std::size_t fieldStoring(float SeaState::*value) {
     return noColumn;
 }
 
-// The input field (an index into inputFields) a header cell's name names, or noColumn: its letter, its
-// name, or for salinity SP as well (practical salinity, as TEOS-10 names it).
-std::size_t fieldNamedBy(std::string_view name) {
+constexpr std::size_t pressureField = fieldStoring(&SeaState::P);
+
+// The input field (an index into inputFields) of a cast input, or noColumn for the cast's other inputs.
+std::size_t fieldOf(CastInput input) {
     for (std::size_t field = 0; field < inputFields.size(); ++field) {
-        if (equalIgnoringAsciiCase(name, inputNames[field].letter) ||
-            equalIgnoringAsciiCase(name, inputNames[field].name)) {
+        if (inputFields[field].input == castInputIds[index(input)]) {
             return field;
         }
     }
-    return equalIgnoringAsciiCase(name, "SP") ? fieldStoring(&SeaState::S) : noColumn;
+    return noColumn;
 }
 
-// A header cell as a column name and the unit in brackets or parentheses after it: "Pressure [dbar]",
-// "T (degC)".
-struct HeaderName {
-    std::string_view name;
-    std::optional<std::string_view> unit;
-};
-
-HeaderName splitUnit(std::string_view cell) {
-    if (cell.size() > 2 && (cell.back() == ']' || cell.back() == ')')) {
-        const auto open = cell.rfind(cell.back() == ']' ? '[' : '(');
-        if (open != std::string_view::npos && open > 0) {
-            return {trimBlanks(cell.substr(0, open)),
-                    trimBlanks(cell.substr(open + 1, cell.size() - open - 2))};
-        }
-    }
-    return {cell, std::nullopt};
-}
-
-// Whether a column of the field may say it holds values in unit: only the units it is read in.
-bool unitReadFor(std::size_t field, std::string_view unit) {
-    static constexpr std::string_view pressure[] = {"dbar", "decibar", "db"};
-    static constexpr std::string_view temperature[] = {"degC", "deg C", "\u00B0C", "C", "ITS-90", "IPTS-68"};
-    static constexpr std::string_view salinity[] = {"PSU", "PSS-78", "PSS78", "1"};
-    const std::span<const std::string_view> units =
-        field == fieldStoring(&SeaState::P)   ? std::span<const std::string_view>(pressure)
-        : field == fieldStoring(&SeaState::T) ? std::span<const std::string_view>(temperature)
-                                              : std::span<const std::string_view>(salinity);
-    return std::any_of(units.begin(), units.end(),
-                       [&](std::string_view known) { return equalIgnoringAsciiCase(unit, known); });
-}
-
-constexpr std::string_view unitsReadText(std::size_t field) {
-    return field == fieldStoring(&SeaState::P)   ? "dbar"
-           : field == fieldStoring(&SeaState::T) ? "degC"
-                                                 : "PSU, practical salinity";
+// The unit in a header cell's brackets or parentheses: "kPa" of "P [kPa]".
+std::string_view splitUnitText(std::string_view cell) {
+    const auto open = cell.rfind(cell.back() == ']' ? '[' : '(');
+    return trimBlanks(cell.substr(open + 1, cell.size() - open - 2));
 }
 
 // Rows split and read but not yet computed: their inputs side by side, so that the array routines
@@ -174,7 +146,9 @@ public:
         : request_(request), input_(streams.input), inputName_(std::move(streams.inputName)),
           out_(streams.output, sizes.writeBlock),
           errors_(streams.errors, std::min(sizes.writeBlock, std::size_t{64} << 10)),
-          progress_(streams, out_, errors_), formatter_(request.dialect, neededInputs(request.properties)),
+          flood_(fmt::format("{}: {}:", programName, inputName_), request.verbose),
+          floodedErrors_(errors_, flood_), progress_(streams, out_, errors_),
+          formatter_(request.dialect, neededInputs(request.properties)),
           jobBytes_(std::max(sizes.jobBytes, std::size_t{1})), recordLimit_(sizes.recordLimit),
           cellLimit_(sizes.cellLimit), source_(streams.input),
           reader_(source_, sizes.readBlock, sizes.recordLimit, sizes.cellLimit, request.dialect) {
@@ -223,6 +197,11 @@ private:
     void submitFilling();
     void writeOut();
     int finish(int status);
+    void endFlood() {
+        std::string text;
+        flood_.finish(text);
+        errors_.append(text);
+    }
     int readTable();
     int stopOutOfMemory();
 
@@ -231,6 +210,8 @@ private:
     std::string inputName_;
     OutputSink out_;
     OutputSink errors_;
+    MessageFlood flood_;
+    FloodedErrors floodedErrors_; // the rows' messages on their way to errors_
     TableProgress progress_;
     RowFormatter formatter_;
     unsigned allNeeded_ = 0; // a bit per input field some requested property takes
@@ -422,20 +403,29 @@ std::string headerCellsText(const CsvRecord& header, char quote) {
 bool TableRun::checkHeaderColumns(const CsvRecord& header) {
     bool usable = true;
     bool derivesInputs = false;
+    bool converts = false; // an input in another unit or on ITS-90
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         const std::string_view cell =
             trimBlanks(cellContent(header.rawCell(i), scratch_, request_.dialect.quote));
         headerNames_.push_back(shownText(cell, shownCellLength)); // only ever shown in messages
-        derivesInputs |= namesDerivingColumn(cell);
-        const HeaderName named = splitUnit(cell);
-        const std::size_t field = fieldNamedBy(named.name);
+        const std::optional<ColumnMeaning> meaning = tableColumnMeaning(cell);
+        if (!meaning) {
+            continue;
+        }
+        // A column the plain table cannot read as it stands: an input it derives (a depth, a
+        // conductivity), or one in another unit or on ITS-90. The cast's table reads it.
+        derivesInputs |= meaning->input == CastInput::Depth || meaning->input == CastInput::Conductivity;
+        converts |= !meaning->unknownUnit && (meaning->factor != 1 || meaning->offset != 0 ||
+                                              meaning->scale == TemperatureScale::Its90);
+        const std::size_t field = fieldOf(meaning->input);
         if (field == noColumn || !(allNeeded_ & (1u << field))) {
             continue;
         }
-        if (named.unit && !unitReadFor(field, *named.unit)) {
+        if (meaning->unknownUnit) {
             report(header.firstLine,
                    fmt::format("column {} ({}): {} is read in {}, not in {}", i + 1, headerNames_[i],
-                               inputNames[field].name, unitsReadText(field), quotedForMessage(*named.unit)));
+                               inputNames[field].name, unitNamesText(meaning->input),
+                               quotedForMessage(splitUnitText(cell))));
             usable = false;
             columnOf_[field] = i; // found, if of no use
         } else if (columnOf_[field] != noColumn) {
@@ -453,8 +443,12 @@ bool TableRun::checkHeaderColumns(const CsvRecord& header) {
             missing.push_back(inputNames[field].name);
         }
     }
-    if (missing.empty()) {
+    if (missing.empty() && !(usable && converts)) {
         return usable;
+    }
+    if (usable && converts) {
+        castHeader_ = header;
+        return false;
     }
     if (usable && derivesInputs) {
         castHeader_ = header;
@@ -538,7 +532,13 @@ void TableRun::addRow(const CsvRecord& row, Errors& errors, RowCounts& counts, R
             }
             const std::string_view text =
                 cellContent(row.rawCell(column), work.scratch, request_.dialect.quote);
-            const InputProblem problem = readInput(field, text, batch.inputs[field][slot]);
+            InputProblem problem = readInput(field, text, batch.inputs[field][slot]);
+            if (problem == InputProblem::OutOfRange && field == pressureField &&
+                readNumberWithin(-aboveSurfaceLimit, inputFields[field].upper, text,
+                                 batch.inputs[field][slot]) == InputProblem::None) {
+                problem = InputProblem::None; // a deck or surface scan, computed as given
+                ++counts.aboveSurface;
+            }
             if (problem == InputProblem::None) {
                 goodInputs |= 1u << field;
             } else {
@@ -610,6 +610,7 @@ void TableRun::leaveOut(const RecordRun& record, Errors& errors, RowCounts& coun
 }
 
 int TableRun::finish(int status) {
+    endFlood();
     progress_.clear();
     out_.flush();
     if (out_.failed()) {
@@ -660,6 +661,7 @@ int TableRun::readTable() {
     } else {
         readRowsInParallel(jobs);
     }
+    endFlood();
     if (outOfMemory_ && !out_.failed()) {
         return stopOutOfMemory();
     }
@@ -691,6 +693,10 @@ int TableRun::readTable() {
         errors_.append(fmt::format("{}: {}: rows with bad values: {} of {}; their new cells are empty\n",
                                    programName, inputName_, counts_.badRows, counts_.rows));
     }
+    if (counts_.aboveSurface > 0) {
+        errors_.append(
+            fmt::format("{}: {}: {}\n", programName, inputName_, aboveSurfaceNotice(counts_.aboveSurface)));
+    }
     if (counts_.leftOut > 0) {
         errors_.append(fmt::format("{}: {}: records longer than {} left out of the output: {} of {}\n",
                                    programName, inputName_, sizeText(reader_.recordLimit()), counts_.leftOut,
@@ -707,11 +713,11 @@ void TableRun::readRows() {
     while (!out_.failed() && platform::stopSignal() == 0 &&
            reader_.nextRecords(run, std::numeric_limits<std::size_t>::max())) {
         if (run.tooLong) {
-            leaveOut(run, errors_, counts_);
+            leaveOut(run, floodedErrors_, counts_);
             out_.markLine(run.lastLine + 1);
         } else {
             std::uint64_t line = run.firstLine;
-            processRecords(run.text, line, out_, errors_, counts_, *work_);
+            processRecords(run.text, line, out_, floodedErrors_, counts_, *work_);
         }
         bytesDone_ = reader_.bytesConsumed();
     }
@@ -735,10 +741,11 @@ void TableRun::computeBlock(RowBlock& block, RowWork& work) const {
 
 bool TableRun::writeBlock(const RowBlock& block) {
     out_.appendLines(block.out.text(), block.out.marks());
-    errors_.appendLines(block.errors.text());
+    floodedErrors_.append(block.errors.text());
     counts_.rows += block.counts.rows;
     counts_.badRows += block.counts.badRows;
     counts_.leftOut += block.counts.leftOut;
+    counts_.aboveSurface += block.counts.aboveSurface;
     for (std::size_t k = 0; k < counts_.outsideDomain.size(); ++k) {
         counts_.outsideDomain[k] += block.counts.outsideDomain[k];
     }

@@ -18,7 +18,7 @@ PACKAGE_SOURCE_DIR = (PROJECT_DIR / "python" / "nerlo").relative_to(SETUP_DIR)
 
 
 def project_version():
-    """The version CMake gives the build: 2.2 on the release commit, 2.2+3.gabc1234 after it."""
+    """The version CMake gives the build: 2.2 on the release commit, 2.3.dev0+gabc1234 after it."""
     return subprocess.run(
         ["cmake", f"-DNERLO_SOURCE_DIR={PROJECT_DIR}", "-P", str(PROJECT_DIR / "cmake" / "NerloVersion.cmake")],
         check=True,

@@ -56,7 +56,7 @@ WRITTEN_BY_HAND = {"properties", "compute", "in_limits", "result_text"}
 
 # The types of arguments by name, wherever they appear; an argument of another name takes its own
 # annotation, or Any.
-ARRAYS = {"S", "T", "P", "C", "R", "z", "latitude", "T90", "T68", "reference_pressure", "where"}
+ARRAYS = {"S", "T", "P", "C", "R", "z", "latitude", "T90", "T68", "reference_pressure", "where", "frequency", "ph"}
 BY_NAME = {
     "axis": "Union[int, str]",
     "conductivity_unit": "str",
@@ -83,6 +83,8 @@ def written(annotation):
 
 def annotation(name, parameter, function):
     optional = parameter.default is None
+    if name == "method" and function is nerlo.sound_absorption:  # its formulas, not a dialog's choice
+        return "Literal[" + ", ".join(f'"{word}"' for word in nerlo._cast._ABSORPTION_METHODS) + "]"
     if name == "method":  # another name of the function's own method keyword
         name = next(keyword for keyword in inspect.signature(function).parameters if keyword in nerlo._METHOD_CHOICES)
     if name in nerlo._METHOD_CHOICES:

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace nerlo::readers {
 
@@ -70,7 +71,7 @@ bool readUnitText(ColumnMeaning& meaning, std::string_view text) {
 
 } // namespace
 
-static_assert(std::size(castQuantityNames) == static_cast<std::size_t>(CastQuantity::DescentRate) + 1,
+static_assert(std::size(castQuantityNames) == static_cast<std::size_t>(CastQuantity::Absorption) + 1,
               "a name for every cast quantity, in their order");
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name) {
@@ -124,12 +125,16 @@ const UnitEntry* findUnit(CastInput input, std::string_view name) {
 }
 
 std::string unitNamesText(CastInput input) {
-    std::string text;
+    std::vector<std::string_view> names;
     for (const UnitEntry& unit : unitTable) {
         if (unit.input == input) {
-            text += text.empty() ? "" : ", ";
-            text += unit.name;
+            names.push_back(unit.name);
         }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == names.size() ? " or " : ", ";
+        text += names[i];
     }
     return text;
 }

@@ -4,6 +4,7 @@
 #include "cast.hpp"
 #include "input_check.hpp"
 #include "message_text.hpp"
+#include "number_text.hpp"
 #include "property_dispatch.hpp"
 
 #include <algorithm>
@@ -16,10 +17,11 @@ namespace nerlo::readers {
 namespace {
 
 // "a, b or c".
-template <typename Text> std::string listText(const std::vector<Text>& items) {
+template <typename Text>
+std::string listText(const std::vector<Text>& items, std::string_view last = " or ") {
     std::string text;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        text += i == 0 ? "" : i + 1 == items.size() ? " or " : ", ";
+        text += i == 0 ? std::string_view() : i + 1 == items.size() ? last : std::string_view(", ");
         text += items[i];
     }
     return text;
@@ -141,8 +143,8 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
             equalIgnoringAsciiCase(column.code, *options_.castColumn)) {
             castColumn_ = i;
         }
-        noteScanColumn(column.code, i);
-        const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.code);
+        noteScanColumn(column.fileCode, i);
+        const std::optional<ColumnMeaning> meaning = cnvColumnMeaning(column.fileCode);
         if (!meaning) {
             continue;
         }
@@ -154,7 +156,30 @@ bool CastComputation::matchCnvHeader(const CnvHeader& header, std::uint64_t head
             meaningOf_[input] = meaning;
         }
     }
-    return resolveColumns(headerLine, messages);
+    if (!resolveColumns(headerLine, messages)) {
+        return false;
+    }
+    // A code the file gives more than once: which of its columns is the input, said once.
+    for (std::size_t input = 0; input < castInputCount; ++input) {
+        const std::size_t chosen = columnOf_[input];
+        if (!(readInputs_ & (1u << input)) || chosen == noColumn) {
+            continue;
+        }
+        std::vector<std::string> alike;
+        for (std::size_t i = 0; i < header.columns.size(); ++i) {
+            if (header.columns[i].fileCode == header.columns[chosen].fileCode) {
+                alike.push_back(fmt::format("{} ({})", i + 1, headerNames_[i]));
+            }
+        }
+        if (alike.size() > 1) {
+            messages.report(
+                headerLine,
+                fmt::format("the .cnv file has {} {} columns, {}: the {} is column {}", alike.size(),
+                            shownText(header.columns[chosen].fileCode, shownCellLength),
+                            listText(alike, " and "), inputName(static_cast<CastInput>(input)), chosen + 1));
+        }
+    }
+    return true;
 }
 
 bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& messages) {
@@ -237,6 +262,9 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
                 break;
             case CastQuantity::MeanSoundSpeed:
                 needs = pressureTemperatureSalinity | bit(CastInput::Latitude) | profileLevelBit;
+                break;
+            case CastQuantity::Absorption:
+                needs = pressureTemperatureSalinity | bit(CastInput::Latitude);
                 break;
             case CastQuantity::DescentRate:
                 needs = bit(CastInput::Pressure) | bit(CastInput::Latitude);
@@ -378,7 +406,9 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         if (meaningOf_[input] && !conductivity) {
             limits.factor = meaningOf_[input]->factor;
             limits.offset = meaningOf_[input]->offset;
-            limits.unit = meaningOf_[input]->unitName;
+            if (limits.factor != 1 || limits.offset != 0) { // else the formula's unit (ITS-90 is degC)
+                limits.unit = meaningOf_[input]->unitName;
+            }
         }
         if (conductivity) {
             limits.unit = conductivityUnitText(inputConductivityUnit_);
@@ -396,9 +426,13 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
     return usable;
 }
 
-void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch,
-                                Messages& messages) const {
+void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
+                                bool deriveSalinity) const {
     level = {};
+    if (cnv_ && flagColumn_ != noColumn && cells.cell(flagColumn_, scratch).empty()) {
+        level.known = flaggedBit; // the bad flag in the flag column, as Sea-Bird's Loop Edit marks a scan
+        return;
+    }
     for (std::size_t input = 0; input < castInputCount; ++input) {
         if (!(readInputs_ & (1u << input))) {
             continue;
@@ -453,7 +487,7 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
                                         level[CastInput::Depth], P));
         }
     }
-    if (!(tableInputs_ & bit(CastInput::Salinity)) &&
+    if (deriveSalinity && !(tableInputs_ & bit(CastInput::Salinity)) &&
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
         // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
         // is computed from it.
@@ -507,6 +541,11 @@ void CastComputation::computeColumns(const Level& level, std::vector<float>& res
                 potentialDensity(S, T, P, options_.referencePressure.value_or(0.0f), lapseRateMethod));
             break;
         }
+        case CastQuantity::Absorption:
+            result = static_cast<float>(soundAbsorption(S, T, P, level[CastInput::Latitude],
+                                                        options_.frequency.value_or(0.0f), options_.pH,
+                                                        options_.absorptionMethod));
+            break;
         case CastQuantity::N2:
         case CastQuantity::GeopotentialAnomaly:
         case CastQuantity::MeanSoundSpeed:
@@ -519,6 +558,9 @@ void CastComputation::computeColumns(const Level& level, std::vector<float>& res
 // A row lacks a value of its own when a column it needs an input for has none; a cast's first level
 // has no level above it, which is no fault of the row.
 bool CastComputation::rowIsBad(const Level& level) const {
+    if (level.known & flaggedBit) {
+        return false; // left out on purpose, and said once
+    }
     return std::any_of(columnNeeds_.begin(), columnNeeds_.end(), [&](unsigned needs) {
         needs &= ~levelAboveBit;
         return (level.known & needs) != needs;
@@ -567,6 +609,13 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
                 arrays::potentialDensity(in, std::span<const float>(&reference, 1), methods_, out);
                 break;
             }
+            case CastQuantity::Absorption:
+                for (std::size_t k = 0; k < count; ++k) {
+                    out[k] = static_cast<float>(soundAbsorption(
+                        work.S[k], work.T[k], work.P[k], work.latitude[k], options_.frequency.value_or(0.0f),
+                        options_.pH, options_.absorptionMethod));
+                }
+                break;
             case CastQuantity::Conductivity:
                 for (std::size_t k = 0; k < count; ++k) {
                     work.results.assign(width, 0.0f);
@@ -653,6 +702,25 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
     }
 }
 
+std::string aboveSurfaceNotice(std::uint64_t rows) {
+    return fmt::format("{} {} a pressure above the sea surface (below 0 dbar, down to -{} dbar), computed as "
+                       "given",
+                       rows, rows == 1 ? "row has" : "rows have", aboveSurfaceLimit);
+}
+
+std::string flaggedNotice(std::uint64_t scans) {
+    return fmt::format("{} {} flagged bad (the bad flag in the flag column): {} new cells are empty and {} "
+                       "left out of the profile",
+                       scans, scans == 1 ? "scan is" : "scans are", scans == 1 ? "its" : "their",
+                       scans == 1 ? "it is" : "they are");
+}
+
+std::string outsidePss78Notice(std::uint64_t rows) {
+    return fmt::format("{} {} a salinity from the conductivity outside PSS-78's nominal range (S 2 to 42, "
+                       "-2 to 35 degC): below S 2 it is Hill, Dauphinee and Woods's extension",
+                       rows, rows == 1 ? "row has" : "rows have");
+}
+
 void writeCnvValues(std::span<std::string_view> values, std::optional<double> badFlag,
                     const CsvDialect& dialect, std::string& written, std::span<std::uint64_t> badFlags) {
     written.clear();
@@ -723,6 +791,7 @@ void CastComputation::processCast(CastGroup& group, CastArrays& work, const CsvD
     work.depth.assign(n, notANumber);
     work.time.assign(n, notANumber);
     work.flagged.assign(n, 0);
+    const bool needsDepth = descentRateColumn_ != noColumn || (processing.binSize && processing.binByDepth);
     for (std::size_t i = 0; i < n; ++i) {
         const CastGroup::Row& row = group.rows[i];
         work.time[i] = row.time;
@@ -732,7 +801,7 @@ void CastComputation::processCast(CastGroup& group, CastArrays& work, const CsvD
         }
         const float P = row.level[CastInput::Pressure];
         work.pressure[i] = P;
-        if (row.level.known & bit(CastInput::Latitude)) {
+        if (needsDepth && (row.level.known & bit(CastInput::Latitude))) {
             work.depth[i] = depthFromPressure(P, row.level[CastInput::Latitude]);
         }
     }
@@ -832,8 +901,14 @@ void CastComputation::averageBins(CastGroup& group, CastArrays& work, ScanRange 
             cell.clear();
             if (work.counts[c] > 0) {
                 const double mean = work.sums[c] / static_cast<double>(work.counts[c]);
-                cell = work.exponents[c] != 0 ? fmt::format("{:.{}e}", mean, work.decimals[c] + 1)
-                                              : fmt::format("{:.{}f}", mean, work.decimals[c] + 1);
+                if (std::find(columnOf_.begin(), columnOf_.end(), c) != columnOf_.end()) {
+                    // An input's mean as the float it is read as: the shortest text that reads back as it.
+                    char text[shortestTextMaxLength];
+                    cell.assign(text, writeShortest(static_cast<float>(mean), text));
+                } else {
+                    cell = work.exponents[c] != 0 ? fmt::format("{:.{}e}", mean, work.decimals[c] + 1)
+                                                  : fmt::format("{:.{}f}", mean, work.decimals[c] + 1);
+                }
             }
             work.binText += cell;
             work.binText += dialect.delimiter;

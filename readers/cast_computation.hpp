@@ -39,6 +39,8 @@ inline constexpr unsigned levelAboveBit = 1u << (castInputCount + 1);
 // conductivity outside PSS-78's nominal range (2 to 42, -2 to 35 degC).
 inline constexpr unsigned aboveSurfaceBit = 1u << (castInputCount + 2);
 inline constexpr unsigned outsidePss78Bit = 1u << (castInputCount + 3);
+// A scan Sea-Bird's Loop Edit marked bad (its flag column holds the bad flag): computed as nothing.
+inline constexpr unsigned flaggedBit = 1u << (castInputCount + 4);
 
 // How far above the sea surface tables and .cnv files may go: 10 dbar (and 10 m) of deck and surface
 // scans, computed as given.
@@ -142,6 +144,8 @@ public:
     const std::vector<TableColumn>& columns() const { return columns_; }
     const std::vector<unsigned>& columnNeeds() const { return columnNeeds_; }
     std::size_t castColumn() const { return castColumn_; }
+    // A .cnv file's flag column, or noColumn.
+    std::size_t flagColumn() const { return flagColumn_; }
     bool profile() const { return profile_; }
     // Whether the rows are kept by cast until it is whole: for the profile, a raw cast's processing or
     // the descent rate; whether the cast is then processed, and averaged into bins.
@@ -150,7 +154,9 @@ public:
     bool bins() const { return options_.processing.binSize.has_value(); }
 
     // The inputs the columns need, each reported where it cannot be read, and those derived from them.
-    void readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages) const;
+    // (A scan that goes into a bin needs no salinity of its own: the bin's comes from its means.)
+    void readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
+                   bool deriveSalinity = true) const;
     // The columns of the row but those of the profile, whose inputs it has.
     void computeColumns(const Level& level, std::vector<float>& results) const;
     // The same for the group's rows from `first` on, each column for all of them at once.
@@ -212,6 +218,12 @@ private:
     std::optional<double> scanInterval_;                        // s, of a .cnv header
     std::uint64_t firstDataLine_ = 1;
 };
+
+// The notices said once per file: how many rows hold a pressure (or depth) above the sea surface, and
+// how many salinities from the conductivity lie outside PSS-78's nominal range.
+std::string aboveSurfaceNotice(std::uint64_t rows);
+std::string flaggedNotice(std::uint64_t scans);
+std::string outsidePss78Notice(std::uint64_t rows);
 
 // A .cnv line's values written as a CSV row in the dialect, its bad-flag values left empty (and counted
 // by column in badFlags, as far as it reaches).

@@ -4,6 +4,7 @@
 
 #include "property_catalogue.hpp"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ enum class CastQuantity {
     GeopotentialAnomaly, // from the sea surface, or relative to the reference pressure, m^2 s^-2
     MeanSoundSpeed,      // the harmonic mean over depth from the cast's first level, m/s
     DescentRate,         // of the depth over the scans' times, m/s, positive down
+    Absorption,          // of sound at the frequency given, dB/km (not along the cast: at each level)
 };
 
 struct CastQuantityName {
@@ -55,6 +57,21 @@ inline constexpr CastQuantityName castQuantityNames[] = {
      "mean speed of sound in sea water from the cast's first level", "m s-1"},
     {CastQuantity::DescentRate, "descent-rate", "descent rate of the depth over the scans' times, m/s",
      "descent rate of the instrument, positive down", "m s-1"},
+    {CastQuantity::Absorption, "absorption", "sound absorption at --frequency, dB/km",
+     "sound absorption in sea water", "dB km-1"},
+};
+
+// The formulas of the sound absorption, by method number (method k is absorptionMethods[k - 1]): the
+// words of nerlo-calc's --absorption and of the Python keyword, and where each is published.
+struct AbsorptionMethod {
+    std::string_view word;
+    std::string_view englishName;
+    std::string_view reference;
+};
+inline constexpr AbsorptionMethod absorptionMethods[] = {
+    {"francois-garrison", "Francois and Garrison", "J. Acoust. Soc. Am. 72, 896 and 1879 (1982)"},
+    {"fisher-simmons", "Fisher and Simmons (for S 35 and pH 8)", "J. Acoust. Soc. Am. 62, 558 (1977)"},
+    {"ainslie-mccolm", "Ainslie and McColm", "J. Acoust. Soc. Am. 103, 1671 (1998)"},
 };
 
 std::optional<CastQuantity> findCastQuantity(std::string_view name);
@@ -90,6 +107,9 @@ struct CastOptions {
     std::optional<float> referencePressure; // dbar
     std::optional<std::string> castColumn;  // the column whose changes start a new cast
     CastProcessing processing;
+    std::optional<float> frequency;    // kHz, of the absorption
+    float pH = 8.0f;                   // of the absorption
+    std::int32_t absorptionMethod = 1; // a number of absorptionMethods
 };
 
 } // namespace nerlo::readers

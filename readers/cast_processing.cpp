@@ -113,40 +113,65 @@ CastSegments findSegments(std::span<const double> pressure, std::span<const std:
 void rateOfChange(std::span<const double> coordinate, std::span<const double> time, double window,
                   std::span<double> rate) {
     std::fill(rate.begin(), rate.end(), notANumber);
+    // The scans that take part, their times and values side by side.
     std::vector<std::size_t> usable;
+    std::vector<double> t, z;
     usable.reserve(coordinate.size());
+    t.reserve(coordinate.size());
+    z.reserve(coordinate.size());
     for (std::size_t i = 0; i < coordinate.size(); ++i) {
         if (std::isfinite(coordinate[i]) && std::isfinite(time[i])) {
             usable.push_back(i);
+            t.push_back(time[i]);
+            z.push_back(coordinate[i]);
         }
     }
     const double half = window / 2;
-    std::size_t low = 0, high = 0; // the window [low, high) of usable scans
+    // The window [low, high) of usable scans slides along the cast, its sums about an anchor (a scan's
+    // time and value) kept as it goes and taken afresh, about the scan at hand, every anchorSpan scans:
+    // the anchor stays near the window, so the sums keep their digits.
+    constexpr std::size_t anchorSpan = 256;
+    std::size_t low = 0, high = 0;
+    double anchorTime = 0, anchorValue = 0;
+    double sumTime = 0, sumValue = 0, sumSquares = 0, sumProducts = 0;
+    const auto add = [&](std::size_t j, double sign) {
+        const double dt = t[j] - anchorTime, dz = z[j] - anchorValue;
+        sumTime += sign * dt;
+        sumValue += sign * dz;
+        sumSquares += sign * (dt * dt);
+        sumProducts += sign * (dt * dz);
+    };
     for (std::size_t k = 0; k < usable.size(); ++k) {
-        const double t = time[usable[k]];
-        while (time[usable[low]] < t - half) {
-            ++low;
+        std::size_t newLow = low, newHigh = std::max(high, k + 1);
+        while (t[newLow] < t[k] - half) {
+            ++newLow;
         }
-        high = std::max(high, k + 1);
-        while (high < usable.size() && time[usable[high]] <= t + half) {
-            ++high;
+        while (newHigh < usable.size() && t[newHigh] <= t[k] + half) {
+            ++newHigh;
         }
-        // About the window's own means, from its scan's time and value, for the digits.
-        double sumTime = 0, sumValue = 0;
-        for (std::size_t j = low; j < high; ++j) {
-            sumTime += time[usable[j]] - t;
-            sumValue += coordinate[usable[j]] - coordinate[usable[k]];
+        if (k % anchorSpan == 0) {
+            anchorTime = t[k];
+            anchorValue = z[k];
+            sumTime = sumValue = sumSquares = sumProducts = 0;
+            for (std::size_t j = newLow; j < newHigh; ++j) {
+                add(j, 1);
+            }
+        } else {
+            for (std::size_t j = low; j < newLow; ++j) {
+                add(j, -1);
+            }
+            for (std::size_t j = high; j < newHigh; ++j) {
+                add(j, 1);
+            }
         }
+        low = newLow;
+        high = newHigh;
+        // The slope of the window's least-squares line; none where its times are all one (to the sums'
+        // digits).
         const double count = static_cast<double>(high - low);
-        const double meanTime = sumTime / count, meanValue = sumValue / count;
-        double products = 0, squares = 0;
-        for (std::size_t j = low; j < high; ++j) {
-            const double dt = time[usable[j]] - t - meanTime;
-            products += dt * (coordinate[usable[j]] - coordinate[usable[k]] - meanValue);
-            squares += dt * dt;
-        }
-        if (squares > 0) {
-            rate[usable[k]] = products / squares;
+        const double squares = sumSquares - sumTime * sumTime / count;
+        if (squares > 1e-12 * sumSquares) {
+            rate[usable[k]] = (sumProducts - sumTime * sumValue / count) / squares;
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ascii_text.hpp"
 #include "message_text.hpp"
+#include "text_encoding.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,9 +51,16 @@ void addColumn(std::string_view text, std::uint64_t line, CnvHeader& header) {
     std::size_t number = 0;
     const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), number);
     constexpr std::size_t mostColumns = 10000;
-    if (error != std::errc() || end != key.data() + key.size() || number >= mostColumns) {
+    if (error != std::errc() || end != key.data() + key.size()) {
         header.notices.push_back(
             {line, fmt::format("a column line without its number is left out: {}", quotedForMessage(text))});
+        return;
+    }
+    if (number >= mostColumns) {
+        header.notices.push_back(
+            {line, fmt::format("a column line numbered {} is left out: a .cnv file has at "
+                               "most {} columns, numbered from 0: {}",
+                               number, mostColumns, quotedForMessage(text))});
         return;
     }
     // The code ends at the first ':' after its first character (codes such as c0S/m hold none).
@@ -72,6 +80,15 @@ void addColumn(std::string_view text, std::uint64_t line, CnvHeader& header) {
         header.notices.push_back(
             {line, fmt::format("a column line without its name is left out: {}", quotedForMessage(text))});
         return;
+    }
+    column.fileCode = column.code;
+    // "Depth [salt water, m], lat = 48.38": the latitude the depth was found with.
+    if (const auto lat = column.description.rfind("lat =");
+        lat != std::string::npos && !header.depthLatitude) {
+        const std::string_view latitude = trimmed(std::string_view(column.description).substr(lat + 5));
+        header.depthLatitude = readLatitude(latitude);
+        header.depthLatitudeText = std::string(latitude);
+        header.depthLatitudeLine = line;
     }
     if (header.columns.size() <= number) {
         header.columns.resize(number + 1);
@@ -93,9 +110,44 @@ void takeLatitude(std::string_view value, std::uint64_t line, CnvHeader& header)
     header.latitudeLine = line;
     header.latitude = readLatitude(value);
     if (!header.latitude) {
-        header.notices.push_back({line, fmt::format("the latitude {} is not a latitude (such as 44 39.36 N "
-                                                    "or -12.5) and is not used",
-                                                    quotedForMessage(value))});
+        const bool signed_ = value.find_first_of("+-") != std::string_view::npos;
+        const bool hemisphere = value.find_first_of("NnSs") != std::string_view::npos;
+        header.notices.push_back(
+            {line, signed_ && hemisphere
+                       ? fmt::format("the latitude {} has both a sign and a hemisphere, which disagree or "
+                                     "say it twice: it is not used",
+                                     quotedForMessage(value))
+                       : fmt::format("the latitude {} is not a latitude (such as 44 39.36 N, N44 41.056, "
+                                     "21;28;17.89 N or -12.5) and is not used",
+                                     quotedForMessage(value))});
+    }
+}
+
+// What the header gives once it is whole: a name of its own for every column, and the depth line's
+// latitude where the header has none.
+void finishHeader(CnvHeader& header) {
+    for (std::size_t i = 0; i < header.columns.size(); ++i) {
+        CnvColumn& column = header.columns[i];
+        if (column.code.empty()) {
+            continue;
+        }
+        std::size_t copies = 1;
+        for (std::size_t k = 0; k < i; ++k) {
+            copies += header.columns[k].fileCode == column.fileCode ? 1 : 0;
+        }
+        if (copies > 1) {
+            std::string code;
+            do { // a name no other column has already
+                code = fmt::format("{}_{}", column.fileCode, copies++);
+            } while (std::any_of(header.columns.begin(), header.columns.end(),
+                                 [&](const CnvColumn& other) { return other.code == code; }));
+            column.code = code;
+        }
+    }
+    if (!header.latitude && header.depthLatitude) {
+        header.latitude = header.depthLatitude;
+        header.latitudeText = header.depthLatitudeText;
+        header.latitudeLine = header.depthLatitudeLine;
     }
 }
 
@@ -115,6 +167,9 @@ bool LineReader::refill() {
         position_ = 0;
     }
     buffer_.resize(filled_ + blockSize_);
+    if (beforeRead_) {
+        beforeRead_();
+    }
     const std::ptrdiff_t count = source_.readSome(buffer_.data() + filled_, blockSize_);
     if (count < 0) {
         error_ = errno;
@@ -177,11 +232,63 @@ bool LineReader::next(TextLine& line) {
     }
 }
 
+// The compression a file's first bytes show, if any.
+std::optional<std::string_view> compressionOf(std::string_view start) {
+    struct Magic {
+        std::string_view bytes;
+        std::string_view name;
+    };
+    static constexpr Magic magics[] = {{"\x1F\x8B", "gzip"},
+                                       {"BZh", "bzip2"},
+                                       {"\xFD"
+                                        "7zXZ",
+                                        "xz"},
+                                       {"\x28\xB5\x2F\xFD", "zstd"},
+                                       {"PK\x03\x04", "zip"}};
+    for (const Magic& magic : magics) {
+        if (startsWith(start, magic.bytes)) {
+            return magic.name;
+        }
+    }
+    return std::nullopt;
+}
+
 bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
-    const std::string_view text = line.text;
-    if (startsWith(text, "*END*")) {
+    if (line.number == 1) {
+        if (const std::optional<std::string_view> compression = compressionOf(line.text)) {
+            header.unreadable = CnvNotice{
+                1, fmt::format("the file is compressed ({}), not a text .cnv file: uncompress it first",
+                               *compression)};
+            return false;
+        }
+    }
+    // The reader takes a CR before an LF with it: one left in a line is a line end of its own.
+    if (line.text.find('\r') != std::string_view::npos) {
+        header.unreadable =
+            CnvNotice{line.number, "the file has CR line ends, which are not read as line ends: "
+                                   "convert them to LF or CRLF first (for example with tr '\\r' "
+                                   "'\\n')"};
         return false;
     }
+    if (startsWith(line.text, "*END*")) {
+        finishHeader(header);
+        return false;
+    }
+    if (!startsWith(line.text, "*") && !startsWith(line.text, "#")) {
+        if (line.tooLong || !trimmed(line.text).empty()) {
+            header.notices.push_back({line.number,
+                                      "the header has no *END* line: the data are taken to start on this "
+                                      "line, the first that is not a header line"});
+            header.firstDataLine = std::string(line.text);
+            header.firstDataLineEnd = std::string(line.lineEnd);
+            header.firstDataLineNumber = line.number;
+            finishHeader(header);
+            return false;
+        }
+        return true; // a blank line
+    }
+    const std::string utf8 = utf8FromWindows1252OrUtf8(line.text);
+    const std::string_view text = utf8;
     if (startsWith(text, "#")) {
         const std::string_view body = trimmed(text.substr(1));
         std::string_view key, value;
@@ -215,18 +322,8 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
              equalIgnoringAsciiCase(key, "latitude"))) {
             takeLatitude(value, line.number, header);
         }
-        return true;
     }
-    if (line.tooLong || !trimmed(text).empty()) {
-        header.notices.push_back({line.number,
-                                  "the header has no *END* line: the data are taken to start on this "
-                                  "line, the first that is not a header line"});
-        header.firstDataLine = std::string(text);
-        header.firstDataLineEnd = std::string(line.lineEnd);
-        header.firstDataLineNumber = line.number;
-        return false;
-    }
-    return true; // a blank line
+    return true;
 }
 
 std::optional<double> plainNumber(std::string_view text) {
@@ -243,35 +340,51 @@ std::optional<double> plainNumber(std::string_view text) {
 }
 
 std::optional<double> readLatitude(std::string_view text) {
-    std::vector<std::string_view> parts;
-    splitBlankSeparated(text, parts);
+    std::string parts = std::string(trimmed(text));
+    // The hemisphere, first or last; degrees, minutes and seconds apart by blanks or ';'.
     double sign = 1;
-    if (!parts.empty()) {
-        std::string_view& last = parts.back();
-        const char hemisphere = last.empty() ? '\0' : last.back();
-        if (hemisphere == 'N' || hemisphere == 'n' || hemisphere == 'S' || hemisphere == 's') {
-            sign = hemisphere == 'S' || hemisphere == 's' ? -1 : 1;
-            last.remove_suffix(1);
-            if (last.empty()) {
-                parts.pop_back();
-            }
-        }
+    bool hemisphere = false;
+    const auto isHemisphere = [](char c) { return c == 'N' || c == 'n' || c == 'S' || c == 's'; };
+    if (!parts.empty() && isHemisphere(parts.back())) {
+        sign = parts.back() == 'S' || parts.back() == 's' ? -1 : 1;
+        parts.pop_back();
+        hemisphere = true;
+    } else if (!parts.empty() && isHemisphere(parts.front())) {
+        sign = parts.front() == 'S' || parts.front() == 's' ? -1 : 1;
+        parts.erase(0, 1);
+        hemisphere = true;
     }
-    if (parts.empty() || parts.size() > 2) {
+    std::replace(parts.begin(), parts.end(), ';', ' ');
+    std::vector<std::string_view> fields;
+    splitBlankSeparated(parts, fields);
+    if (fields.empty() || fields.size() > 3) {
         return std::nullopt;
     }
-    const std::optional<double> degrees = plainNumber(parts[0]);
+    if (hemisphere && (fields[0].front() == '-' || fields[0].front() == '+')) {
+        return std::nullopt; // "-12.5 S": south twice, or north and south
+    }
+    const std::optional<double> degrees = plainNumber(fields[0]);
     if (!degrees) {
         return std::nullopt;
     }
-    if (parts.size() == 1) {
+    if (fields.size() == 1) {
         return sign * *degrees;
     }
-    const std::optional<double> minutes = plainNumber(parts[1]);
-    if (!minutes || *minutes < 0 || *minutes >= 60 || *degrees < 0 || std::trunc(*degrees) != *degrees) {
-        return std::nullopt;
+    double value = *degrees;
+    if (*degrees < 0 || std::trunc(*degrees) != *degrees) {
+        return std::nullopt; // minutes after a fraction or a sign
     }
-    return sign * (*degrees + *minutes / 60);
+    double unit = 1;
+    for (std::size_t i = 1; i < fields.size(); ++i) {
+        const std::optional<double> part = plainNumber(fields[i]);
+        const bool last = i + 1 == fields.size();
+        unit /= 60;
+        if (!part || *part < 0 || *part >= 60 || (!last && std::trunc(*part) != *part)) {
+            return std::nullopt;
+        }
+        value += *part * unit;
+    }
+    return sign * value;
 }
 
 void splitBlankSeparated(std::string_view line, std::vector<std::string_view>& values) {
@@ -286,6 +399,22 @@ void splitBlankSeparated(std::string_view line, std::vector<std::string_view>& v
         values.push_back(line.substr(begin, end - begin));
         position = end;
     }
+}
+
+void splitCnvValues(std::string_view line, std::size_t columns, std::vector<std::string_view>& values) {
+    splitBlankSeparated(line, values);
+    if (values.empty() || values.size() == columns || line.size() != columns * cnvFieldWidth) {
+        return;
+    }
+    std::vector<std::string_view> fields;
+    for (std::size_t i = 0; i < columns; ++i) {
+        const std::string_view field = trimmed(line.substr(i * cnvFieldWidth, cnvFieldWidth));
+        if (field.empty() || field.find_first_of(" \t") != std::string_view::npos) {
+            return; // not fields of that width
+        }
+        fields.push_back(field);
+    }
+    values = std::move(fields);
 }
 
 } // namespace nerlo::readers

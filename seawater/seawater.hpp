@@ -148,6 +148,13 @@ double conductivityFromSalinity(float S, float T, float P, double milliSiemensPe
 double depthFromPressure(float P, float latitude);
 double pressureFromDepth(float z, float latitude);
 
+// Sound absorption, dB/km, at a frequency in kHz: method 1 Francois and Garrison 1982 (the default, for
+// any other number), 2 Fisher and Simmons 1977 (S 35 and pH 8 whatever is given), 3 Ainslie and McColm
+// 1998. The depth is the cast's (depthFromPressure); NaN where |latitude| > 90 (but for method 2).
+
+double soundAbsorption(float S, float T, float P, float latitude, float frequency, float pH,
+                       std::int32_t method);
+
 // Viscosity, surface tension and osmotic pressure.
 
 double dynamicViscosity(float S, float T, float P); // N s m^-2

@@ -1,6 +1,7 @@
 // Nerlo on Qt 6: the main window with its menu until the user closes it. The command line is not used
-// (beyond Qt's own options) and the exit code is 0; without a display, one line says so and the exit code
-// is 1.
+// (beyond Qt's own options, --version and --help) and the exit code is 0; without a display, one line
+// says so and the exit code is 1. --version and --help answer in the terminal, with or without a
+// display, and start no window.
 #include "desktop_program.hpp"
 #include "display_check.hpp"
 #include "program_icon.hpp"
@@ -8,7 +9,10 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "nerlo_version.h"
+
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -22,9 +26,36 @@ bool platformGiven(int argc, char* argv[]) {
     }
     return false;
 }
+bool given(int argc, char* argv[], std::string_view option) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == option) {
+            return true;
+        }
+    }
+    return false;
+}
+
+constexpr const char* helpText =
+    "Usage: nerlo [Qt options]\n"
+    "The desktop calculator of the physical properties of sea water (EOS-80, UNESCO 1983): its window,\n"
+    "menu and dialogs. For values and tables in a terminal, use nerlo-calc (nerlo-calc --help).\n"
+    "  --version  print the version and exit\n"
+    "  --help     print this text and exit\n";
+
+// The text to standard output; 0, or 1 where it cannot be written.
+int printText(const std::string& text) {
+    const bool written = std::fputs(text.c_str(), stdout) >= 0;
+    return std::fflush(stdout) == 0 && written ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (given(argc, argv, "--version")) {
+        return printText("nerlo " NERLO_VERSION "\n");
+    }
+    if (given(argc, argv, "--help")) {
+        return printText(helpText);
+    }
     if (!platformGiven(argc, argv) && !nerlo::qt::displayAvailable()) {
         std::fprintf(stderr, "%s\n", nerlo::qt::noDisplayMessage);
         return 1;

@@ -181,6 +181,81 @@ TEST(CalcCast, SaysWhyTheHeaderNamesNoColumnAndRefusesABinaryCnvFile) {
     EXPECT_EQ(run.out, "");
 }
 
+// Files that are no text .cnv files get the cause once (compressed, CR line ends), instead of messages
+// about the columns they seem to lack; a line over the 64 MiB limit in the header, or as the first scan
+// of a header without *END*, is reported by its number and left out as a scan line that long is.
+TEST(CalcCast, NamesWhatKeepsACnvFileFromBeingRead) {
+    const std::string columns =
+        "# name 0 = prDM: Pressure [db]\n# name 1 = t090C: Temperature [ITS-90, deg C]\n"
+        "# name 2 = sal00: Salinity [PSU]\n";
+    const std::string overLimit((std::size_t{64} << 20) + 1, 'x');
+    struct UnreadableCase {
+        std::string content;
+        std::string message; // how the messages start after the file's name ({0} where they name it again)
+        int exitStatus;
+        std::size_t outputLines;
+    };
+    const UnreadableCase cases[] = {
+        {std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03", 10) + "\n\x01\x02",
+         ":1: the file is compressed (gzip), not a text .cnv file: uncompress it first\n", 2, 0},
+        {"* Sea-Bird SBE 9 Data File:\r# name 0 = prDM: Pressure [db]\r*END*\r   10.0   5.0  35.0\r",
+         ":1: the file has CR line ends, which are not read as line ends: convert them to LF or CRLF first "
+         "(for "
+         "example with tr '\\r' '\\n')\n",
+         2, 0},
+        {columns + "# name 10000 = sal11: Salinity, 2 [PSU]\n*END*\n   10.0   5.0  35.0\n",
+         ":4: a column line numbered 10000 is left out: a .cnv file has at most 10000 columns, numbered from "
+         "0: "
+         "\"name 10000 = sal11: Salinity, 2 [PSU]\"\n",
+         0, 2},
+        {"* Sea-Bird SBE 9 Data File:\n* " + overLimit + "\n" + columns + "*END*\n   10.0   5.0  35.0\n",
+         ":2: a line longer than 64 MiB (lines 2 to 2) is left out of the output\n", 1, 2},
+        {columns + overLimit + "\n   10.0   5.0  35.0\n",
+         ":4: a line longer than 64 MiB (lines 4 to 4) is left out of the output\nnerlo-calc: {0}:5: the "
+         "header "
+         "has no *END* line: the data are taken to start on this line, the first that is not a header line\n",
+         1, 2},
+    };
+    const std::string path = ::testing::TempDir() + "/unreadable.cnv";
+    for (const UnreadableCase& test : cases) {
+        SCOPED_TRACE(test.message);
+        {
+            std::ofstream file(path, std::ios::binary);
+            file << test.content;
+        }
+        const CalcRun run = runCalc({"table", "density", path});
+        EXPECT_EQ(run.exitStatus, test.exitStatus);
+        EXPECT_TRUE(
+            run.err.starts_with("nerlo-calc: " + path + fmt::format(fmt::runtime(test.message), path)))
+            << run.err;
+        EXPECT_EQ(static_cast<std::size_t>(std::ranges::count(run.out, '\n')), test.outputLines) << run.out;
+    }
+    std::remove(path.c_str());
+}
+
+// A cast column whose values come back (0, 1, 0, 1, each for 30000 rows, over several blocks): the rows
+// that come back make a new cast (its profile begun anew), and that is said once, with the value and
+// both lines, for any number of jobs.
+TEST(CalcCast, SaysOnceThatACastStartsAgain) {
+    std::string input = "station,P,T,S\n";
+    for (int i = 0; i < 120000; ++i) {
+        input += fmt::format("{},{}.{},10,35\n", (i / 30000) % 2, 10 + i % 30000 / 10, i % 10);
+    }
+    for (const char* jobs : {"1", "3"}) {
+        SCOPED_TRACE(jobs);
+        const CalcRun run =
+            runCalc({"table", "--jobs", jobs, "n2", "--cast", "station", "--latitude", "10", "-"}, input);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.err, "nerlo-calc: stdin:60002: column 1 (station): the cast \"0\" starts again on this "
+                           "line, after other casts (it ended on line 30001): a cast is made of consecutive "
+                           "rows, so these make a new cast, its profile begun anew\n");
+        const std::vector<std::string> lines = splitLines(run.out);
+        ASSERT_EQ(lines.size(), 120001u);
+        EXPECT_EQ(lines[60001], "0,10.0,10,35,"); // the first level of the new cast, no N2 from above
+        EXPECT_NE(lines[60002], "0,10.1,10,35,");
+    }
+}
+
 struct ConductivityCase {
     std::vector<std::string> options;
     const char* header;
@@ -246,6 +321,46 @@ TEST(CalcCast, GivesPotentialDensityAtTheReferencePressure) {
     EXPECT_EQ(
         runCalc({"table", "--reference-pressure", "12000", "potential-density", "-"}, "S,T,P\n").exitStatus,
         2);
+}
+
+// The absorption column: the library's value at the depth of the row's pressure and latitude, with the
+// frequency, pH and formula of the options; without --frequency the table is refused before it is read.
+TEST(CalcCast, GivesTheSoundAbsorptionAtTheFrequencyGiven) {
+    struct Case {
+        std::vector<std::string> options;
+        float pH;
+        std::int32_t method;
+    };
+    const Case cases[] = {
+        {{"--frequency", "100"}, 8.0f, 1},
+        {{"--frequency", "12", "--ph", "7.8", "--absorption", "Ainslie-McColm"}, 7.8f, 3},
+        {{"--frequency", "100", "--absorption", "fisher-simmons"}, 8.0f, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        std::vector<std::string> arguments{"table", "absorption", "-"};
+        arguments.insert(arguments.begin() + 1, c.options.begin(), c.options.end());
+        const CalcRun run = runCalc(arguments, "S,T,P,lat\n35,10,0,45\n34.7,2,4000,60\n");
+        EXPECT_EQ(run.exitStatus, 0) << run.err;
+        const float frequency = std::stof(c.options[1]);
+        const auto text = [&](float S, float T, float P, float latitude) {
+            return shortestText(
+                static_cast<float>(soundAbsorption(S, T, P, latitude, frequency, c.pH, c.method)));
+        };
+        EXPECT_EQ(run.out, "S,T,P,lat,absorption\n35,10,0,45," + text(35, 10, 0, 45) + "\n34.7,2,4000,60," +
+                               text(34.7f, 2, 4000, 60) + "\n");
+    }
+    const CalcRun noFrequency = runCalc({"table", "absorption", "-"}, "S,T,P,lat\n35,10,0,45\n");
+    EXPECT_EQ(noFrequency.exitStatus, 2);
+    EXPECT_EQ(noFrequency.err, "nerlo-calc: the absorption column needs its frequency: give --frequency KHZ\n"
+                               "Run 'nerlo-calc --help' for the usage.\n");
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{"--frequency", "2000"},
+                                                {"--frequency", "100", "--ph", "10"},
+                                                {"--frequency", "100", "--absorption", "thorp"}}) {
+        std::vector<std::string> arguments{"table", "absorption", "-"};
+        arguments.insert(arguments.begin() + 1, bad.begin(), bad.end());
+        EXPECT_EQ(runCalc(arguments, "S,T,P,lat\n35,10,0,45\n").exitStatus, 2) << bad.back();
+    }
 }
 
 } // namespace

@@ -41,14 +41,15 @@ TEST(CalcRawCast, SegmentsLoopEditAndBins) {
          "4,4,9.2,35.06,35.06\n"},
         // From its top down, as a profile.
         {{"--upcast"}, "time,P,T,S,salinity\n7,1,9.9,35.00,35\n6,3,9.5,35.04,35.04\n5,5,9.0,35.08,35.08\n"},
-        // Bins of 2 dbar centred at 2 and 4: the means with one decimal more than the scans.
+        // Bins of 2 dbar centred at 2 and 4: the inputs' means as the floats they are read as, the other
+        // columns' with one decimal more than the scans.
         {{"--downcast", "--loop-edit", "--bin", "2"},
-         "time,P,T,S,scans,salinity\n0.5,1.5,9.90,35.010,2,35.01\n3.0,3.5,9.40,35.050,2,35.05\n"},
+         "time,P,T,S,scans,salinity\n0.5,1.5,9.9,35.01,2,35.01\n3.0,3.5,9.4,35.05,2,35.05\n"},
         {{"--bin", "2"},
-         "time,P,T,S,scans,salinity\n2.8,1.62,9.80,35.013,4,35.013\n4.0,3.3,9.43,35.047,3,35.047\n"
-         "5.0,5.0,9.00,35.080,1,35.08\n"},
+         "time,P,T,S,scans,salinity\n2.8,1.625,9.8,35.0125,4,35.0125\n4.0,3.3333333,9.433333,35.046665,3,"
+         "35.046665\n5.0,5,9,35.08,1,35.08\n"},
         {{"--upcast", "--soak-depth", "2", "--bin", "2"},
-         "time,P,T,S,scans,salinity\n6.0,3.0,9.50,35.040,1,35.04\n5.0,5.0,9.00,35.080,1,35.08\n"},
+         "time,P,T,S,scans,salinity\n6.0,3,9.5,35.04,1,35.04\n5.0,5,9,35.08,1,35.08\n"},
     };
     for (const RawCastCase& rawCase : cases) {
         std::vector<std::string> arguments{"table", "salinity"};
@@ -92,14 +93,14 @@ TEST(CalcRawCast, ACnvFilesIntervalTimesItsScans) {
     const CalcRun run = runCalc({"table", "--downcast", "--loop-edit", "--bin", "1", "salinity", "n2",
                                  cnvDirectory + "/raw_cast_interval.cnv"});
     EXPECT_EQ(run.out, "prDM,t090C,c0S/m,flag,scans,salinity,n2\n"
-                       "0.3000,12.00000,3.8000000,0.0000e+00,1,33.055233,\n"
-                       "1.0500,11.85000,3.7985000,0.0000e+00,2,33.173775,0.0015438624\n"
-                       "1.9000,11.70000,3.7970000,0.0000e+00,1,33.293015,0.0013666088\n"
-                       "3.1500,11.45000,3.7945000,0.0000e+00,2,33.493484,0.001556487\n");
+                       "0.3,12,3.8,0.0000e+00,1,33.055233,\n"
+                       "1.05,11.85,3.7985,0.0000e+00,2,33.173775,0.0015438624\n"
+                       "1.9,11.7,3.797,0.0000e+00,1,33.293015,0.0013666088\n"
+                       "3.15,11.45,3.7945,0.0000e+00,2,33.493484,0.001556487\n");
     EXPECT_EQ(run.err,
               "nerlo-calc: " + cnvDirectory +
-                  "/raw_cast_interval.cnv: column 4 (flag): 1 value is the bad flag -9.990e-29, left "
-                  "empty (the new cells that need it too)\n");
+                  "/raw_cast_interval.cnv: 1 scan is flagged bad (the bad flag in the flag column): its new "
+                  "cells are empty and it is left out of the profile\n");
     EXPECT_EQ(run.exitStatus, 0);
 }
 

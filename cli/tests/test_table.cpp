@@ -37,7 +37,7 @@ const HeaderCase headerCases[] = {
     {"\xEF\xBB\xBF\"id, no\",P,T,S", "\"7, b\",10,18.25,35.5"},
     {"P,T,S,density", "10,18.25,35.5,1.5"},           // a column named like a new one is only passed through
     {"Pressure [dbar],T (degC),SP", "10,18.25,35.5"}, // units after the names; SP, practical salinity
-    {"p (decibar), temperature [ITS-90], salinity (PSU)", "10,18.25,35.5"},
+    {"p (decibar), temperature [IPTS-68], salinity (PSU)", "10,18.25,35.5"},
 };
 
 TEST(CalcTable, FindsItsInputColumnsByAnyHeaderForm) {
@@ -161,14 +161,16 @@ TEST(CalcTable, SaysWhatTheHeaderReadAndWhyWhenItNamesNoColumn) {
          "no pressure, temperature or salinity column in the header \"\\xFF\\xFEP\\x00\", \"\\x00T\\x00\", "
          "\"\\x00S\\x00\\x0D\\x00\": the file seems to be UTF-16: convert it to UTF-8 first (for example "
          "with iconv -f UTF-16 -t UTF-8)"},
-        {"Pressure [dbar],temp (degC),SP\n0,10,35\n",
+        {"Pressure [dbar],Temperatur (degC),SP\n0,10,35\n",
          "no temperature column: the header must name one T or temperature column; it reads \"Pressure "
-         "[dbar]\", \"temp (degC)\", \"SP\""},
+         "[dbar]\", \"Temperatur (degC)\", \"SP\""},
         {"station,x1,x2,x3,x4,x5,x6\n",
          "no pressure, temperature or salinity column: the header must name one P "
          "or pressure, one T or temperature and one S or salinity column; it reads "
          "\"station\", \"x1\", \"x2\", \"x3\", \"x4\", \"x5\", ... (7 cells)"},
-        {"P [kPa],T,S\n0,10,35\n", "column 1 (P [kPa]): pressure is read in dbar, not in \"kPa\""},
+        {"P [kPa],T,S\n0,10,35\n",
+         "column 1 (P [kPa]): pressure is read in dbar, psi, bar, m of fresh water or ft of "
+         "fresh water, not in \"kPa\""},
         {std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\n", 11), // a gzip file
          "no pressure, temperature or salinity column in the header "
          "\"\\x1F\\x8B\\x08\\x00\\x00\\x00\\x00\\x00\\x00"

@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -42,6 +46,58 @@ TEST(TableStreams, WritesEachRowOfALiveFeedAsItComesIn) {
     }
 }
 
+// A .cnv file read as it is written (a FIFO named *.cnv, as an acquisition program may write it): the
+// header comes out as soon as it has come in, and each scan then, as a CSV feed's rows do; with a profile
+// column the scans wait for their cast's end, the header not.
+TEST(TableStreams, WritesEachScanOfALiveCnvFeedAsItComesIn) {
+    const std::string header = "* Sea-Bird SBE 9 Data File:\n"
+                               "# name 0 = prDM: Pressure, Digiquartz [db]\n"
+                               "# name 1 = t090C: Temperature [ITS-90, deg C]\n"
+                               "# name 2 = sal00: Salinity, Practical [PSU]\n"
+                               "*END*\n";
+    const std::string fifo = ::testing::TempDir() + "nerlo-calc-feed-" + std::to_string(::getpid()) + ".cnv";
+    for (const bool profile : {false, true}) {
+        for (const char* jobs : {"1", "3"}) {
+            SCOPED_TRACE(std::string(jobs) + (profile ? " jobs, n2" : " jobs"));
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+            std::vector<std::string> arguments{"table", "--jobs", jobs, "density"};
+            if (profile) {
+                arguments.insert(arguments.end(), {"n2", "--latitude", "10"});
+            }
+            arguments.push_back(fifo);
+            CalcProcess calc(arguments);
+            // Opened once nerlo-calc has opened it for reading (bounded: a write end opened without a
+            // reader fails at once).
+            int feed = -1;
+            for (int attempt = 0; attempt < 1000 && feed < 0; ++attempt) {
+                feed = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (feed < 0) {
+                    ::usleep(10000);
+                }
+            }
+            ASSERT_GE(feed, 0) << "nerlo-calc did not open " << fifo;
+            ::fcntl(feed, F_SETFL, 0);
+            const auto send = [&](const std::string& text) {
+                return ::write(feed, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+            };
+            ASSERT_TRUE(send(header));
+            EXPECT_TRUE(calc.awaitLines(1, std::chrono::seconds(10))) << "the header held back";
+            for (int scan = 1; scan <= 3 && !profile; ++scan) {
+                ASSERT_TRUE(send(fmt::format("   {}.000    5.0000   35.0000\n", 10 * scan)));
+                EXPECT_TRUE(calc.awaitLines(1 + static_cast<std::size_t>(scan), std::chrono::seconds(10)))
+                    << "scan " << scan << " held back; written so far: " << calc.output();
+            }
+            ::close(feed);
+            const CalcRun run = calc.finish();
+            EXPECT_EQ(run.exitStatus, 0) << run.err;
+            EXPECT_TRUE(
+                run.out.starts_with(profile ? "prDM,t090C,sal00,density,n2\n" : "prDM,t090C,sal00,density\n"))
+                << run.out;
+            std::remove(fifo.c_str());
+        }
+    }
+}
+
 // Ctrl-C or a kill mid-run: the rows read so far are written, whole, then one line says where it stopped,
 // and the status is the one shells give for the signal.
 TEST(TableStreams, StopsAtALineEndOnSigintAndSigterm) {
@@ -65,8 +121,9 @@ TEST(TableStreams, StopsAtALineEndOnSigintAndSigterm) {
     }
 }
 
-// The cast table the same way: the casts that have ended come out as the feed goes on, and on a stop
-// signal the cast still open is written too, whole rows only, before the one line.
+// The cast table the same way: the casts that have ended come out as the feed goes on; a stop signal
+// ends the output where it stands (the cast still open, whose rows are held until it ends, is not
+// written), whole rows only, before the one line that names the last line written.
 TEST(TableStreams, StopsTheCastTableAtALineEndOnSigintAndSigterm) {
     std::string rows;
     for (int i = 0; i < 20; ++i) {
@@ -82,9 +139,10 @@ TEST(TableStreams, StopsTheCastTableAtALineEndOnSigintAndSigterm) {
             calc.signal(signal);
             const CalcRun run = calc.finish();
             EXPECT_EQ(run.exitStatus, status);
-            EXPECT_EQ(lineCount(run.out), 22u) << run.out;
-            EXPECT_TRUE(run.out.ends_with("\nb,10,10,35,\n")) << run.out;
-            EXPECT_EQ(run.err, "nerlo-calc: stdin: stopped by a signal after line 22\n");
+            EXPECT_EQ(lineCount(run.out), 21u) << run.out;
+            ASSERT_TRUE(run.out.ends_with("\n")) << run.out;
+            EXPECT_TRUE(splitLines(run.out).back().starts_with("a,29,10,35,")) << run.out;
+            EXPECT_EQ(run.err, "nerlo-calc: stdin: stopped by a signal after line 21\n");
         }
     }
 }
@@ -93,26 +151,34 @@ TEST(TableStreams, StopsTheCastTableAtALineEndOnSigintAndSigterm) {
 // whose signal would end the program mid-row): the output ends at a line end and the message names the
 // first line not written, for any number of jobs.
 TEST(TableStreams, EndsTheOutputAtALineEndWhenTheDiskIsFull) {
-    std::string input = "n,P,T,S,note\n";
+    std::string input = "station,P,T,S,note\n";
     for (int i = 0; i < 3000; ++i) {
-        input += fmt::format("{},100,{},35,{}\n", i, i % 30, i % 50 == 0 ? "\"two\nlines\"" : "x");
+        input += fmt::format("{},{},{},35,{}\n", i / 100, 10 + i % 100, i % 30,
+                             i % 50 == 0 ? "\"two\nlines\"" : "x");
     }
-    const CalcRun whole = runCalc({"table", "density"}, input);
-    ASSERT_EQ(whole.exitStatus, 0);
     constexpr std::size_t limit = 40 * 512; // ulimit -f counts blocks of 512 bytes
-    for (const char* jobs : {"1", "3"}) {
-        SCOPED_TRACE(jobs);
-        const CalcRun run =
-            runCalc({"table", "--jobs", jobs, "density"}, input, Output::Captured, "ulimit -f 40");
-        EXPECT_EQ(run.exitStatus, 3);
-        ASSERT_FALSE(run.out.empty());
-        EXPECT_LE(run.out.size(), limit);
-        EXPECT_TRUE(run.out.ends_with("\n")) << run.out.substr(run.out.size() - 40);
-        EXPECT_TRUE(whole.out.starts_with(run.out));
-        const auto linesWritten = static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
-        EXPECT_EQ(run.err,
-                  fmt::format("nerlo-calc: stdin:{}: stopped: cannot write the output: File too large\n",
-                              linesWritten + 1));
+    // The plain table, and the cast table (which holds each cast's rows until it ends).
+    const std::vector<std::string> plain{"density"},
+        cast{"density", "n2", "--cast", "station", "--latitude", "10"};
+    for (const auto* columns : {&plain, &cast}) {
+        for (const char* jobs : {"1", "3"}) {
+            SCOPED_TRACE(std::string(jobs) + (columns == &cast ? " jobs, cast table" : " jobs"));
+            std::vector<std::string> arguments{"table", "--jobs", jobs};
+            arguments.insert(arguments.end(), columns->begin(), columns->end());
+            const CalcRun whole = runCalc(arguments, input);
+            ASSERT_EQ(whole.exitStatus, 0) << whole.err;
+            const CalcRun run = runCalc(arguments, input, Output::Captured, "ulimit -f 40");
+            EXPECT_EQ(run.exitStatus, 3);
+            ASSERT_FALSE(run.out.empty());
+            EXPECT_LE(run.out.size(), limit);
+            EXPECT_TRUE(run.out.ends_with("\n")) << run.out.substr(run.out.size() - 40);
+            EXPECT_TRUE(whole.out.starts_with(run.out));
+            const auto linesWritten =
+                static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\n'));
+            EXPECT_EQ(run.err,
+                      fmt::format("nerlo-calc: stdin:{}: stopped: cannot write the output: File too large\n",
+                                  linesWritten + 1));
+        }
     }
 }
 
@@ -242,7 +308,7 @@ TEST(TableOnATerminal, ClearsTheCastTablesProgressBarBeforeTheRows) {
         std::ofstream file(path, std::ios::binary);
         file << "station,lat,P,T,C [mS/cm]\n";
         for (int i = 0; i < 100000; ++i) {
-            file << "st" << i / 1000 << ",45," << 1 + 2 * (i % 1000) << "," << 2 + (i % 1000) % 17 << ",40\n";
+            file << "st" << i / 1000 << ",45," << 1 + 2 * (i % 1000) << "," << 2 + (i % 1000) % 17 << ",30\n";
         }
     }
     const std::vector<std::string> cast = {"table", "salinity", "n2", "--cast", "station", path};
@@ -334,19 +400,26 @@ TEST(TableOnATerminal, DrawsNoEscapesOnADumbTerminal) {
 // last line written.
 TEST(TableStreams, StopsAtTheNextLineEndOfASlowOutput) {
     const TerminalTable table("slow", 400000);
-    for (const char* jobs : {"1", "4"}) {
-        SCOPED_TRACE(jobs);
-        CalcProcess calc({"table", "--jobs", jobs, "density", table.path});
-        ASSERT_TRUE(calc.awaitLines(1000));
-        calc.signal(SIGINT);
-        const CalcRun run = calc.finish();
-        EXPECT_EQ(run.exitStatus, 130);
-        ASSERT_TRUE(run.out.ends_with("\n"));
-        const std::size_t lines = lineCount(run.out);
-        // What the pipe held, and a piece being written: some thousands of lines, not 400000.
-        EXPECT_LT(lines, 40000u);
-        EXPECT_EQ(run.err,
-                  fmt::format("nerlo-calc: {}: stopped by a signal after line {}\n", table.path, lines));
+    // The plain table and the cast table (a cast at each change of T).
+    for (const bool cast : {false, true}) {
+        for (const char* jobs : {"1", "4"}) {
+            SCOPED_TRACE(std::string(jobs) + (cast ? " jobs, cast table" : " jobs"));
+            std::vector<std::string> arguments{"table", "--jobs", jobs, "density", table.path};
+            if (cast) {
+                arguments.insert(arguments.begin() + 4, {"--cast", "T"});
+            }
+            CalcProcess calc(arguments);
+            ASSERT_TRUE(calc.awaitLines(1000));
+            calc.signal(SIGINT);
+            const CalcRun run = calc.finish();
+            EXPECT_EQ(run.exitStatus, 130);
+            ASSERT_TRUE(run.out.ends_with("\n"));
+            const std::size_t lines = lineCount(run.out);
+            // What the pipe held, and a piece being written: some thousands of lines, not 400000.
+            EXPECT_LT(lines, 40000u);
+            EXPECT_EQ(run.err,
+                      fmt::format("nerlo-calc: {}: stopped by a signal after line {}\n", table.path, lines));
+        }
     }
 }
 

@@ -583,15 +583,29 @@ from ._cast import (  # noqa: E402
     pressure_from_depth,
     salinity_from_conductivity,
     salinity_from_ratio,
+    sound_absorption,
     t68_from_t90,
     t90_from_t68,
 )
 
 from ._cnv import read_cnv  # noqa: E402  (Sea-Bird .cnv files)
+from ._processing import bin_average, descent_rate, downcast, loop_edit, upcast  # noqa: E402  (a raw cast)
 
-__all__ = ["DomainWarning", "Property", "compute", "in_limits", "properties", "read_cnv", "result_text", "ufuncs"] + list(
-    _FUNCTIONS
-) + _cast.NAMES
+__all__ = [
+    "DomainWarning",
+    "Property",
+    "bin_average",
+    "compute",
+    "descent_rate",
+    "downcast",
+    "in_limits",
+    "loop_edit",
+    "properties",
+    "read_cnv",
+    "result_text",
+    "ufuncs",
+    "upcast",
+] + list(_FUNCTIONS) + _cast.NAMES
 
 
 def __dir__():

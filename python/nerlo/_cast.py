@@ -244,7 +244,51 @@ def t90_from_t68(T68, *, out=None, where=True):
     return _apply(_UFUNCS["t90_from_t68"], (T68,), (), out, where, {**_TEMPERATURE, "temperature_scale": "ITS-90"})
 
 
-for _function in (salinity_from_conductivity, conductivity_from_salinity, salinity_from_ratio, conductivity_ratio):
+_ABSORPTION_METHODS = {"francois-garrison": 1, "fisher-simmons": 2, "ainslie-mccolm": 3}
+_ABSORPTION = {"long_name": "Sound absorption", "units": "dB km-1"}
+
+
+def sound_absorption(S, T, P, frequency, latitude, ph=8.0, method="francois-garrison", *, temperature_scale=None,
+                     out=None, where=True):
+    """Sound absorption in sea water, dB/km: the relaxations of boric acid and magnesium sulphate and the
+    viscous absorption of pure water, at the depth of P at the latitude (as :func:`depth`).
+
+    Parameters
+    ----------
+    S, T, P : array_like
+        Practical salinity, temperature (°C), pressure (dbar).
+    frequency : array_like
+        kHz, {frequency}.
+    latitude : array_like
+        Degrees north, for the depth.
+    ph : array_like
+        pH of the sea water, {ph}.
+    method : {{"francois-garrison", "fisher-simmons", "ainslie-mccolm"}}
+        Francois and Garrison, J. Acoust. Soc. Am. 72, 896 and 1879 (1982), the default; Fisher and
+        Simmons, J. Acoust. Soc. Am. 62, 558 (1977), for S 35 and pH 8 whatever S and ph are; Ainslie and
+        McColm, J. Acoust. Soc. Am. 103, 1671 (1998), within 10 % of Francois and Garrison.
+    {scale}
+
+    Returns
+    -------
+    float32 array
+        dB/km; NaN where an input is outside its limits.
+
+    >>> print(nerlo.sound_absorption(35, 10, 0, 100, 45))
+    33.630318
+    """
+    number = _ABSORPTION_METHODS.get(method.strip().lower() if isinstance(method, str) else None)
+    if number is None:
+        raise ValueError(f"{method!r} is not an absorption method; choose one of {', '.join(_ABSORPTION_METHODS)}")
+    return _apply(_UFUNCS["sound_absorption"], (S, T, P, frequency, latitude, ph),
+                  (_np.int_(number), _scale(temperature_scale)), out, where, _ABSORPTION)
+
+
+sound_absorption.__doc__ = sound_absorption.__doc__.replace("{{", "{").replace("}}", "}").replace(
+    "{frequency}", "{0:g} to {1:g}".format(*_LIMITS["f"])).replace("{ph}", "{0:g} to {1:g}".format(*_LIMITS["pH"]))
+
+for _function in (salinity_from_conductivity, conductivity_from_salinity, salinity_from_ratio, conductivity_ratio,
+                  sound_absorption):
     _function.__doc__ = _function.__doc__.replace("{scale}", _SCALE_NOTE).replace("{pss78}", _PSS78_NOTE)
 for _function in (depth, pressure_from_depth):
     _function.__doc__ = _function.__doc__.replace("{pressure}", "{0:g} to {1:g}".format(*_LIMITS["P"])).replace(
@@ -627,4 +671,5 @@ NAMES = [
     "n2",
     "geopotential_anomaly",
     "mean_sound_speed",
+    "sound_absorption",
 ]

@@ -93,6 +93,8 @@ def read_cnv(path):
     notices = list(read["notices"])
     if read["bad_flag"] is not None:
         attributes["bad_flag"] = read["bad_flag"]
+    if read["scan_interval"] is not None:
+        attributes["scan_interval"] = read["scan_interval"]
     if read["latitude"] is not None:
         if abs(read["latitude"]) <= 90:
             attributes["latitude"] = read["latitude"]

@@ -2,6 +2,7 @@
 
 #include "cast.hpp"
 #include "cast_computation.hpp"
+#include "cast_options.hpp"
 #include "input_fields.hpp"
 #include "seawater.hpp"
 #include "seawater_arrays.hpp"
@@ -39,7 +40,8 @@ enum class CastQuantity {
     depth,
     pressureFromDepth,
     ipts68FromIts90,
-    its90FromIpts68
+    its90FromIpts68,
+    soundAbsorption
 };
 
 struct CastUfunc {
@@ -49,7 +51,8 @@ struct CastUfunc {
 
 bool takesTemperatureScale(CastQuantity quantity) {
     return quantity != CastQuantity::depth && quantity != CastQuantity::pressureFromDepth &&
-           quantity != CastQuantity::ipts68FromIts90 && quantity != CastQuantity::its90FromIpts68;
+           quantity != CastQuantity::soundAbsorption && quantity != CastQuantity::ipts68FromIts90 &&
+           quantity != CastQuantity::its90FromIpts68;
 }
 
 // The limits of an input of a cast as nerlo-calc's tables take it: pressures and depths from the deck and
@@ -67,6 +70,32 @@ constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 void limitTo(std::span<const float> values, InputId input, std::span<float> results) {
     for (std::size_t i = 0; i < results.size(); ++i) {
         results[i] = within(values[i], input) ? results[i] : notANumber;
+    }
+}
+
+// S, T, P, frequency, latitude and pH; the method and the temperature scale. NaN where an input lies
+// outside its limits (T as given), as nerlo-calc's empty cell.
+void absorptionKernel(const float* const* inputs, const long* options, std::span<float> results) {
+    const long method = options[0];
+    const long scale = options[1];
+    if (method < 1 || method > static_cast<long>(std::size(readers::absorptionMethods)) || scale < 0 ||
+        scale > its90Scale) {
+        std::fill(results.begin(), results.end(), notANumber);
+        return;
+    }
+    constexpr InputId limits[] = {input::salinity,  input::temperature, input::pressure,
+                                  input::frequency, input::latitude,    input::pH};
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        bool admitted = true;
+        for (std::size_t k = 0; k < std::size(limits); ++k) {
+            admitted = admitted && within(inputs[k][i], limits[k]);
+        }
+        const float T =
+            scale == its90Scale ? static_cast<float>(ipts68FromIts90(inputs[1][i])) : inputs[1][i];
+        results[i] = admitted ? static_cast<float>(soundAbsorption(inputs[0][i], T, inputs[2][i],
+                                                                   inputs[4][i], inputs[3][i], inputs[5][i],
+                                                                   static_cast<std::int32_t>(method)))
+                              : notANumber;
     }
 }
 
@@ -91,6 +120,9 @@ void castKernel(const void* context, const float* const* inputs, const long* opt
         return;
     case CastQuantity::its90FromIpts68:
         arrays::its90FromIpts68(first, results);
+        return;
+    case CastQuantity::soundAbsorption:
+        absorptionKernel(inputs, options, results);
         return;
     default:
         break;
@@ -310,7 +342,10 @@ std::vector<FunctionUfunc> castUfuncs() {
         if (takesUnit) {
             definition.options.emplace_back("conductivity_unit");
         }
-        if (takesTemperatureScale(quantity)) {
+        if (quantity == CastQuantity::soundAbsorption) {
+            definition.options.emplace_back("method");
+        }
+        if (takesTemperatureScale(quantity) || quantity == CastQuantity::soundAbsorption) {
             definition.options.emplace_back("temperature_scale");
         }
         definition.kernel = &castKernel;
@@ -328,6 +363,11 @@ std::vector<FunctionUfunc> castUfuncs() {
         "PSS-78 practical salinity of a conductivity ratio: operands R, T, P, scale (0 IPTS-68, 1 ITS-90).");
     add(CastQuantity::conductivityRatio, "conductivity_ratio", {"S", "T", "P"}, false,
         "The conductivity ratio of a practical salinity: operands S, T, P, scale (0 IPTS-68, 1 ITS-90).");
+    add(CastQuantity::soundAbsorption, "sound_absorption", {"S", "T", "P", "frequency", "latitude", "ph"},
+        false,
+        "Sound absorption, dB/km: operands S, T, P, frequency (kHz), latitude, pH, method (1 "
+        "Francois-Garrison, "
+        "2 Fisher-Simmons, 3 Ainslie-McColm), scale (0 IPTS-68, 1 ITS-90).");
     add(CastQuantity::depth, "depth", {"P", "latitude"}, false,
         "Depth, m, of a pressure: operands P, latitude.");
     add(CastQuantity::pressureFromDepth, "pressure_from_depth", {"z", "latitude"}, false,

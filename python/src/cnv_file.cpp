@@ -70,7 +70,7 @@ private:
 // scan of too many or too few values (a notice says so, as nerlo-calc's message for its row).
 void addScan(std::string_view text, std::uint64_t lineNumber, readers::CnvHeader& header,
              std::vector<std::string_view>& cells, std::vector<double>& values) {
-    readers::splitBlankSeparated(text, cells);
+    readers::splitCnvValues(text, header.columns.size(), cells);
     if (cells.empty()) {
         return; // a blank line
     }
@@ -111,6 +111,9 @@ py::dict readCnv(int fd) {
     }
     if (reader.error() != 0) {
         throwReadError(reader.error());
+    }
+    if (header.unreadable) { // compressed, or CR line ends: the cause, not the columns it seems to lack
+        throw py::value_error(header.unreadable->message);
     }
     for (const readers::CnvColumn& column : header.columns) {
         if (column.code.empty()) {
@@ -165,6 +168,8 @@ py::dict readCnv(int fd) {
     file["bad_flag"] = header.badFlag ? py::object(py::float_(*header.badFlag)) : py::object(py::none());
     file["latitude"] = header.latitude ? py::object(py::float_(*header.latitude)) : py::object(py::none());
     file["latitude_text"] = header.latitudeText;
+    file["scan_interval"] =
+        header.scanInterval ? py::object(py::float_(*header.scanInterval)) : py::object(py::none());
     file["notices"] = notices;
     file["header"] = headerLines;
     file["scans"] = scans;

@@ -2,6 +2,7 @@
 // of its functions into the ufuncs' operands.
 #include "array_evaluation.hpp"
 #include "cast_functions.hpp"
+#include "cast_processing_functions.hpp"
 #include "cnv_file.hpp"
 #include "property_ufuncs.hpp"
 #include "ufunc_machinery.hpp"
@@ -231,6 +232,7 @@ PYBIND11_MODULE(_nerlo, module) {
     module.attr("version") = NERLO_VERSION;
     module.def("catalogue", &catalogue);
     addCnvReader(module);
+    addCastProcessing(module);
     module.def("english_catalogue", &englishCatalogue);
     module.def("field_limits", &fieldLimits);
     module.def("input_table", &inputList);

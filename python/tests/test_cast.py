@@ -374,3 +374,22 @@ def test_n2_without_a_latitude_takes_45_degrees():
     assert_same_floats(nerlo.n2(S, T, P, axis=1)[0], nerlo.n2(S, T, P, 45, axis=1)[0])
     assert_same_floats(nerlo.n2(S.T, T.T, P.T)[0], nerlo.n2(S.T, T.T, P.T, latitude=45)[0])
     assert "9.8062 m s⁻²" in nerlo.n2.__doc__
+
+
+def test_sound_absorption_is_a_ufunc_of_the_library_with_its_methods_and_limits():
+    # Francois and Garrison's Table IV and Fisher and Simmons' (dB/m there).
+    assert nerlo.sound_absorption(35, 10, 0, 100, 45) == np.float32(33.630318)
+    fs = nerlo.sound_absorption([35, 35], [4, 4], [4990, 0], [100, 10], 45, method="fisher-simmons")
+    assert abs(fs[0] / 1000 - 0.0175) < 5e-5 and abs(fs[1] / 1000 - 0.000829) < 5e-7
+    am = nerlo.sound_absorption(35, 10, 0, 100, 45, method="Ainslie-McColm")
+    assert abs(am / nerlo.sound_absorption(35, 10, 0, 100, 45) - 1) < 0.1
+    # pH and the latitude (through the depth) count; ITS-90 temperatures are converted.
+    assert nerlo.sound_absorption(35, 10, 0, 1, 45, ph=7.8) < nerlo.sound_absorption(35, 10, 0, 1, 45)
+    assert nerlo.sound_absorption(35, 4, 4000, 50, 0) != nerlo.sound_absorption(35, 4, 4000, 50, 90)
+    assert nerlo.sound_absorption(35, 10, 0, 100, 45, temperature_scale="its90") == nerlo.sound_absorption(
+        35, nerlo.t68_from_t90(10), 0, 100, 45)
+    # Outside the limits (2 MHz, pH 10, latitude 91): NaN, as nerlo-calc's empty cell.
+    assert np.isnan(nerlo.sound_absorption([35] * 3, 10, 0, [2000, 100, 100], [45, 45, 91], ph=[8, 10, 8])).all()
+    assert isinstance(nerlo.ufuncs.sound_absorption, np.ufunc)
+    with pytest.raises(ValueError, match="not an absorption method"):
+        nerlo.sound_absorption(35, 10, 0, 100, 45, method="thorp")

@@ -81,6 +81,10 @@ def test_faults(tmp_path):
     gap.write_text("# name 0 = prDM: Pressure [db]\n# name 2 = sal00: Salinity [PSU]\n*END*\n1 2 3\n")
     with pytest.raises(ValueError, match="no column between others"):
         nerlo.read_cnv(gap)
+    compressed = tmp_path / "cast.cnv"
+    compressed.write_bytes(b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\n")  # a .cnv file gzip'd
+    with pytest.raises(ValueError, match=r"cast.cnv: the file is compressed \(gzip\)"):
+        nerlo.read_cnv(compressed)
     (tmp_path / "folder.cnv").mkdir()
     with pytest.raises(OSError) as raised:  # the file cannot be read, whatever its name says
         nerlo.read_cnv(tmp_path / "folder.cnv")

@@ -42,7 +42,7 @@ def source_copy(tmp_path_factory):
 
 
 def project_version(directory):
-    """The version the build of that source tree takes (2.2, 2.2+3.gabc1234 or 2.2+dev)."""
+    """The version the build of that source tree takes (2.2, 2.2+dirty, 2.3.dev0+gabc1234 or 2.3.dev0)."""
     script = directory / "cmake" / "NerloVersion.cmake"
     run = subprocess.run(
         ["cmake", f"-DNERLO_SOURCE_DIR={directory}", "-P", str(script)], capture_output=True, text=True, check=True
@@ -189,6 +189,6 @@ def test_type_checkers_and_editors_see_the_functions(installed, tmp_path):
 
 
 def test_the_version_is_the_projects():
-    # VERSION's on the release commit, with what follows it (+3.gabc1234, +dev) on any other.
+    # VERSION's, with what follows it (+dirty, +gabc1234) on a modified tree or a development version.
     number = (PROJECT_DIR / "VERSION").read_text().strip()
     assert re.fullmatch(re.escape(number) + r"(\+[0-9a-z.]+)?", nerlo.__version__), nerlo.__version__

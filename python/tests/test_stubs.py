@@ -20,6 +20,13 @@ SAMPLES = {"S": "35.0", "T": "10.0", "P": "np.array([0.0, 100.0])", "C": "42.9",
            "latitude": "30.0", "T90": "10.0", "T68": "10.0", "path": '"cast.cnv"'}
 
 
+def mypy_environment():
+    """The package's folder for mypy to find it in, unless it is installed: mypy takes an installed
+    package from the interpreter's site-packages and refuses that folder in MYPYPATH."""
+    installed = PACKAGE.parent.name in ("site-packages", "dist-packages")
+    return dict(os.environ) if installed else {**os.environ, "MYPYPATH": str(PACKAGE.parent)}
+
+
 def stub_names(path):
     tree = ast.parse(path.read_text(encoding="utf-8"))
     names = set()
@@ -77,7 +84,7 @@ def test_a_script_using_every_public_name_type_checks(tmp_path, wrong, message):
     run = subprocess.run(
         [sys.executable, "-m", "mypy", "--no-incremental", f"--cache-dir={tmp_path / 'cache'}",
          "--python-executable", sys.executable, str(script)],
-        cwd=tmp_path, env={**os.environ, "MYPYPATH": str(PACKAGE.parent)}, capture_output=True, text=True,
+        cwd=tmp_path, env=mypy_environment(), capture_output=True, text=True,
         timeout=300,
     )
     assert (run.returncode == 0) == (wrong is None), run.stdout + run.stderr

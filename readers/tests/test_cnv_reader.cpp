@@ -104,6 +104,14 @@ const LatitudeCase latitudeCases[] = {
     {"", std::nullopt},
     {"N", std::nullopt},
     {"north", std::nullopt},
+    {"N44 41.056", 44 + 41.056 / 60},                       // the hemisphere first
+    {"S 12 30", -12.5},                                     //
+    {"21;28;17.89274 N", 21 + 28.0 / 60 + 17.89274 / 3600}, // degrees, minutes and seconds
+    {"21 28 17.9", 21 + 28.0 / 60 + 17.9 / 3600},
+    {"21;28.5;17 N", std::nullopt}, // a fraction of a minute before the seconds
+    {"-12.5 S", std::nullopt},      // a sign and a hemisphere
+    {"-12.5 N", std::nullopt},
+    {"+12.5 N", std::nullopt},
 };
 
 TEST(CnvHeader, ReadsLatitudesInDegreesOrDegreesAndMinutes) {
@@ -115,6 +123,57 @@ TEST(CnvHeader, ReadsLatitudesInDegreesOrDegreesAndMinutes) {
             EXPECT_DOUBLE_EQ(*read, *latitude.degrees);
         }
     }
+}
+
+TEST(CnvHeader, ReadsItsTextAsUtf8OrWindows1252) {
+    const CnvHeader header =
+        headerOf({"# name 0 = sigma-\xE9" "00: Density [sigma-theta, Kg/m^3]",         // Windows-1252
+                  "# name 1 = sigma-\xC3\xA9" "11: Density, 2 [sigma-theta, Kg/m^3]",  // UTF-8
+                  "# name 2 = sigma-\xEF\xBF\xBD" "00: Density [sigma-theta, Kg/m^3]", // U+FFFD kept
+                  "# name 3 = x\x80\x81: euro and a byte the code page lacks", "*END*"});
+    ASSERT_EQ(header.columns.size(), 4u);
+    EXPECT_EQ(header.columns[0].code, "sigma-\u00E900");
+    EXPECT_EQ(header.columns[1].code, "sigma-\u00E911");
+    EXPECT_EQ(header.columns[2].code, "sigma-\uFFFD00");
+    EXPECT_EQ(header.columns[3].code, "x\u20AC\uFFFD");
+}
+
+TEST(CnvHeader, NamesACodeGivenAgainApart) {
+    const CnvHeader header =
+        headerOf({"# name 0 = depSM: Depth [salt water, m]", "# name 1 = sal00: Salinity",
+                  "# name 2 = depSM: Depth [salt water, m]", "# name 3 = depSM_2: made up",
+                  "# name 4 = depSM: Depth [salt water, m]", "*END*"});
+    std::vector<std::string> codes, fileCodes;
+    for (const CnvColumn& column : header.columns) {
+        codes.push_back(column.code);
+        fileCodes.push_back(column.fileCode);
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{"depSM", "sal00", "depSM_3", "depSM_2", "depSM_4"}));
+    EXPECT_EQ(fileCodes, (std::vector<std::string>{"depSM", "sal00", "depSM", "depSM_2", "depSM"}));
+}
+
+TEST(CnvHeader, TakesADepthLinesLatitudeWhereTheHeaderHasNone) {
+    const std::vector<std::string> depthLine = {"# name 0 = depSM: Depth [salt water, m], lat = 48.38",
+                                                "*END*"};
+    const CnvHeader only = headerOf(depthLine);
+    EXPECT_EQ(only.latitude, 48.38);
+    EXPECT_EQ(only.latitudeLine, 1u);
+    EXPECT_EQ(only.columns[0].unit, "salt water, m");
+    std::vector<std::string> withNmea = depthLine;
+    withNmea.insert(withNmea.begin(), "* NMEA Latitude = 51 34.21 N");
+    EXPECT_DOUBLE_EQ(*headerOf(withNmea).latitude, 51 + 34.21 / 60);
+}
+
+TEST(CnvData, SplitsFieldsThatRunTogetherAtTheirWidth) {
+    std::vector<std::string_view> values;
+    // Three fields of 11 characters, the last two run together.
+    splitCnvValues("      0.083    13.5181-218.764914", 3, values);
+    EXPECT_EQ(values, (std::vector<std::string_view>{"0.083", "13.5181", "-218.764914"}));
+    // Not that many characters: left as the blanks split it, for the caller to report.
+    splitCnvValues("      0.083    13.5181-218.76491", 3, values);
+    EXPECT_EQ(values.size(), 2u);
+    splitCnvValues("    1.0    2.0    3.0", 3, values);
+    EXPECT_EQ(values, (std::vector<std::string_view>{"1.0", "2.0", "3.0"}));
 }
 
 TEST(CnvData, SplitsValuesAtBlanks) {

@@ -36,30 +36,33 @@ if ! git rev-parse --verify -q HEAD >/dev/null; then
     echo "release: $root is not a git checkout with a commit: the release is made from one" >&2
     exit 1
 fi
+# The files are named after the tree they are built from: a modified tree would give programs that are
+# not the commit's under its name (2.2+dirty at best).
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-    echo "release: warning: uncommitted changes; the programs are built from them, the source archive from HEAD" >&2
+    echo "release: the tree has changes not committed (git status): commit or stash them first; a release is" >&2
+    echo "release: built from a commit as it is" >&2
+    git status --short --untracked-files=no >&2
+    exit 1
 fi
 
-# The one version source, VERSION, with the tag v<VERSION> that marks its release commit: "2.2" there,
-# "2.2+3.gabc1234" (or "2.2+dev.gabc1234" in a clone without the tag) on any other commit. CMake, the
-# programs and the Python package read it the same way (cmake/NerloVersion.cmake).
+# The one version source, VERSION: "2.2" on the release commit, the next development version
+# ("2.3.dev0") from the commit after it on, whose builds say "2.3.dev0+gabc1234". CMake, the programs
+# and the Python package read it the same way (cmake/NerloVersion.cmake).
 number=$(tr -d '[:space:]' <VERSION 2>/dev/null) || true
-if ! [[ "$number" =~ ^[0-9]+(\.[0-9]+)+$ ]]; then
-    echo "release: the file VERSION holds no version MAJOR.MINOR[.PATCH]" >&2
+if ! [[ "$number" =~ ^[0-9]+(\.[0-9]+)+(\.dev[0-9]+)?$ ]]; then
+    echo "release: the file VERSION holds no version MAJOR.MINOR[.PATCH][.devN]" >&2
     exit 1
 fi
 version=$(cmake -DNERLO_SOURCE_DIR="$root" -P cmake/NerloVersion.cmake)
-# A release names its changes: CHANGELOG.md has a section "## [2.2] - DATE" for it.
-if ! grep -qE "^## \[${number//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$" CHANGELOG.md; then
-    if [ "$version" = "$number" ]; then
+if [ "$version" = "$number" ]; then
+    # A release names its changes: CHANGELOG.md has a section "## [2.2] - DATE" for it.
+    if ! grep -qE "^## \[${number//./\\.}\] - [0-9]{4}-[0-9]{2}-[0-9]{2}$" CHANGELOG.md; then
         echo "release: CHANGELOG.md has no section \"## [$number] - YYYY-MM-DD\" for the version $number of the" >&2
-        echo "release: file VERSION, whose tag v$number is on this commit: move the changes of [Unreleased] into one" >&2
+        echo "release: file VERSION: move the changes of [Unreleased] into one on the release commit" >&2
         exit 1
     fi
-    echo "release: note: CHANGELOG.md has no section for $number yet; this build, $version, is no release" >&2
-fi
-if [ "$version" != "$number" ]; then
-    echo "release: note: this commit is not tagged v$number: the files are of the development version $version" >&2
+else
+    echo "release: note: VERSION is the development version $number: the files are of $version, no release" >&2
 fi
 
 # Everything that could differ between two machines or two runs is fixed here.
@@ -97,7 +100,7 @@ build_source() {
     step "source archive"
     local name=nerlo-$version
     # Files 0644, programs 0755 (git's own default leaves them group-writable); cmake/describe.txt
-    # gets what git describe says, so that a build of the unpacked archive knows its version.
+    # gets the commit, so that a build of the unpacked archive knows its version.
     git -c tar.umask=0022 archive --format=tar --prefix="$name/" HEAD | gzip -n -9 >"$dist/$name.tar.gz"
     expect "$dist/$name.tar.gz"
 }

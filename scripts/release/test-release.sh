@@ -26,11 +26,12 @@ if (cd "$dist" && sha256sum --quiet --strict -c SHA256SUMS); then pass "SHA256SU
 listed=$(awk '{print $2}' "$sums" | sort)
 present=$(cd "$dist" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | sort)
 [ "$listed" = "$present" ] || fail "SHA256SUMS lists [$listed], the folder holds [$present]"
-# A release's version is VERSION's (2.2); any other build's says what it is: 2.2+3.gabc1234, 2.2+dev.
-v='\([0-9][0-9.]*[0-9]\(+[0-9a-z.]*[0-9a-z]\)\{0,1\}\)'
+# A release's version is VERSION's (2.2); a development build's says what it is: 2.3.dev0+gabc1234.
+v='\([0-9][0-9a-z.]*[0-9]\(+[0-9a-z.]*[0-9a-z]\)\{0,1\}\)'
 version=$(sed -n "s/^nerlo-$v\\.tar\\.gz\$/\\1/p;s/^python\\/nerlo-$v\\.tar\\.gz\$/\\1/p;s/^nerlo-$v-windows-x86\\.zip\$/\\1/p;s/^nerlo_${v}_amd64\\.deb\$/\\1/p;s/^nerlo-$v-cp3.*\\.whl\$/\\1/p;s/^nerlo-web-$v\\.zip\$/\\1/p" <<<"$present" | sort -u)
 [ "$(wc -l <<<"$version")" -eq 1 ] || { echo "FAIL: the files name no single version: $version" >&2; exit 1; }
 echo "release files of version $version"
+case $version in *dirty*) fail "the files are of a modified tree ($version): a release is built from a commit" ;; esac
 
 # The dialog's text of the sound speed at 1000 dbar, 10 degC, salinity 35.
 calc_args=(sound-speed -p 1000 -t 10 -s 35)
@@ -86,8 +87,8 @@ test_windows() {
             fail "$(basename "$program") needs DLLs that Windows does not have: $(tr '\n' ' ' <<<"$dlls")"
     done
 
-    # What Windows reads from the programs: the manifest of nerlo.exe (DPI awareness, the Windows versions,
-    # common controls 6), the version resource and the icon at every size of both.
+    # What Windows reads from the programs: the manifests (of nerlo.exe: DPI awareness, the Windows
+    # versions, common controls 6), the version resource and the icon at every size of both.
     local manifest version_strings icon_sizes
     manifest=$(wrestool -x --raw --type=24 "$scratch/windows/$top/nerlo.exe" 2>/dev/null) || true
     for needed in '<dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">system</dpiAwareness>' \
@@ -95,6 +96,14 @@ test_windows() {
         '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '{1f676c76-80e1-4239-95bb-83d0f6d0da78}' \
         '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
         grep -qF "$needed" <<<"$manifest" || fail "nerlo.exe: the manifest lacks $needed"
+    done
+    # nerlo-calc.exe's: the Windows versions, long paths, UTF-8 as its ANSI code page.
+    manifest=$(wrestool -x --raw --type=24 "$scratch/windows/$top/nerlo-calc.exe" 2>/dev/null) || true
+    for needed in '{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}' '{35138b9a-5d96-4fbd-8e2d-a2440225f93a}' \
+        '<longPathAware xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">true</longPathAware>' \
+        '<activeCodePage xmlns="http://schemas.microsoft.com/SMI/2019/WindowsSettings">UTF-8</activeCodePage>' \
+        '<requestedExecutionLevel level="asInvoker" uiAccess="false"/>'; do
+        grep -qF "$needed" <<<"$manifest" || fail "nerlo-calc.exe: the manifest lacks $needed"
     done
     for program in nerlo.exe nerlo-calc.exe; do
         version_strings=$(wrestool -x --raw --type=16 "$scratch/windows/$top/$program" 2>/dev/null | iconv -f UTF-16LE -t UTF-8 2>/dev/null |

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The version a build takes (cmake/NerloVersion.cmake), in a scratch repository holding the project's
-# version files: the tagged commit, commits after it, a clone without the tag, a source archive made by
-# git archive (stamped through export-subst) with and without the tag, and a tree without git.
+# version files: the release commit (VERSION 2.2, no tag needed), the same with a tracked file changed,
+# the development commit after it (VERSION 2.3.dev0), clean and changed, a clone without tags, source
+# archives made by git archive (stamped through export-subst), and a tree without git.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
@@ -20,29 +21,46 @@ mkdir -p "$repo/cmake"
 cp "$root/cmake/NerloVersion.cmake" "$root/cmake/describe.txt" "$repo/cmake/"
 cp "$root/.gitattributes" "$repo/"
 echo 2.2 >"$repo/VERSION"
+echo "## [2.2] - 2027-01-03" >"$repo/CHANGELOG.md"
 git -C "$repo" init -q
 git -C "$repo" add -A
-git -C "$repo" commit -qm release
-expect "no tag yet" "$repo" '2\.2\+dev\.g[0-9a-f]{7}'
-git -C "$repo" tag v2.1 # another version's tag says nothing of 2.2
-expect "only the tag of another version" "$repo" '2\.2\+dev\.g[0-9a-f]{7}'
-git -C "$repo" tag -a -m "Nerlo 2.2" v2.2
-expect "the tagged commit" "$repo" '2\.2'
-git -C "$repo" archive --prefix=tagged/ HEAD | tar -x -C "$scratch"
-expect "the source archive of the tagged commit" "$scratch/tagged" '2\.2'
+git -C "$repo" commit -qm "Release 2.2"
+expect "the release commit, without a tag" "$repo" '2\.2'
+git -C "$repo" archive --prefix=released/ HEAD | tar -x -C "$scratch"
+expect "its source archive" "$scratch/released" '2\.2'
+git clone -q --no-tags "$repo" "$scratch/release-clone"
+expect "a clone of it" "$scratch/release-clone" '2\.2'
+echo "changed" >>"$repo/CHANGELOG.md"
+expect "the release commit with a file changed" "$repo" '2\.2\+dirty'
+git -C "$repo" add CHANGELOG.md
+expect "the release commit with a change staged" "$repo" '2\.2\+dirty'
+git -C "$repo" reset -q
+git -C "$repo" checkout -q CHANGELOG.md
+touch "$repo/untracked-notes.txt"
+expect "the release commit with a file git does not track" "$repo" '2\.2'
+rm "$repo/untracked-notes.txt"
+echo 2.3.dev0 >"$repo/VERSION"
+git -C "$repo" commit -qam "Start 2.3"
 git -C "$repo" commit -q --allow-empty -m one
-git -C "$repo" commit -q --allow-empty -m two
 commit=$(git -C "$repo" rev-parse --short=7 HEAD)
-expect "two commits after the tag" "$repo" "2\\.2\\+2\\.g$commit"
+expect "a commit after the release" "$repo" "2\\.3\\.dev0\\+g$commit"
+echo "changed" >>"$repo/CHANGELOG.md"
+expect "a commit after the release with a file changed" "$repo" "2\\.3\\.dev0\\+g$commit\\.dirty"
+git -C "$repo" checkout -q CHANGELOG.md
 git -C "$repo" archive --prefix=after/ HEAD | tar -x -C "$scratch"
-expect "the source archive two commits after the tag" "$scratch/after" "2\\.2\\+2\\.g$commit"
-git clone -q --no-tags "$repo" "$scratch/untagged"
-git -C "$scratch/untagged" tag -d v2.1 v2.2 >/dev/null 2>&1 || true
-expect "a clone without the tags" "$scratch/untagged" "2\\.2\\+dev\\.g$commit"
-git -C "$scratch/untagged" archive --prefix=untagged-archive/ HEAD | tar -x -C "$scratch"
-expect "its source archive" "$scratch/untagged-archive" "2\\.2\\+dev\\.g$commit"
+expect "its source archive" "$scratch/after" "2\\.3\\.dev0\\+g$commit"
+git clone -q --no-tags "$repo" "$scratch/clone"
+expect "a clone of it" "$scratch/clone" "2\\.3\\.dev0\\+g$commit"
 mkdir "$scratch/copied"
 cp -r "$repo/cmake" "$repo/VERSION" "$scratch/copied/"
-expect "a copied tree without git" "$scratch/copied" '2\.2\+dev'
+expect "a copied tree without git" "$scratch/copied" '2\.3\.dev0'
+echo 2.3-beta >"$repo/VERSION"
+checks=$((checks + 1))
+if cmake -DNERLO_SOURCE_DIR="$repo" -P "$repo/cmake/NerloVersion.cmake" >/dev/null 2>&1; then
+    echo "FAIL: VERSION 2.3-beta was taken"
+    failures=$((failures + 1))
+else
+    echo "ok:   VERSION 2.3-beta is refused"
+fi
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" -eq 0 ]

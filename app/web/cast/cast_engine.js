@@ -1,6 +1,7 @@
-// The page's side of its worker (cast_worker.js): runs of the table command sent to it, their progress
-// and results handed back, and Cancel, which ends the worker at once (a run in WebAssembly cannot be
-// interrupted otherwise) and starts a fresh one for the next run.
+// The page's side of its workers (cast_worker.js): runs of the table command sent to the table worker,
+// its table read as it is written by the index worker, their progress and results handed back, and
+// Cancel, which ends both at once (a run in WebAssembly cannot be interrupted otherwise) and starts fresh
+// ones for the next run.
 //
 // The worker's script is nerlo_cast.js followed by the worker's bundle, carried by cast_worker_source.js
 // as a string (nerloCastWorkerSource) and started from a blob: a page opened from its file may not start
@@ -14,15 +15,24 @@ export class CastEngine {
         this.ready = this.start();
     }
 
+    // The table worker, with the module, and the index worker, which reads its tables as they are written.
     start() {
         const url = URL.createObjectURL(new Blob([globalThis.nerloCastWorkerSource], { type: 'text/javascript' }));
-        this.worker = new Worker(url);
+        const started = [this.startWorker(url, 'table'), this.startWorker(url, 'index')];
+        return Promise.all(started).then(([catalogue]) => {
+            URL.revokeObjectURL(url);
+            this.catalogue = catalogue;
+            return catalogue;
+        });
+    }
+
+    startWorker(url, name) {
+        const worker = new Worker(url, { name });
+        this[name] = worker;
         return new Promise((resolve, reject) => {
-            this.worker.onmessage = (event) => {
+            worker.onmessage = (event) => {
                 const message = event.data;
                 if (message.type === 'ready') {
-                    URL.revokeObjectURL(url);
-                    this.catalogue = message.catalogue;
                     resolve(message.catalogue);
                     return;
                 }
@@ -44,7 +54,7 @@ export class CastEngine {
                     this.restart();
                 }
             };
-            this.worker.onerror = (event) => {
+            worker.onerror = (event) => {
                 event.preventDefault();
                 const error = new Error(event.message || 'the page\'s worker stopped');
                 reject(error);
@@ -58,31 +68,40 @@ export class CastEngine {
     }
 
     restart() {
-        this.worker.terminate();
+        this.table.terminate();
+        this.index.terminate();
         this.ready = this.start();
     }
 
-    async send(message, transfer = [], onProgress = null) {
-        await this.ready;
+    post(worker, message, transfer = [], onProgress = null) {
         const id = this.nextId++;
         return new Promise((resolve, reject) => {
             this.pending.set(id, { resolve, reject, onProgress });
-            this.worker.postMessage({ ...message, id }, transfer);
+            worker.postMessage({ ...message, id }, transfer);
         });
     }
 
     // The table command on a file's bytes (an ArrayBuffer, handed over to the worker): resolves to
-    // { type: 'done', status, messages, bytes, header, rows, starts, columns, meanings } or
+    // { type: 'done', status, messages, meanings, bytes, header, rows, starts, columns } or
     // { type: 'limit', rowLimit }, or to { type: 'cancelled' } after cancel().
-    run(job, onProgress) {
-        return this.send({ type: 'run', ...job }, [job.bytes], onProgress);
+    async run(job, onProgress) {
+        await this.ready;
+        const { port1, port2 } = new MessageChannel();
+        const table = this.post(this.index, { type: 'index', delimiter: job.delimiter, expectedBytes: 2 * job.bytes.byteLength, port: port2 }, [port2]);
+        const run = await this.post(this.table, { type: 'run', ...job, port: port1 }, [job.bytes, port1], onProgress);
+        if (run.type !== 'done') {
+            return run;
+        }
+        const indexed = await table;
+        return indexed.type === 'table' ? { ...indexed, ...run } : indexed;
     }
 
-    grid(request) {
-        return this.send({ type: 'grid', ...request });
+    async grid(request) {
+        await this.ready;
+        return this.post(this.table, { type: 'grid', ...request });
     }
 
-    // Ends what the worker is doing: every pending run resolves as cancelled.
+    // Ends what the workers are doing: every pending run resolves as cancelled.
     cancel() {
         for (const job of this.pending.values()) {
             job.resolve({ type: 'cancelled' });

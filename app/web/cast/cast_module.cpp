@@ -7,11 +7,13 @@
 #include "cast_options.hpp"
 #include "commands.hpp"
 #include "csv_dialect.hpp"
+#include "input_fields.hpp"
 #include "message_text.hpp"
 #include "method_choices.hpp"
 #include "property_catalogue.hpp"
 #include "property_names.hpp"
 
+#include <algorithm>
 #include <emscripten/emscripten.h>
 #include <fast_float/fast_float.h>
 #include <fcntl.h>
@@ -139,7 +141,15 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
            "\"uS/cm\"],\"defaultText\":\"from the header\"},"
            "{\"name\":\"reference-pressure\",\"label\":\"reference pressure, dbar\"},"
            "{\"name\":\"latitude\",\"label\":\"latitude, \u00b0N\"},"
+           "{\"name\":\"frequency\",\"label\":\"frequency of the absorption, kHz\"},"
+           "{\"name\":\"ph\",\"label\":\"pH of the absorption\"},"
+           "{\"name\":\"absorption\",\"label\":\"absorption formula\",\"words\":[\"fisher-simmons\","
+           "\"ainslie-mccolm\"],\"defaultText\":\"francois-garrison (default)\"},"
            "{\"name\":\"cast\",\"label\":\"casts by column\"},"
+           // A raw cast to a profile: flags are ticked (the value "1"), the bin size is a number.
+           "{\"name\":\"downcast\",\"label\":\"downcast only\",\"flag\":true},"
+           "{\"name\":\"loop-edit\",\"label\":\"loop edit\",\"flag\":true},"
+           "{\"name\":\"bin\",\"label\":\"bin size, dbar\",\"role\":\"bin-size\"},"
            "{\"name\":\"delimiter\",\"label\":\"delimiter\",\"words\":[\";\",\"tab\"],\"defaultText\":\", "
            "(default)\"}"
            "]}";
@@ -195,9 +205,41 @@ EMSCRIPTEN_KEEPALIVE int castSetOption(const char* name, const char* value) {
         request.cast.latitude = numberIn(word, -90.0f, 90.0f);
         return request.cast.latitude.has_value();
     }
+    if (optionName == "frequency") {
+        request.cast.frequency =
+            numberIn(word, inputEntry(input::frequency).lower, inputEntry(input::frequency).upper);
+        return request.cast.frequency.has_value();
+    }
+    if (optionName == "ph") {
+        const std::optional<float> pH =
+            numberIn(word, inputEntry(input::pH).lower, inputEntry(input::pH).upper);
+        request.cast.pH = pH.value_or(request.cast.pH);
+        return pH.has_value();
+    }
+    if (optionName == "absorption") {
+        for (std::size_t k = 0; k < std::size(readers::absorptionMethods); ++k) {
+            if (readers::absorptionMethods[k].word == word) {
+                request.cast.absorptionMethod = static_cast<std::int32_t>(k + 1);
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (optionName == "cast") {
         request.cast.castColumn = std::string(word);
         return !word.empty();
+    }
+    if (optionName == "downcast" || optionName == "loop-edit") {
+        const bool on = word == "1";
+        (optionName == "downcast" ? request.cast.processing.downcast : request.cast.processing.loopEdit) = on;
+        return on || word == "0";
+    }
+    if (optionName == "bin") {
+        const std::optional<float> size = numberIn(word, 0.0f, 11000.0f);
+        if (size && *size > 0) {
+            request.cast.processing.binSize = *size;
+        }
+        return size && *size > 0;
     }
     if (optionName == "delimiter") {
         const auto delimiter = readers::delimiterNamed(word);
@@ -251,7 +293,15 @@ EMSCRIPTEN_KEEPALIVE int castRun(const char* inputPath, const char* shownName, c
     const int errors = open(errorsPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int status = 3;
     request.inputPath = inputPath; // its extension tells a .cnv file
-    if (input >= 0 && output >= 0 && errors >= 0) {
+    const bool absorptionWithoutFrequency =
+        !request.cast.frequency &&
+        std::find(request.cast.columns.begin(), request.cast.columns.end(),
+                  readers::TableColumn{readers::CastQuantity::Absorption}) != request.cast.columns.end();
+    if (absorptionWithoutFrequency && errors >= 0) {
+        // As nerlo-calc refuses it on its command line.
+        const std::string_view message = "nerlo-calc: the absorption column needs its frequency\n";
+        status = write(errors, message.data(), message.size()) < 0 ? 3 : 2;
+    } else if (input >= 0 && output >= 0 && errors >= 0) {
         cli::TableStreams streams{input, readers::shownText(shownName, readers::shownNameLength), output,
                                   errors};
         streams.onProgress = [](std::uint64_t bytesDone, std::uint64_t rows) {

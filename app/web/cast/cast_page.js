@@ -100,14 +100,17 @@ function meaningText(meaning) {
     return meaning ? `${meaning.name}${meaning.unit ? `, ${meaning.unit}` : ''}` : '';
 }
 
-// An axis's title: the column's name, what it is and its unit.
+// An axis's titles, the longest first: the column's name, what it is and its unit; what it is and its
+// unit; its name and unit (for a narrow plot).
 function axisLabel(result, column) {
     const header = result.store.header[column];
     const meaning = columnMeaning(result, column);
     if (!meaning) {
-        return header;
+        return [header];
     }
-    return meaning.name.startsWith(header) ? meaningText(meaning) : `${header}: ${meaningText(meaning)}`;
+    const unit = meaning.unit ? `, ${meaning.unit}` : '';
+    const full = meaning.name.startsWith(header) ? meaningText(meaning) : `${header}: ${meaningText(meaning)}`;
+    return [full, meaningText(meaning), `${header}${unit}`];
 }
 
 // ---- Choosing columns and settings ----
@@ -168,6 +171,23 @@ function settingField(container, name, label, attributes) {
     return field;
 }
 
+// A step of a raw cast's processing that is on or off (nerlo-calc's --downcast, --loop-edit): ticked, its
+// setting is "1".
+function settingCheckbox(container, name, label) {
+    const field = document.createElement('label');
+    field.className = 'cast-setting';
+    const box = document.createElement('input');
+    box.type = 'checkbox';
+    box.dataset.role = name;
+    box.checked = state.settings.get(name) === '1';
+    box.addEventListener('change', () => {
+        setSetting(name, box.checked ? '1' : '');
+    });
+    field.append(box, ' ', label);
+    container.append(field);
+    return field;
+}
+
 // The column that tells the casts apart: a new cast wherever its value changes. The plots draw each cast
 // in a colour of its own; nerlo-calc takes it as --cast for the profile columns.
 function castSelect(container) {
@@ -221,8 +241,11 @@ function buildChoices() {
     for (const option of options.filter(({ name }) => name !== 'cast')) {
         if (option.words) {
             settingSelect(settings, option.name, option.label, option.words, option.defaultText ?? 'default');
+        } else if (option.flag) {
+            settingCheckbox(settings, option.name, option.label);
         } else {
-            const attributes = option.name === 'latitude' ? { role: 'latitude' } : { option: option.name };
+            const role = option.name === 'latitude' ? 'latitude' : option.role;
+            const attributes = role ? { role } : { option: option.name };
             const field = settingField(settings, option.name, option.label, attributes);
             field.dataset.setting = option.name;
         }
@@ -412,6 +435,7 @@ async function computeFiles() {
         document.body.dataset.runMs = (performance.now() - started).toFixed(1);
         document.body.dataset.tableMs = run.tableMs.toFixed(1);
         document.body.dataset.indexMs = run.indexMs.toFixed(1);
+        await nextTask();
         const store = new TableStore(run);
         const computed = store.columns.slice(store.header.length - columns.length);
         results.push({
@@ -425,6 +449,8 @@ async function computeFiles() {
     await showResults();
     document.body.dataset.computeMs = (performance.now() - started).toFixed(1);
 }
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
 
 async function showResults() {
     const results = state.results;
@@ -453,7 +479,11 @@ async function showResults() {
     showStations();
     splitCasts();
     fillPlotChoices();
-    await drawPlots();
+    // A task each, so that the page answers between them.
+    await nextTask();
+    drawProfilePlot();
+    await nextTask();
+    await drawTsPlot();
 }
 
 function fillTableChoice() {

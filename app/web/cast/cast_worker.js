@@ -1,15 +1,19 @@
-// The cast page's worker: nerlo-calc's table command (nerlo_cast.js, put before this script in the
-// worker's source) run on an opened file off the page's thread, so that the page stays live, shows the
-// table command's own progress and can stop it (by ending the worker). The file is read, and the table
-// written, through devices of the module's file system that hand the bytes straight over.
-import { indexTable } from './table_store.js';
+// The cast page's workers. The table worker runs nerlo-calc's table command (nerlo_cast.js, put before
+// this script in the workers' source) on an opened file off the page's thread, so that the page stays
+// live, shows the table command's own progress and can stop it (by ending the worker); the file is read,
+// and the table written, through devices of the module's file system that hand the bytes straight over.
+// The index worker (the same script, named "index") reads the table as it is written, on a core of its
+// own, and hands the page the table's rows and columns when it ends.
+import { TableIndexer, indexTable } from './table_store.js';
 
 const inputDevice = 64 * 256; // the major and minor numbers of the two devices
 const outputDevice = 64 * 256 + 1;
 
+const chunkBytes = 1 << 20; // of the table handed to the index worker at once
+
 let module;
 let input = new Uint8Array(0);
-let output = null; // { bytes, length }
+let output = null; // { send(bytes), first: the table's first bytes, for its header }
 
 class RowLimitPassed extends Error {}
 
@@ -23,13 +27,7 @@ function registerDevices(fs) {
     });
     fs.registerDevice(outputDevice, {
         write(stream, buffer, offset, length) {
-            if (output.length + length > output.bytes.length) {
-                const grown = new Uint8Array(Math.max(2 * output.bytes.length, output.length + length));
-                grown.set(output.bytes.subarray(0, output.length));
-                output.bytes = grown;
-            }
-            output.bytes.set(buffer.subarray(offset, offset + length), output.length);
-            output.length += length;
+            output.write(buffer.subarray(offset, offset + length));
             return length;
         },
     });
@@ -43,13 +41,69 @@ function json(name, types, args) {
     return JSON.parse(module.UTF8ToString(call(name, types, args)));
 }
 
-// Runs the table command on bytes; posts its progress at most every 50 ms. Throws RowLimitPassed when
-// the table grows past rowLimit rows.
-function runTable(bytes, fileName, columns, settings, { rowLimit = Infinity, onProgress = () => {} } = {}) {
+// Where the table goes: to a port, a piece of about chunkBytes at a time, or (without one) into memory.
+// Keeps its first bytes, for the header.
+function tableSink(port) {
+    const pieces = [];
+    let pending = [];
+    let pendingBytes = 0;
+    const sink = {
+        first: new Uint8Array(0),
+        write(bytes) {
+            if (sink.first.length < 65536) {
+                const first = new Uint8Array(Math.min(65536, sink.first.length + bytes.length));
+                first.set(sink.first);
+                first.set(bytes.subarray(0, first.length - sink.first.length), sink.first.length);
+                sink.first = first;
+            }
+            pending.push(bytes.slice());
+            pendingBytes += bytes.length;
+            if (pendingBytes >= chunkBytes) {
+                sink.flush();
+            }
+        },
+        flush() {
+            if (pendingBytes === 0) {
+                return;
+            }
+            const chunk = new Uint8Array(pendingBytes);
+            let at = 0;
+            for (const piece of pending) {
+                chunk.set(piece, at);
+                at += piece.length;
+            }
+            pending = [];
+            pendingBytes = 0;
+            if (port) {
+                port.postMessage({ chunk }, [chunk.buffer]);
+            } else {
+                pieces.push(chunk);
+            }
+        },
+        // The whole table, where no port took it.
+        bytes() {
+            sink.flush();
+            const whole = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
+            let at = 0;
+            for (const piece of pieces) {
+                whole.set(piece, at);
+                at += piece.length;
+            }
+            return whole;
+        },
+    };
+    return sink;
+}
+
+// Runs the table command on bytes, its table written to a port (or kept, for runTable's result's bytes);
+// posts its progress at most every 50 ms. Throws RowLimitPassed when the table grows past rowLimit rows.
+function runTable(bytes, fileName, columns, settings, { rowLimit = Infinity, onProgress = () => {}, port = null } = {}) {
     const fs = module.FS;
-    const inputPath = '/work/' + (fileName.replace(/[^A-Za-z0-9._-]/g, '_') || 'input');
+    // In a folder of its own: a file may be named as the run's output files are.
+    const inputPath = '/work/input/' + (fileName.replace(/[^A-Za-z0-9._-]/g, '_') || 'input');
     input = bytes;
-    output = { bytes: new Uint8Array(Math.max(1 << 16, Math.min(bytes.length * 2, 1 << 28))), length: 0 };
+    output = tableSink(port);
+    const sink = output;
     fs.mkdev(inputPath, 0o444, inputDevice);
     fs.mkdev('/work/output', 0o666, outputDevice);
     let shown = 0;
@@ -81,7 +135,8 @@ function runTable(bytes, fileName, columns, settings, { rowLimit = Infinity, onP
         const status = call('castRun', ['string', 'string', 'string', 'string'],
             [inputPath, fileName, '/work/output', '/work/messages']);
         const messages = new TextDecoder().decode(fs.readFile('/work/messages'));
-        return { status, bytes: output.bytes.slice(0, output.length), messages };
+        sink.flush();
+        return { status, bytes: port ? null : sink.bytes(), first: sink.first, messages };
     } finally {
         module.onCastProgress = null;
         fs.unlink(inputPath);
@@ -98,33 +153,33 @@ function meanings(header, cnv) {
 }
 
 const handlers = {
-    run({ id, bytes, name, columns, settings, delimiter, rowLimit }) {
+    run({ id, bytes, name, columns, settings, delimiter, rowLimit, port }) {
         const data = new Uint8Array(bytes);
         const started = performance.now();
         let run;
         try {
             run = runTable(data, name, columns, settings, {
                 rowLimit,
+                port,
                 onProgress: (bytesDone, rows) => postMessage({ type: 'progress', id, bytesDone, total: data.length, rows }),
             });
         } catch (error) {
             if (error instanceof RowLimitPassed) {
-                // The module was left in the middle of its run: the page starts a new worker.
+                // The module was left in the middle of its run: the page starts new workers.
                 postMessage({ type: 'limit', id, rowLimit });
                 return;
             }
             throw error;
+        } finally {
+            port.postMessage({ end: true });
+            port.close();
         }
-        postMessage({ type: 'progress', id, bytesDone: data.length, total: data.length, rows: null });
-        const tableMs = performance.now() - started;
-        const table = indexTable(run.bytes, delimiter);
-        const indexMs = performance.now() - started - tableMs;
+        const header = indexTable(run.first.subarray(0, Math.max(0, run.first.indexOf(0x0a) + 1)), delimiter).header;
         const cnv = /\.cnv$/i.test(name);
-        const transfer = [run.bytes.buffer, table.starts.buffer, ...table.columns.filter(Boolean).map((c) => c.buffer)];
         postMessage({
-            type: 'done', id, status: run.status, messages: run.messages, bytes: run.bytes, delimiter,
-            ...table, meanings: meanings(table.header, cnv), tableMs, indexMs,
-        }, transfer);
+            type: 'done', id, status: run.status, messages: run.messages, meanings: meanings(header, cnv),
+            tableMs: performance.now() - started,
+        });
     },
 
     // σθ and the surface freezing temperature on a size × size grid over the salinity and temperature
@@ -148,20 +203,44 @@ const handlers = {
     },
 };
 
+// The index worker: a table read from its port as the table worker writes it, handed to the page whole.
+function index({ id, delimiter, expectedBytes, port }) {
+    const indexer = new TableIndexer(delimiter, Float32Array, expectedBytes);
+    const started = performance.now();
+    let busy = 0;
+    port.onmessage = ({ data }) => {
+        if (data.chunk) {
+            const start = performance.now();
+            indexer.push(data.chunk);
+            busy += performance.now() - start;
+            return;
+        }
+        const table = indexer.finish();
+        const transfer = [table.bytes.buffer, table.starts.buffer, ...table.columns.filter(Boolean).map((c) => c.buffer)];
+        postMessage({ type: 'table', id, ...table, delimiter, indexMs: busy, elapsedMs: performance.now() - started }, transfer);
+        port.close();
+    };
+}
+
 onmessage = (event) => {
     const message = event.data;
     try {
-        handlers[message.type](message);
+        (message.type === 'index' ? index : handlers[message.type])(message);
     } catch (error) {
         postMessage({ type: 'error', id: message.id, message: String(error?.message ?? error) });
     }
 };
 
-// createNerloCast is nerlo_cast.js's, defined before this script.
-// eslint-disable-next-line no-undef
-createNerloCast().then((loaded) => {
-    module = loaded;
-    module.FS.mkdir('/work');
-    registerDevices(module.FS);
-    postMessage({ type: 'ready', catalogue: json('castCatalogue', [], []) });
-});
+if (self.name === 'index') {
+    postMessage({ type: 'ready' });
+} else {
+    // createNerloCast is nerlo_cast.js's, defined before this script.
+    // eslint-disable-next-line no-undef
+    createNerloCast().then((loaded) => {
+        module = loaded;
+        module.FS.mkdir('/work');
+        module.FS.mkdir('/work/input');
+        registerDevices(module.FS);
+        postMessage({ type: 'ready', catalogue: json('castCatalogue', [], []) });
+    });
+}

@@ -51,10 +51,18 @@ export function castRanges(casts) {
     return ranges;
 }
 
-// A cast's line through rows [start, end) of the mask, in pixels (px, py: value to pixel), reduced per
+// A linear scale (d3's scaleLinear) as its slope and offset, applied without a call per point.
+function linear(scale) {
+    const offset = scale(0);
+    return [scale(1) - offset, offset];
+}
+
+// A cast's line through rows [start, end) of the mask, in pixels (px, py: linear scales), reduced per
 // pixel along y (alongY) or x. Gives its pieces (broken where a row is not drawn) as { points: [x, y, ...],
 // rows: [row, ...] }; points far outside the plot (its width and height) fall into its edge pixels.
 export function reducedLine(xs, ys, mask, start, end, px, py, alongY, [width, height]) {
+    const [ax, bx] = linear(px);
+    const [ay, by] = linear(py);
     const pieces = [];
     let points = [];
     let rows = [];
@@ -71,9 +79,15 @@ export function reducedLine(xs, ys, mask, start, end, px, py, alongY, [width, he
         if (first < 0) {
             return;
         }
-        for (const row of new Set([first, low, high, last].sort((a, b) => a - b))) {
-            points.push(px(xs[row]), py(ys[row]));
-            rows.push(row);
+        // In row order, each row once: first and last bound low and high.
+        const middle = low < high ? [low, high] : [high, low];
+        let previous = -1;
+        for (const row of [first, middle[0], middle[1], last]) {
+            if (row !== previous) {
+                points.push(ax * xs[row] + bx, ay * ys[row] + by);
+                rows.push(row);
+                previous = row;
+            }
         }
         first = -1;
     };
@@ -93,8 +107,8 @@ export function reducedLine(xs, ys, mask, start, end, px, py, alongY, [width, he
             endPiece();
             continue;
         }
-        const along = alongY ? py(y) : px(x);
-        const across = alongY ? px(x) : py(y);
+        const along = alongY ? ay * y + by : ax * x + bx;
+        const across = alongY ? ax * x + bx : ay * y + by;
         const pixel = Math.max(-1, Math.min(limit + 1, Math.floor(along)));
         if (pixel !== bin) {
             flush();
@@ -112,6 +126,44 @@ export function reducedLine(xs, ys, mask, start, end, px, py, alongY, [width, he
     }
     endPiece();
     return pieces;
+}
+
+// A cast's points as the pixel cells (of cell × cell px) they fall in, each once with its first row: for
+// a line that wanders back and forth across its pixels (a noisy T–S curve), which as a reduced line would
+// still hold about every row.
+export function reducedDots(xs, ys, mask, start, end, px, py, [width, height], cell = 2) {
+    const [ax, bx] = linear(px);
+    const [ay, by] = linear(py);
+    const columns = Math.ceil(width / cell) + 2;
+    const seen = new Set();
+    const points = [];
+    const rows = [];
+    for (let row = start; row < end; ++row) {
+        if (!mask[row]) {
+            continue;
+        }
+        const x = ax * xs[row] + bx;
+        const y = ay * ys[row] + by;
+        if (!(x >= 0 && x <= width && y >= 0 && y <= height)) {
+            continue;
+        }
+        const key = Math.floor(y / cell) * columns + Math.floor(x / cell);
+        if (!seen.has(key)) {
+            seen.add(key);
+            points.push(x, y);
+            rows.push(row);
+        }
+    }
+    return { points, rows };
+}
+
+// SVG path text of dots: a point each, drawn by the stroke's round caps.
+export function dotsPath({ points }) {
+    const parts = [];
+    for (let i = 0; i < points.length; i += 2) {
+        parts.push(`M${points[i].toFixed(1)},${points[i + 1].toFixed(1)}h0`);
+    }
+    return parts.join('');
 }
 
 // SVG path text of the pieces.

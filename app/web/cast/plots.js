@@ -10,7 +10,7 @@ import { format, precisionFixed } from 'd3-format';
 import { scaleLinear } from 'd3-scale';
 import { schemeTableau10 } from 'd3-scale-chromatic';
 import { create } from 'd3-selection';
-import { piecesPath, rangeOf, reducedLine } from './plot_data.js';
+import { dotsPath, piecesPath, rangeOf, reducedDots, reducedLine } from './plot_data.js';
 
 const baseMargin = { top: 44, right: 20, bottom: 44, left: 70 };
 const fontSize = 12;
@@ -68,19 +68,31 @@ function legendHeight(names, width) {
     return legendLayout(names, width).rows * 16 + 4;
 }
 
+// At most three rows: the casts that do not fit are counted at the end of the third ("and 180 more").
 function legendLayout(names, width) {
     const items = [];
     let x = 8;
     let row = 0;
-    for (const name of names) {
+    const widthOf = (text) => 16 + text.length * 6.6 + 12;
+    for (const [cast, name] of names.entries()) {
         const text = String(name).length > 28 ? `${String(name).slice(0, 27)}…` : String(name);
-        const itemWidth = 16 + text.length * 6.6 + 12;
-        if (x + itemWidth > width - 8 && x > 8) {
+        if (x + widthOf(text) > width - 8 && x > 8) {
             x = 8;
             ++row;
         }
+        if (row === 3) {
+            let rest = names.length - cast;
+            let last = items[items.length - 1];
+            while (items.length > 1 && last.x + widthOf(last.text) + widthOf(`and ${rest + 1} more`) > width - 8) {
+                items.pop();
+                ++rest;
+                last = items[items.length - 1];
+            }
+            items.push({ text: `and ${rest} more`, x: last.x + widthOf(last.text), row: 2, more: true });
+            return { items, rows: 3 };
+        }
         items.push({ text, x, row });
-        x += itemWidth;
+        x += widthOf(text);
     }
     return { items, rows: row + 1 };
 }
@@ -90,8 +102,12 @@ function drawLegend(svg, colours, names, width) {
         return;
     }
     const g = svg.append('g').attr('font-size', 11).attr('fill', colours.text).attr('data-role', 'legend');
-    legendLayout(names, width).items.forEach(({ text, x, row }, cast) => {
+    legendLayout(names, width).items.forEach(({ text, x, row, more }, cast) => {
         const y = 6 + row * 16;
+        if (more) {
+            g.append('text').attr('x', x).attr('y', y + 10).text(text);
+            return;
+        }
         g.append('rect').attr('x', x).attr('y', y + 1).attr('width', 10).attr('height', 10).attr('fill', castColour(cast));
         g.append('text').attr('x', x + 14).attr('y', y + 10).text(text);
     });
@@ -151,7 +167,14 @@ function drawAxes(svg, colours, x, y, { width, height }, margin, xAtTop) {
         .attr('font-family', null);
 }
 
-function axisTitle(svg, colours, text, x, y, rotate) {
+// The first of the titles (a text, or texts from the longest to the shortest) that fits the length.
+function fitting(titles, length) {
+    const candidates = Array.isArray(titles) ? titles : [titles];
+    return candidates.find((title) => title.length * 0.58 * fontSize <= length) ?? candidates[candidates.length - 1];
+}
+
+function axisTitle(svg, colours, titles, x, y, rotate, length) {
+    const text = fitting(titles, length);
     svg.append('text')
         .attr('x', x)
         .attr('y', y)
@@ -165,10 +188,21 @@ function axisTitle(svg, colours, text, x, y, rotate) {
 function drawLines(svg, clip, series, x, y, alongY, size) {
     const lines = svg.append('g').attr('clip-path', clip).attr('fill', 'none').attr('stroke-width', 1.5)
         .attr('stroke-linejoin', 'round').attr('stroke-linecap', 'round').attr('data-role', 'lines');
+    // Lines that still have more points than a few for each pixel along the plot's sides go back and
+    // forth across them: they are drawn as the pixels they pass through.
+    const bounds = [size.width, size.height];
+    const reduced = series.map((line) => reducedLine(line.x, line.y, line.mask, line.start, line.end, x, y, alongY, bounds));
+    const points = reduced.reduce((sum, pieces) => sum + pieces.reduce((count, piece) => count + piece.rows.length, 0), 0);
+    const asDots = points > 8 * (size.width + size.height);
     return series.map((line, cast) => {
-        const pieces = reducedLine(line.x, line.y, line.mask, line.start, line.end, x, y, alongY, [size.width, size.height]);
-        lines.append('path').attr('stroke', castColour(cast)).attr('d', piecesPath(pieces));
-        return { cast, pieces };
+        const path = lines.append('path').attr('stroke', castColour(cast));
+        if (asDots) {
+            const dots = reducedDots(line.x, line.y, line.mask, line.start, line.end, x, y, bounds);
+            path.attr('d', dotsPath(dots)).attr('stroke-width', 2).attr('data-drawn', 'dots');
+            return { cast, pieces: [dots] };
+        }
+        path.attr('d', piecesPath(reduced[cast]));
+        return { cast, pieces: reduced[cast] };
     });
 }
 
@@ -193,7 +227,7 @@ export function drawProfile(container, { series, names, xLabel, yLabel, zoom = {
     const colours = palette();
     const size = plotSize(container);
     const { width, height } = size;
-    const margin = { ...baseMargin, top: baseMargin.top + legendHeight(names, width) };
+    const margin = { ...baseMargin, top: baseMargin.top + legendHeight(names, width), bottom: 16 };
     const yRange = seriesRange(series, 'y');
     const yDomain = zoom.y ?? [Math.min(0, yRange?.[0] ?? 0), padded(yRange)[1]];
     margin.left = leftMargin(yDomain, height, margin);
@@ -202,11 +236,11 @@ export function drawProfile(container, { series, names, xLabel, yLabel, zoom = {
     if (!zoom.x) {
         x.nice();
     }
-    const title = `${xLabel} against ${yLabel}`;
+    const title = `${[xLabel].flat()[0]} against ${[yLabel].flat()[0]}`;
     const { svg, clip } = frame(container, colours, size, margin, title);
     drawAxes(svg, colours, x, y, size, margin, true);
-    axisTitle(svg, colours, xLabel, (margin.left + width - margin.right) / 2, margin.top - 26);
-    axisTitle(svg, colours, yLabel, 16, (margin.top + height - margin.bottom) / 2, true);
+    axisTitle(svg, colours, xLabel, (margin.left + width - margin.right) / 2, margin.top - 26, false, width - 16);
+    axisTitle(svg, colours, yLabel, 16, (margin.top + height - margin.bottom) / 2, true, height - margin.top - margin.bottom + 30);
     const shown = drawLines(svg, clip, series, x, y, true, size);
     drawLegend(svg, colours, names, width);
     container.replaceChildren(svg.node());
@@ -280,11 +314,12 @@ export function drawTsDiagram(container, { series, names, sLabel, tLabel, zoom =
     const { width, height } = size;
     const x = scaleLinear().domain(sDomain).range([margin.left, width - margin.right]);
     const y = scaleLinear().domain(tDomain).range([height - margin.bottom, margin.top]);
-    const title = grid ? `${tLabel} against ${sLabel}, with σθ isopycnals` : `${tLabel} against ${sLabel}`;
+    const axes = `${[tLabel].flat()[0]} against ${[sLabel].flat()[0]}`;
+    const title = grid ? `${axes}, with σθ isopycnals` : axes;
     const { svg, clip } = frame(container, colours, size, margin, title);
     drawAxes(svg, colours, x, y, size, margin, false);
-    axisTitle(svg, colours, sLabel, (margin.left + width - margin.right) / 2, height - 8);
-    axisTitle(svg, colours, tLabel, 16, (margin.top + height - margin.bottom) / 2, true);
+    axisTitle(svg, colours, sLabel, (margin.left + width - margin.right) / 2, height - 8, false, width - 16);
+    axisTitle(svg, colours, tLabel, 16, (margin.top + height - margin.bottom) / 2, true, height - margin.top - margin.bottom + 30);
 
     let freezingShown = false;
     if (grid && grid.sigma.length === isopycnalCells * isopycnalCells) {
@@ -318,9 +353,9 @@ export function drawTsDiagram(container, { series, names, sLabel, tLabel, zoom =
                     continue;
                 }
                 isopycnals.append('path').attr('d', lines.map((line) => 'M' + line.map(([px, py]) => `${px.toFixed(1)},${py.toFixed(1)}`).join('L')).join(''));
-                const label = isopycnalLabelPoint(lines, x, y, placed);
+                const label = isopycnalLabelPoint(lines, x, y, placed, text(contour.value).length * 6.2 + 4);
                 if (label) {
-                    placed.push(label);
+                    placed.push([...label, text(contour.value).length * 6.2 + 4]);
                     labels.append('text').attr('x', label[0]).attr('y', label[1]).attr('text-anchor', 'end')
                         .attr('dy', '-0.25em').text(text(contour.value));
                 }
@@ -354,16 +389,16 @@ export function drawTsDiagram(container, { series, names, sLabel, tLabel, zoom =
 
 // Where an isopycnal's label goes: its highest point inside the axes, away from the labels already
 // placed, so that labels line the diagram's top and right sides and none covers another.
-function isopycnalLabelPoint(lines, x, y, placed) {
+function isopycnalLabelPoint(lines, x, y, placed, labelWidth) {
     const [left, right] = x.range();
     const [bottom, top] = y.range();
     let best = null;
     for (const line of lines) {
         for (const [px, py] of line) {
-            if (px < left + 30 || px > right - 2 || py < top + 12 || py > bottom - 4) {
+            if (px < left + labelWidth || px > right - 2 || py < top + 12 || py > bottom - 4) {
                 continue;
             }
-            if (placed.some(([lx, ly]) => Math.abs(lx - px) < 36 && Math.abs(ly - py) < 14)) {
+            if (placed.some(([lx, ly, width]) => px > lx - width - labelWidth && px - labelWidth < lx && Math.abs(ly - py) < 14)) {
                 continue;
             }
             if (!best || py < best[1] - 0.5 || (Math.abs(py - best[1]) <= 0.5 && px > best[0])) {

@@ -166,6 +166,26 @@ describe('the cast page computes as nerlo-calc does', () => {
         assert.ok(its90.stdout.equals(await downloadTable(page)));
     });
 
+    it('a raw .cnv cast to a binned downcast: the downcast, loop edit and bin size controls', async () => {
+        const cnv = fs.readFileSync(path.join(__dirname, '../../../cli/tests/cnv/raw_cast_interval.cnv'));
+        fs.writeFileSync(path.join(scratch, 'raw.cnv'), cnv);
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', path.join(scratch, 'raw.cnv'));
+        const columns = ['salinity', 'potential-density', 'n2', 'sound-speed'];
+        await tick(page, columns);
+        await page.check('input[type="checkbox"][data-role="downcast"]');
+        await page.check('input[type="checkbox"][data-role="loop-edit"]');
+        await page.fill('[data-role="bin-size"]', '1');
+        await page.locator('[data-role="bin-size"]').dispatchEvent('change');
+        await computed(page);
+        const expected = runNerloCalc(['table', ...columns, '--downcast', '--loop-edit', '--bin', '1', 'raw.cnv'], scratch);
+        assert.ok(expected.stdout.equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
+        assert.match(await page.textContent('[data-role="status"]'), /^4 rows; /);
+        assert.deepEqual((await headerNames(page)).slice(4, 6), ['scans', 'salinity']);
+        // The choice stays in the address.
+        assert.match(new URL(page.url()).hash, /downcast=1&loop-edit=1&bin=1/);
+    });
+
     it('the profile columns along casts told apart by a column, at the latitude given', async () => {
         const file = writeScratch('casts.csv', castTable(3000, { casts: 3 }));
         const page = await openCastPage();
@@ -195,6 +215,19 @@ describe('the cast page computes as nerlo-calc does', () => {
         assert.equal(await page.textContent('[data-role="status"]'),
             expected.stderr.trim().split('\n').join(' ').replace("use --delimiter ';'", 'choose ; as the delimiter in the settings'));
         assert.equal(await page.isDisabled('[data-command="download-csv"]'), true);
+    });
+
+    it('a file named as the page\'s own output files is read as any other', async () => {
+        for (const name of ['output', 'messages']) {
+            const file = writeScratch(name, castTable(30));
+            const page = await openCastPage();
+            await page.setInputFiles('input[type="file"]', file);
+            await tick(page, ['density']);
+            await computed(page);
+            const expected = runNerloCalc(['table', 'density', name], scratch);
+            assert.ok(expected.stdout.equals(await downloadTable(page)), `the table of the file named ${name}`);
+            assert.equal(await page.textContent('[data-role="messages"]'), expected.stderr.trimEnd());
+        }
     });
 
     it('says what is wrong with a file in the page\'s terms', async () => {
@@ -401,10 +434,11 @@ describe('the cast page with real casts and big files', () => {
         const tsTicks = await ticks('ts');
         assert.ok(Math.max(...tsTicks) < 36 && Math.min(...tsTicks) > 9, `T–S ticks: ${tsTicks}`);
         const titles = await page.$$eval('[data-plot] svg > text', (texts) => texts.map((text) => text.textContent));
-        assert.ok(titles.includes('density: sea water density, kg m⁻³'), titles.join(' | '));
-        assert.ok(titles.includes('P: pressure, dbar'), titles.join(' | '));
-        assert.ok(titles.includes('potential-temperature: sea water potential temperature, °C'), titles.join(' | '));
-        assert.ok(titles.includes('S: salinity'), titles.join(' | '));
+        // Shortened where the plot is narrow, never without the unit.
+        for (const expected of [/^(density: )?sea water density, kg m⁻³$/, /^P: pressure, dbar$/, /^S: salinity$/,
+            /^(potential-temperature: )?sea water potential temperature, °C$/]) {
+            assert.ok(titles.some((title) => expected.test(title)), `${expected}: ${titles.join(' | ')}`);
+        }
         const meanings = await page.$$eval('.cast-head-meaning', (cells) => cells.map((cell) => cell.textContent));
         assert.deepEqual(meanings, ['pressure, dbar', 'temperature, °C', 'salinity', 'sea water density, kg m⁻³', 'sea water potential temperature, °C']);
     });
@@ -433,6 +467,27 @@ describe('the cast page with real casts and big files', () => {
         }
         const [svg] = await Promise.all([page.waitForEvent('download'), page.click('[data-command="download-ts-svg"]')]);
         assert.ok(fs.statSync(await svg.path()).size < 200000);
+    });
+
+    it('draws a noisy cast as the pixels it passes through, and counts the casts its legend has no room for', async () => {
+        const lines = ['station,P,T,S'];
+        for (let row = 0; row < 120000; ++row) {
+            const p = (row % 2000) * 0.5;
+            lines.push(`${Math.floor(row / 2000)},${p},${(4 + 10 * Math.exp(-p / 300) + 0.3 * Math.sin(row * 7)).toFixed(3)},${(34.8 + 0.2 * Math.cos(row * 3)).toFixed(3)}`);
+        }
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', writeScratch('noisy.csv', lines.join('\n') + '\n'));
+        await tick(page, ['density']);
+        await page.selectOption('select[data-option="cast"]', 'station');
+        await computed(page);
+        const drawn = await page.$$eval('[data-plot="ts"] [data-role="lines"] path', (paths) => paths.map((path) => [path.dataset.drawn, path.getAttribute('d').length]));
+        assert.equal(drawn.length, 60);
+        assert.ok(drawn.every(([kind]) => kind === 'dots'));
+        assert.ok(drawn.reduce((sum, [, length]) => sum + length, 0) < 3e6);
+        const legend = await boxes(page, '[data-plot="ts"] [data-role="legend"] text');
+        assert.match(legend.at(-1).text, /^and \d+ more$/);
+        assert.equal(legend.length - 1 + Number(/\d+/.exec(legend.at(-1).text)[0]), 60);
+        legend.forEach((item, i) => assert.ok(legend.slice(i + 1).every((other) => !overlap(item, other)), item.text));
     });
 
     it('scrolls its table to every row, by scroll bar, keys and row number, and shows each cell whole', async () => {
@@ -590,6 +645,40 @@ describe('the cast page as a CTD viewer', () => {
                 (targets) => targets.filter((target) => target.offsetParent !== null && target.getBoundingClientRect().height < 24)
                     .map((target) => `${target.tagName} ${target.textContent.trim().slice(0, 20)} ${target.getBoundingClientRect().height}`));
             assert.deepEqual(small, []);
+        });
+    }
+});
+
+describe('the cast page\'s T–S diagram', () => {
+    // A narrow water mass (S 34.568 to 34.569) and one that reaches past the equation of state's ranges.
+    const narrow = ['P,T,S', ...Array.from({ length: 60 }, (_, i) => `${i * 10},${(3.2 - i * 0.002).toFixed(4)},${(34.568 + i / 60000).toFixed(6)}`)];
+    const wide = ['P,T,S', ...Array.from({ length: 60 }, (_, i) => `${i * 10},${(39.5 - i * 0.7).toFixed(3)},${(41.9 - i * 0.6).toFixed(3)}`)];
+    for (const [title, lines] of [['a narrow range', narrow], ['a range past the equation of state\'s', wide]]) {
+        it(`labels each isopycnal once, inside the diagram, with ticks that do not touch, over ${title}`, async () => {
+            const page = await openCastPage();
+            await page.setInputFiles('input[type="file"]', writeScratch('ts.csv', lines.join('\n') + '\n'));
+            await tick(page, ['density']);
+            await computed(page);
+            const isopycnals = await page.$$eval('[data-plot="ts"] [data-role="isopycnals"] path', (paths) => paths.map((path) => path.getAttribute('d')));
+            assert.ok(isopycnals.length >= 3, `${isopycnals.length} isopycnals`);
+            const labels = await boxes(page, '[data-plot="ts"] [data-role="isopycnal-labels"] text');
+            assert.ok(labels.length >= 3);
+            assert.equal(new Set(labels.map((label) => label.text)).size, labels.length, labels.map((label) => label.text).join(' '));
+            const frame = await page.$eval('[data-plot="ts"] clipPath rect', (rect) => {
+                const box = rect.ownerSVGElement.getBoundingClientRect();
+                const scale = box.width / Number(rect.ownerSVGElement.getAttribute('width'));
+                const [x, y, width, height] = ['x', 'y', 'width', 'height'].map((name) => Number(rect.getAttribute(name)) * scale);
+                return { left: box.left + x, top: box.top + y, right: box.left + x + width, bottom: box.top + y + height };
+            });
+            for (const [i, label] of labels.entries()) {
+                assert.ok(label.left >= frame.left && label.right <= frame.right + 1 && label.top >= frame.top - 12, label.text);
+                assert.ok(labels.slice(i + 1).every((other) => !overlap(label, other)), `${label.text} covers another`);
+            }
+            for (const axis of await page.$$('[data-plot="ts"] svg > g:has(g.tick)')) {
+                const ticks = await axis.$$eval('g.tick text', (texts) => texts.map((text) => text.getBoundingClientRect().toJSON()));
+                assert.ok(ticks.length >= 2);
+                ticks.forEach((box, i) => assert.ok(ticks.slice(i + 1).every((other) => !overlap(box, other)), 'ticks touch'));
+            }
         });
     }
 });

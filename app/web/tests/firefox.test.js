@@ -1,6 +1,6 @@
-// The page opened from its file in Debian's Firefox ESR, headless, as a smoke test: it starts, its menu
-// opens the properties dialog, Execute gives the sound speed and announces it, with nothing in the
-// console. Firefox is driven over WebDriver BiDi, which it speaks itself (Playwright's Firefox support
+// The pages opened from their files in Debian's Firefox ESR, headless, as a smoke test: the calculator
+// starts, its menu opens the properties dialog, Execute gives the sound speed and announces it; the cast
+// page starts its workers and computes a pasted table; nothing in the console. Firefox is driven over WebDriver BiDi, which it speaks itself (Playwright's Firefox support
 // wants its own build); node runs with --experimental-websocket (scripts/test-web.sh).
 'use strict';
 
@@ -144,6 +144,37 @@ it('computes the sound speed opened from its file in Firefox ESR', { skip: missi
         })()`,
     );
     assert.deepEqual(JSON.parse(outcome), { menubar: 1, result: '1506.292', announced: 'Скорость звука: 1506.292 м/с' });
+    const problems = logEntries.filter((entry) => entry.level === 'error' || entry.level === 'warn').map((entry) => entry.text);
+    assert.deepEqual(problems, [], 'errors or warnings in the console');
+});
+
+it('computes a pasted cast in its workers, opened from its file in Firefox ESR', { skip: missing }, async () => {
+    const { contexts } = await send('browsingContext.getTree');
+    const context = contexts[0].context;
+    const castUrl = pageFileUrl.replace(/index\.html$/, 'cast.html#columns=density');
+    logEntries.length = 0;
+    await send('browsingContext.navigate', { context, url: castUrl, wait: 'complete' });
+    const outcome = await evaluate(
+        context,
+        `(async () => {
+            const until = async (test) => {
+                for (let tries = 0; tries < 300 && !test(); ++tries) {
+                    await new Promise((resume) => setTimeout(resume, 50));
+                }
+                if (!test()) throw new Error('timed out: ' + test);
+            };
+            await until(() => document.body.dataset.ready === 'true');
+            document.querySelector('#cast-pasted').value = 'P,T,S\\n10,5,35\\n1000,2,34.7\\n';
+            document.querySelector('[data-command="use-pasted"]').click();
+            await until(() => Number(document.body.dataset.runs ?? 0) > 0);
+            return JSON.stringify({
+                status: document.querySelector('[data-role="status"]').textContent,
+                cells: [...document.querySelectorAll('[data-role="table"] .cast-body [role="row"]:first-child [role="cell"]')].map((cell) => cell.textContent),
+                plots: document.querySelectorAll('[data-plot] svg [data-role="lines"] path').length,
+            });
+        })()`,
+    );
+    assert.deepEqual(JSON.parse(outcome), { status: '2 rows', cells: ['10', '5', '35', '1027.7217'], plots: 2 });
     const problems = logEntries.filter((entry) => entry.level === 'error' || entry.level === 'warn').map((entry) => entry.text);
     assert.deepEqual(problems, [], 'errors or warnings in the console');
 });

@@ -6,16 +6,27 @@
 const { describe, it, before, after, afterEach } = require('node:test');
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
 const path = require('node:path');
-const { pageFileUrl, servePage, launchBrowser } = require('./harness');
+const { pageDir, pageFileUrl, servePage, launchBrowser } = require('./harness');
 
 const errorText = 'Ошибка ввода или превышение пределов';
-// The version the build says it is (VERSION and the tag, as cmake/NerloVersion.cmake works it out), which
-// the page's texts come from.
+// The version the page was built with (the web build's nerlo_version.h, from cmake/NerloVersion.cmake),
+// which its texts come from; without that header, what the tree says now.
 const root = path.join(__dirname, '..', '..', '..');
-const version = execFileSync('cmake', [`-DNERLO_SOURCE_DIR=${root}`, '-P', path.join(root, 'cmake', 'NerloVersion.cmake')], {
-    encoding: 'utf8',
-}).trim();
+function builtVersion() {
+    const header = path.join(pageDir, '..', '..', 'resources', 'version', 'nerlo_version.h');
+    if (fs.existsSync(header)) {
+        const defined = /#define NERLO_VERSION "([^"]*)"/.exec(fs.readFileSync(header, 'utf8'));
+        if (defined) {
+            return defined[1];
+        }
+    }
+    return execFileSync('cmake', [`-DNERLO_SOURCE_DIR=${root}`, '-P', path.join(root, 'cmake', 'NerloVersion.cmake')], {
+        encoding: 'utf8',
+    }).trim();
+}
+const version = builtVersion();
 const soundSpeed = 13;
 const density = 10;
 

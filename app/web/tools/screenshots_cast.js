@@ -1,5 +1,6 @@
 // Screenshots of the cast page for the docs, in headless Chromium: two stations of a made-up CTD
-// profile computed and plotted, at 1280x800 light and dark, and on a 360x740 phone.
+// profile computed and plotted, at 1280x800 light and dark, and on a 360x740 phone light and dark (there
+// at the plots), and a point read on the T–S diagram.
 // Usage: node screenshots_cast.js OUTPUT_DIR
 'use strict';
 
@@ -29,7 +30,9 @@ runWithPage(async (server, browser) => {
     const shots = [
         ['web-cast', { viewport: { width: 1280, height: 800 }, colorScheme: 'light' }],
         ['web-cast-dark', { viewport: { width: 1280, height: 800 }, colorScheme: 'dark' }],
-        ['web-cast-phone', { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 }],
+        ['web-cast-phone', { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2, colorScheme: 'light' }],
+        ['web-cast-phone-dark', { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2, colorScheme: 'dark' }],
+        ['web-cast-readout', { viewport: { width: 1280, height: 800 }, colorScheme: 'light' }],
     ];
     for (const [name, options] of shots) {
         const context = await browser.newContext({ deviceScaleFactor: 1, ...options });
@@ -37,9 +40,28 @@ runWithPage(async (server, browser) => {
         await page.goto(`${server.url}cast.html#columns=potential-density,sound-speed,potential-temperature&cast=station`);
         await page.waitForSelector('body[data-ready="true"]');
         await page.setInputFiles('input[type="file"]', file);
+        const runs = await page.evaluate(() => Number(document.body.dataset.runs ?? 0));
         await page.click('[data-command="compute"]');
-        await page.evaluate(() => window.scrollTo(0, 0));
-        await page.screenshot({ path: path.join(outputDir, `${name}.png`) });
+        await page.waitForFunction((before) => Number(document.body.dataset.runs ?? 0) > before, runs);
+        if (name.startsWith('web-cast-phone')) {
+            await page.evaluate(() => document.querySelector('.cast-plots').scrollIntoView());
+        } else {
+            await page.evaluate(() => window.scrollTo(0, 0));
+        }
+        if (name === 'web-cast-readout') {
+            // Zoomed in twice on the T–S diagram, a point read by the keys.
+            const figure = page.locator('[data-plot="ts"]');
+            await figure.focus();
+            await page.keyboard.press('+');
+            await page.keyboard.press('+');
+            await page.keyboard.press('Home');
+            for (let i = 0; i < 40; ++i) {
+                await page.keyboard.press('ArrowRight');
+            }
+            await page.locator('.cast-plot-panel:has([data-plot="ts"])').screenshot({ path: path.join(outputDir, `${name}.png`) });
+        } else {
+            await page.screenshot({ path: path.join(outputDir, `${name}.png`) });
+        }
         console.log(`${name}.png`);
         await context.close();
     }
