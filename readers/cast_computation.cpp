@@ -392,10 +392,11 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         fail(headerLine, fmt::format("no column {} to tell the casts apart (--cast)",
                                      quotedForMessage(*options_.castColumn)));
     }
-    if (reads(CastInput::Temperature)) {
-        const auto& meaning = meaningOf_[index(CastInput::Temperature)];
-        temperatureScale_ = meaning && meaning->scale ? *meaning->scale : options_.temperatureScale;
-    }
+    // The scale of the temperatures read, and of those computed (a freezing temperature too, which
+    // reads none): the column's own, else the option's.
+    const auto& temperatureMeaning = meaningOf_[index(CastInput::Temperature)];
+    temperatureScale_ = temperatureMeaning && temperatureMeaning->scale ? *temperatureMeaning->scale
+                                                                        : options_.temperatureScale;
     readInputs_ &= tableInputs_;
     // Each input's limits in its column's unit: tables and .cnv files hold scans from 10 dbar above the
     // sea surface (deck and surface scans), which the dialog's limits do not.
@@ -505,6 +506,11 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
     }
 }
 
+// The formulas give IPTS-68; temperatures that came on ITS-90 go back on ITS-90.
+bool CastComputation::givesTemperatureOnIts90(PropertyId property) const {
+    return temperatureScale_ == TemperatureScale::Its90 && givesTemperature(property);
+}
+
 void CastComputation::computeColumns(const Level& level, std::vector<float>& results) const {
     results.resize(columns_.size());
     const float S = level[CastInput::Salinity], T = level[CastInput::Temperature],
@@ -517,6 +523,9 @@ void CastComputation::computeColumns(const Level& level, std::vector<float>& res
         if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
             MethodSettings methods = methods_;
             result = computeProperty(*property, SeaState{S, T, P}, methods);
+            if (givesTemperatureOnIts90(*property)) {
+                result = static_cast<float>(its90FromIpts68(result));
+            }
             continue;
         }
         switch (std::get<CastQuantity>(columns_[i])) {
@@ -598,6 +607,9 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
         bool computed = true;
         if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
             computePropertyArray(*property, methods_, in, out);
+            if (givesTemperatureOnIts90(*property)) {
+                arrays::its90FromIpts68(out, out);
+            }
         } else {
             switch (std::get<CastQuantity>(columns_[i])) {
             case CastQuantity::Salinity:

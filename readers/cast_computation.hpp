@@ -158,6 +158,7 @@ public:
     void readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
                    bool intoBin = false) const;
     // The columns of the row but those of the profile, whose inputs it has.
+    bool givesTemperatureOnIts90(PropertyId property) const;
     void computeColumns(const Level& level, std::vector<float>& results) const;
     // The same for the group's rows from `first` on, each column for all of them at once.
     void computeGroupColumns(CastGroup& group, std::size_t first, CastArrays& arrays) const;
