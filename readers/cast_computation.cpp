@@ -427,14 +427,19 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
 }
 
 void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
-                                bool deriveSalinity) const {
+                                bool intoBin) const {
+    // A scan that goes into a bin gives what places it (its pressure, or its depth and latitude): the
+    // rest of the bin's inputs are its means'.
+    const unsigned reads =
+        intoBin ? readInputs_ & (bit(CastInput::Pressure) | bit(CastInput::Depth) | bit(CastInput::Latitude))
+                : readInputs_;
     level = {};
     if (cnv_ && flagColumn_ != noColumn && cells.cell(flagColumn_, scratch).empty()) {
         level.known = flaggedBit; // the bad flag in the flag column, as Sea-Bird's Loop Edit marks a scan
         return;
     }
     for (std::size_t input = 0; input < castInputCount; ++input) {
-        if (!(readInputs_ & (1u << input))) {
+        if (!(reads & (1u << input))) {
             continue;
         }
         const std::size_t column = columnOf_[input];
@@ -487,7 +492,7 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
                                         level[CastInput::Depth], P));
         }
     }
-    if (deriveSalinity && !(tableInputs_ & bit(CastInput::Salinity)) &&
+    if (!intoBin && !(tableInputs_ & bit(CastInput::Salinity)) &&
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
         // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
         // is computed from it.
