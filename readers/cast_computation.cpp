@@ -80,7 +80,6 @@ void CastGroup::append(const CastGroup& other) {
     results.insert(results.end(), other.results.begin(), other.results.end());
     for (Row row : other.rows) {
         row.textBegin += textShift;
-        row.messagesBegin += messageShift;
         row.messagesEnd += messageShift;
         rows.push_back(std::move(row));
     }
@@ -428,14 +427,19 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
 }
 
 void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
-                                bool deriveSalinity) const {
+                                bool intoBin) const {
+    // A scan that goes into a bin gives what places it (its pressure, or its depth and latitude): the
+    // rest of the bin's inputs are its means'.
+    const unsigned reads =
+        intoBin ? readInputs_ & (bit(CastInput::Pressure) | bit(CastInput::Depth) | bit(CastInput::Latitude))
+                : readInputs_;
     level = {};
     if (cnv_ && flagColumn_ != noColumn && cells.cell(flagColumn_, scratch).empty()) {
         level.known = flaggedBit; // the bad flag in the flag column, as Sea-Bird's Loop Edit marks a scan
         return;
     }
     for (std::size_t input = 0; input < castInputCount; ++input) {
-        if (!(readInputs_ & (1u << input))) {
+        if (!(reads & (1u << input))) {
             continue;
         }
         const std::size_t column = columnOf_[input];
@@ -488,7 +492,7 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
                                         level[CastInput::Depth], P));
         }
     }
-    if (deriveSalinity && !(tableInputs_ & bit(CastInput::Salinity)) &&
+    if (!intoBin && !(tableInputs_ & bit(CastInput::Salinity)) &&
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
         // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
         // is computed from it.
@@ -651,12 +655,25 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
     }
 }
 
+std::string CastComputation::orderingMessage(const CastGroup& group, std::size_t row) {
+    const CastGroup::Row& above = group.rows[group.rows[row].levelAbove - 1];
+    return fmt::format(
+        "the pressure {} dbar does not increase down the cast (the level above it: {} dbar, line "
+        "{}): its profile cells are left empty",
+        group.rows[row].level[CastInput::Pressure], above.level[CastInput::Pressure], above.line);
+}
+
 void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
     work.S.clear();
     work.T.clear();
     work.P.clear();
     work.latitude.clear();
     work.levelRows.clear();
+    // At most a level a row: room for them at once, not by doubling.
+    for (std::vector<float>* column : {&work.S, &work.T, &work.P, &work.latitude}) {
+        column->reserve(group.rows.size());
+    }
+    work.levelRows.reserve(group.rows.size());
     std::optional<std::size_t> above;
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         CastGroup::Row& row = group.rows[i];
@@ -666,11 +683,7 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
         }
         const float P = row.level[CastInput::Pressure];
         if (above && !(P > group.rows[*above].level[CastInput::Pressure])) {
-            row.orderingMessage =
-                fmt::format("the pressure {} dbar does not increase down the cast (the level above it: {} "
-                            "dbar, line {}): "
-                            "its profile cells are left empty",
-                            P, group.rows[*above].level[CastInput::Pressure], group.rows[*above].line);
+            row.levelAbove = static_cast<std::uint32_t>(*above + 1);
             continue;
         }
         above = i;
@@ -683,17 +696,18 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
     const std::size_t levels = work.levelRows.size();
     if (levels > 0) {
         const arrays::Columns cast{work.S, work.T, work.P};
-        work.n2.resize(levels - 1);
-        work.midPressure.resize(levels - 1);
-        work.geopotential.resize(levels);
-        work.meanSoundSpeed.resize(levels);
+        // Room only for the profile columns asked for.
         if (n2Column_ != noColumn) {
+            work.n2.resize(levels - 1);
+            work.midPressure.resize(levels - 1);
             cast::bruntVaisalaFrequencySquared(cast, work.latitude, methods_, work.n2, work.midPressure);
         }
         if (geopotentialColumn_ != noColumn) {
+            work.geopotential.resize(levels);
             cast::geopotentialAnomaly(cast, options_.referencePressure, work.geopotential);
         }
         if (meanSoundSpeedColumn_ != noColumn) {
+            work.meanSoundSpeed.resize(levels);
             cast::meanSoundSpeed(cast, work.latitude, methods_, work.meanSoundSpeed);
         }
         const std::size_t width = columns_.size();
@@ -942,11 +956,10 @@ void CastComputation::averageBins(CastGroup& group, CastArrays& work, ScanRange 
         }
         CastGroup::Row& row = binned.rows.emplace_back();
         row.textBegin = binned.text.size();
-        row.textSize = work.binText.size();
+        row.textSize = static_cast<std::uint32_t>(work.binText.size());
         binned.text += work.binText;
         row.lineEnd = first.lineEnd;
         row.line = first.line;
-        row.messagesBegin = binned.messages.size();
         readLevel(cells, row.level, work.scratch, messages);
         row.messagesEnd = binned.messages.size();
         binned.results.resize(binned.rows.size() * width, 0.0f);
