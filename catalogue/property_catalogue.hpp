@@ -93,6 +93,12 @@ constexpr const PropertyEntry& propertyEntry(PropertyId id) {
     return propertyTable[static_cast<std::size_t>(id)];
 }
 
+// Whether the property is a temperature (potential, freezing, maximum density): a caller whose
+// temperatures are on ITS-90 gets it back on ITS-90. id must satisfy isPropertyId.
+constexpr bool givesTemperature(PropertyId id) {
+    return propertyEntry(id).siUnit == "degC";
+}
+
 // The inputs of a catalogue entry; id must satisfy isPropertyId.
 constexpr PropertyInputs propertyInputs(PropertyId id) {
     return propertyEntry(id).inputs;

@@ -475,7 +475,7 @@ RowCells CastRun::cellsOf(const SplitRow& row, CastWork& work) const {
 template <typename Errors>
 void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const {
     MessagesTo messages(errors, inputName_);
-    computation_.readLevel(cellsOf(row, work), level, work.scratch, messages, !computation_.bins());
+    computation_.readLevel(cellsOf(row, work), level, work.scratch, messages, computation_.bins());
 }
 
 // Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.
@@ -483,16 +483,15 @@ void CastRun::addToGroup(CastGroup& group, const SplitRow& row, const Level& lev
                          const std::vector<float>& results, bool keyed, std::string_view key) const {
     CastGroup::Row& kept = group.rows.emplace_back();
     kept.textBegin = group.text.size();
-    kept.textSize = row.text.size();
+    kept.textSize = static_cast<std::uint32_t>(row.text.size());
     group.text += row.text;
-    kept.lineEnd = row.lineEnd == "\r\n" ? std::string_view("\r\n")
-                   : row.lineEnd == "\n" ? std::string_view("\n")
-                                         : std::string_view(defaultLineEnd_);
+    kept.lineEnd = row.lineEnd == "\r\n" ? CastGroup::LineEnd::CrLf
+                   : row.lineEnd == "\n" ? CastGroup::LineEnd::Lf
+                                         : CastGroup::LineEnd::Table;
     kept.line = row.line;
     kept.level = level;
     kept.blank = row.blank;
     kept.passOnly = row.passOnly;
-    kept.messagesBegin = group.messages.size();
     group.messages += messages;
     kept.messagesEnd = group.messages.size();
     group.results.insert(group.results.end(), results.begin(), results.end());
@@ -523,13 +522,12 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         if (row.skipped && !row.passOnly && !row.leftOut) {
             continue; // left out by the processing, with its messages
         }
-        if (row.messagesEnd > row.messagesBegin) {
-            errors.append(std::string_view(group.messages)
-                              .substr(row.messagesBegin, row.messagesEnd - row.messagesBegin));
+        if (const std::size_t begin = group.messagesBegin(i); row.messagesEnd > begin) {
+            errors.append(std::string_view(group.messages).substr(begin, row.messagesEnd - begin));
         }
-        if (!row.orderingMessage.empty()) {
-            errors.append(
-                fmt::format("{}: {}:{}: {}\n", programName, inputName_, row.line, row.orderingMessage));
+        if (row.levelAbove != 0) {
+            errors.append(fmt::format("{}: {}:{}: {}\n", programName, inputName_, row.line,
+                                      CastComputation::orderingMessage(group, i)));
         }
         errors.lineDone();
         if (!row.blank) {
@@ -539,7 +537,11 @@ void CastRun::finishGroup(CastGroup& group, CastWork& work, Out& out, Errors& er
         if (row.leftOut || row.skipped) {
             continue;
         }
-        const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), row.lineEnd,
+        const std::string_view lineEnd = row.lineEnd == CastGroup::LineEnd::CrLf ? std::string_view("\r\n")
+                                         : row.lineEnd == CastGroup::LineEnd::Lf
+                                             ? std::string_view("\n")
+                                             : std::string_view(defaultLineEnd_);
+        const RowLine line{std::string_view(group.text).substr(row.textBegin, row.textSize), lineEnd,
                            row.level.known, row.blank};
         out.markLine(row.line);
         out.commit(formatter_->formatRow(out.reserve(formatter_->maxLength(line)), line,

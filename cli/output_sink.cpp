@@ -1,5 +1,6 @@
 #include "output_sink.hpp"
 
+#include "csv_reader.hpp"
 #include "platform_io.hpp"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ void OutputSink::append(std::string_view text) {
 }
 
 void OutputSink::appendLines(std::string_view text, std::span<const LineMark> marks) {
-    if (used_ + text.size() < blockSize_) {
+    if (text.size() < blockSize_ / 4 && used_ + text.size() < blockSize_) {
         for (const LineMark& mark : marks) {
             marks_.push_back({used_ + mark.offset, mark.line});
         }
@@ -61,7 +62,7 @@ std::uint64_t OutputSink::lineAt(const char* text, std::size_t offset,
         line = mark.line;
         from = mark.offset;
     }
-    return line + static_cast<std::uint64_t>(std::count(text + from, text + offset, '\n'));
+    return line + readers::countLineEnds(text + from, text + offset);
 }
 
 void OutputSink::stopAtStopSignals() {

@@ -45,8 +45,9 @@ public:
     void append(std::string_view text);
     // The text appended next starts the output of input line `line` (see LineMark).
     void markLine(std::uint64_t line) { marks_.push_back({used_, line}); }
-    // Appends text that ends at the end of a line, with its marks: a block or more of it is written
-    // straight from where it is, after what is buffered, instead of being copied.
+    // Appends text that ends at the end of a line, with its marks: a quarter of a block or more of it
+    // (a computed block of rows) is written straight from where it is, after what is buffered, instead
+    // of being copied.
     void appendLines(std::string_view text, std::span<const LineMark> marks = {});
 
     // Call after each complete line: writes the buffer out once it holds a block.

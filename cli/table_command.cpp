@@ -113,9 +113,10 @@ struct RowWork {
 
 // Consecutive whole records computed together by one thread, written out in input order.
 struct RowBlock {
-    std::string_view text; // whole records with their line ends, in the reader's buffer
+    std::string_view text; // whole records with their line ends: in the reader's buffer, or in own
     std::shared_ptr<const std::vector<char>> buffer; // the reader's buffer, held until the block is written
-    std::optional<RecordRun> tooLong;                // a record too long, alone in its block
+    std::string own;                                 // short runs (a pipe's reads) copied together
+    std::optional<RecordRun> tooLong;                // a record too long, after them
     std::uint64_t firstLine = 0;
     std::uint64_t nextLine = 0; // the line after the block's last record, once computed
     BlockText out;
@@ -127,6 +128,7 @@ struct RowBlock {
     void clear() {
         text = {};
         buffer.reset();
+        own.clear();
         tooLong.reset();
         out.clear();
         errors.clear();
@@ -249,6 +251,9 @@ void TableRun::report(Errors& errors, std::uint64_t line, std::string_view messa
 
 void TableRun::submitFilling() {
     if (filling_ != nullptr) {
+        if (!filling_->buffer) {
+            filling_->text = filling_->own;
+        }
         filling_->inputEnd = reader_.bytesConsumed();
         pipeline_->submit(*filling_);
         filling_ = nullptr;
@@ -769,20 +774,29 @@ void TableRun::readRowsInParallel(unsigned jobs) {
                 : fmt::format("{}: no thread could be started for --jobs {} ({}): going on with one\n",
                               programName, jobs, reason));
     }
-    // The reading thread only finds whole records and hands each run of them to a block where the read
-    // put them (the block holds the reader's buffer: no copy): the threads split them.
+    // The reading thread only finds whole records and hands them to blocks: a run of half a block or
+    // more where the read put it (the block holds the reader's buffer: no copy), shorter ones (a pipe
+    // gives a read as little as it holds) copied together, so that a buffer is not held for a few rows.
+    // The threads split them.
     RecordRun run;
     try {
-        while (!pipeline->stopped() && platform::stopSignal() == 0 && reader_.nextRecords(run, jobBytes_)) {
-            filling_ = &pipeline->freeBlock();
-            filling_->firstLine = run.firstLine;
+        while (!pipeline->stopped() && platform::stopSignal() == 0 &&
+               reader_.nextRecords(run, filling_ != nullptr ? jobBytes_ - filling_->own.size() : jobBytes_)) {
+            if (filling_ == nullptr) {
+                filling_ = &pipeline->freeBlock();
+                filling_->firstLine = run.firstLine;
+            }
             if (run.tooLong) {
                 filling_->tooLong = run;
-            } else {
+            } else if (filling_->own.empty() && run.text.size() >= jobBytes_ / 2) {
                 filling_->text = run.text;
                 filling_->buffer = reader_.shareBuffer();
+            } else {
+                filling_->own.append(run.text);
             }
-            submitFilling();
+            if (filling_->tooLong || filling_->buffer || filling_->own.size() >= jobBytes_) {
+                submitFilling();
+            }
         }
     } catch (const std::bad_alloc&) {
         // No memory for the record being read: the whole records before it are still written.

@@ -68,7 +68,10 @@ int runValue(ValueRequest request) {
         state.T = static_cast<float>(ipts68FromIts90(state.T)); // the formulas take IPTS-68
     }
 
-    const float value = computeProperty(request.property, state, request.methods);
+    float value = computeProperty(request.property, state, request.methods);
+    if (request.temperatureScale == TemperatureScale::Its90 && givesTemperature(request.property)) {
+        value = static_cast<float>(its90FromIpts68(value)); // back on the scale T was given on
+    }
     std::string line;
     if (request.raw) {
         char text[shortestTextMaxLength];

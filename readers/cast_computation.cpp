@@ -80,7 +80,6 @@ void CastGroup::append(const CastGroup& other) {
     results.insert(results.end(), other.results.begin(), other.results.end());
     for (Row row : other.rows) {
         row.textBegin += textShift;
-        row.messagesBegin += messageShift;
         row.messagesEnd += messageShift;
         rows.push_back(std::move(row));
     }
@@ -392,10 +391,11 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         fail(headerLine, fmt::format("no column {} to tell the casts apart (--cast)",
                                      quotedForMessage(*options_.castColumn)));
     }
-    if (reads(CastInput::Temperature)) {
-        const auto& meaning = meaningOf_[index(CastInput::Temperature)];
-        temperatureScale_ = meaning && meaning->scale ? *meaning->scale : options_.temperatureScale;
-    }
+    // The scale of the temperatures read, and of those computed (a freezing temperature too, which
+    // reads none): the column's own, else the option's.
+    const auto& temperatureMeaning = meaningOf_[index(CastInput::Temperature)];
+    temperatureScale_ = temperatureMeaning && temperatureMeaning->scale ? *temperatureMeaning->scale
+                                                                        : options_.temperatureScale;
     readInputs_ &= tableInputs_;
     // Each input's limits in its column's unit: tables and .cnv files hold scans from 10 dbar above the
     // sea surface (deck and surface scans), which the dialog's limits do not.
@@ -427,14 +427,19 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
 }
 
 void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
-                                bool deriveSalinity) const {
+                                bool intoBin) const {
+    // A scan that goes into a bin gives what places it (its pressure, or its depth and latitude): the
+    // rest of the bin's inputs are its means'.
+    const unsigned reads =
+        intoBin ? readInputs_ & (bit(CastInput::Pressure) | bit(CastInput::Depth) | bit(CastInput::Latitude))
+                : readInputs_;
     level = {};
     if (cnv_ && flagColumn_ != noColumn && cells.cell(flagColumn_, scratch).empty()) {
         level.known = flaggedBit; // the bad flag in the flag column, as Sea-Bird's Loop Edit marks a scan
         return;
     }
     for (std::size_t input = 0; input < castInputCount; ++input) {
-        if (!(readInputs_ & (1u << input))) {
+        if (!(reads & (1u << input))) {
             continue;
         }
         const std::size_t column = columnOf_[input];
@@ -487,7 +492,7 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
                                         level[CastInput::Depth], P));
         }
     }
-    if (deriveSalinity && !(tableInputs_ & bit(CastInput::Salinity)) &&
+    if (!intoBin && !(tableInputs_ & bit(CastInput::Salinity)) &&
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
         // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
         // is computed from it.
@@ -498,6 +503,11 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
         level.known |= bit(CastInput::Salinity) |
                        (withinPss78NominalRange(S, level[CastInput::Temperature]) ? 0u : outsidePss78Bit);
     }
+}
+
+// The formulas give IPTS-68; temperatures that came on ITS-90 go back on ITS-90.
+bool CastComputation::givesTemperatureOnIts90(PropertyId property) const {
+    return temperatureScale_ == TemperatureScale::Its90 && givesTemperature(property);
 }
 
 void CastComputation::computeColumns(const Level& level, std::vector<float>& results) const {
@@ -512,6 +522,9 @@ void CastComputation::computeColumns(const Level& level, std::vector<float>& res
         if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
             MethodSettings methods = methods_;
             result = computeProperty(*property, SeaState{S, T, P}, methods);
+            if (givesTemperatureOnIts90(*property)) {
+                result = static_cast<float>(its90FromIpts68(result));
+            }
             continue;
         }
         switch (std::get<CastQuantity>(columns_[i])) {
@@ -593,6 +606,9 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
         bool computed = true;
         if (const auto* property = std::get_if<PropertyId>(&columns_[i])) {
             computePropertyArray(*property, methods_, in, out);
+            if (givesTemperatureOnIts90(*property)) {
+                arrays::its90FromIpts68(out, out);
+            }
         } else {
             switch (std::get<CastQuantity>(columns_[i])) {
             case CastQuantity::Salinity:
@@ -639,12 +655,25 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
     }
 }
 
+std::string CastComputation::orderingMessage(const CastGroup& group, std::size_t row) {
+    const CastGroup::Row& above = group.rows[group.rows[row].levelAbove - 1];
+    return fmt::format(
+        "the pressure {} dbar does not increase down the cast (the level above it: {} dbar, line "
+        "{}): its profile cells are left empty",
+        group.rows[row].level[CastInput::Pressure], above.level[CastInput::Pressure], above.line);
+}
+
 void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
     work.S.clear();
     work.T.clear();
     work.P.clear();
     work.latitude.clear();
     work.levelRows.clear();
+    // At most a level a row: room for them at once, not by doubling.
+    for (std::vector<float>* column : {&work.S, &work.T, &work.P, &work.latitude}) {
+        column->reserve(group.rows.size());
+    }
+    work.levelRows.reserve(group.rows.size());
     std::optional<std::size_t> above;
     for (std::size_t i = 0; i < group.rows.size(); ++i) {
         CastGroup::Row& row = group.rows[i];
@@ -654,11 +683,7 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
         }
         const float P = row.level[CastInput::Pressure];
         if (above && !(P > group.rows[*above].level[CastInput::Pressure])) {
-            row.orderingMessage =
-                fmt::format("the pressure {} dbar does not increase down the cast (the level above it: {} "
-                            "dbar, line {}): "
-                            "its profile cells are left empty",
-                            P, group.rows[*above].level[CastInput::Pressure], group.rows[*above].line);
+            row.levelAbove = static_cast<std::uint32_t>(*above + 1);
             continue;
         }
         above = i;
@@ -671,17 +696,18 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
     const std::size_t levels = work.levelRows.size();
     if (levels > 0) {
         const arrays::Columns cast{work.S, work.T, work.P};
-        work.n2.resize(levels - 1);
-        work.midPressure.resize(levels - 1);
-        work.geopotential.resize(levels);
-        work.meanSoundSpeed.resize(levels);
+        // Room only for the profile columns asked for.
         if (n2Column_ != noColumn) {
+            work.n2.resize(levels - 1);
+            work.midPressure.resize(levels - 1);
             cast::bruntVaisalaFrequencySquared(cast, work.latitude, methods_, work.n2, work.midPressure);
         }
         if (geopotentialColumn_ != noColumn) {
+            work.geopotential.resize(levels);
             cast::geopotentialAnomaly(cast, options_.referencePressure, work.geopotential);
         }
         if (meanSoundSpeedColumn_ != noColumn) {
+            work.meanSoundSpeed.resize(levels);
             cast::meanSoundSpeed(cast, work.latitude, methods_, work.meanSoundSpeed);
         }
         const std::size_t width = columns_.size();
@@ -841,13 +867,25 @@ void CastComputation::processCast(CastGroup& group, CastArrays& work, const CsvD
             group.rows[i].skipped = true;
         }
     }
-    if (processing.upcast) { // from its top down, as a profile
+    if (processing.upcast) { // from its top down, as a profile, each row with its messages
+        std::vector<std::string_view> messages(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t begin = group.messagesBegin(i);
+            messages[i] = std::string_view(group.messages).substr(begin, group.rows[i].messagesEnd - begin);
+        }
         std::reverse(group.rows.begin(), group.rows.end());
+        std::reverse(messages.begin(), messages.end());
         for (std::size_t i = 0; i < n / 2; ++i) {
             std::swap_ranges(group.results.begin() + static_cast<std::ptrdiff_t>(i * width),
                              group.results.begin() + static_cast<std::ptrdiff_t>((i + 1) * width),
                              group.results.begin() + static_cast<std::ptrdiff_t>((n - 1 - i) * width));
         }
+        std::string reordered;
+        for (std::size_t i = 0; i < n; ++i) {
+            reordered += messages[i];
+            group.rows[i].messagesEnd = reordered.size();
+        }
+        group.messages = std::move(reordered);
     }
 }
 
@@ -930,11 +968,10 @@ void CastComputation::averageBins(CastGroup& group, CastArrays& work, ScanRange 
         }
         CastGroup::Row& row = binned.rows.emplace_back();
         row.textBegin = binned.text.size();
-        row.textSize = work.binText.size();
+        row.textSize = static_cast<std::uint32_t>(work.binText.size());
         binned.text += work.binText;
         row.lineEnd = first.lineEnd;
         row.line = first.line;
-        row.messagesBegin = binned.messages.size();
         readLevel(cells, row.level, work.scratch, messages);
         row.messagesEnd = binned.messages.size();
         binned.results.resize(binned.rows.size() * width, 0.0f);

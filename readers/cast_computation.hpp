@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -68,13 +69,19 @@ struct Level {
 // whole: its profile is computed over all its levels at once. Their texts are kept here, one after
 // another, as the rows' own texts do not outlive their block.
 struct CastGroup {
+    // The line end a row is written with: its own, or the table's for a last row without one.
+    enum class LineEnd : std::uint8_t { Table, Lf, CrLf };
+    // Held for every row of a cast until it ends (80 bytes): what is needed of it, packed, with its text
+    // and its messages' text in the group's strings.
     struct Row {
-        std::size_t textBegin = 0, textSize = 0;
-        std::string_view lineEnd;
+        std::size_t textBegin = 0;
         std::uint64_t line = 0;
+        std::size_t messagesEnd = 0; // of its inputs' messages in messages, from the row before's end
         Level level;
-        std::size_t messagesBegin = 0, messagesEnd = 0; // of its inputs, in messages
-        std::string orderingMessage;                    // a pressure that does not increase
+        std::uint32_t textSize = 0; // a record is at most longestRecord bytes
+        // A pressure that does not increase down the cast: 1 + the row of the level above it.
+        std::uint32_t levelAbove = 0;
+        LineEnd lineEnd = LineEnd::Table;
         bool blank = false;
         bool passOnly = false;
         bool leftOut = false; // a record too long: nothing of it is written
@@ -85,7 +92,8 @@ struct CastGroup {
         bool skipped = false;
     };
     std::string text;
-    std::vector<Row> rows;
+    // A deque: a long cast grows by blocks, without the copies and the unused half of a doubling vector.
+    std::deque<Row> rows;
     std::vector<float> results; // a value per output column per row
     std::string messages;
     std::string key; // of the cast
@@ -93,6 +101,7 @@ struct CastGroup {
 
     void clear();
     void append(const CastGroup& other);
+    std::size_t messagesBegin(std::size_t row) const { return row == 0 ? 0 : rows[row - 1].messagesEnd; }
 };
 
 // The arrays a computing thread keeps from one cast to the next: a cast's levels, and its profile.
@@ -154,16 +163,19 @@ public:
     bool bins() const { return options_.processing.binSize.has_value(); }
 
     // The inputs the columns need, each reported where it cannot be read, and those derived from them.
-    // (A scan that goes into a bin needs no salinity of its own: the bin's comes from its means.)
+    // A scan that goes into a bin (intoBin) gives only what places it: the bin's inputs are its means'.
     void readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
-                   bool deriveSalinity = true) const;
+                   bool intoBin = false) const;
     // The columns of the row but those of the profile, whose inputs it has.
+    bool givesTemperatureOnIts90(PropertyId property) const;
     void computeColumns(const Level& level, std::vector<float>& results) const;
     // The same for the group's rows from `first` on, each column for all of them at once.
     void computeGroupColumns(CastGroup& group, std::size_t first, CastArrays& arrays) const;
     // The group's profile, over the levels that go down the cast: a pressure that does not increase is
-    // left out of it, with its row's ordering message.
+    // left out of it, marked with the level above it (Row::levelAbove) for orderingMessage.
     void computeProfile(CastGroup& group, CastArrays& arrays) const;
+    // What is said of a row whose pressure does not increase.
+    static std::string orderingMessage(const CastGroup& group, std::size_t row);
     // A scan's time and the file's flag, from its cells (or the scan interval).
     void readScanExtras(const RowCells& cells, CastGroup::Row& row, std::string& scratch) const;
     // A raw cast to a profile: the file's flags and the loop edit, the segment, then the bins (the rows

@@ -28,27 +28,6 @@ constexpr std::uint64_t zeroBytes(std::uint64_t word) {
     return (word - everyByte) & ~word & highBits;
 }
 
-// The line ends in [first, last), sixteen bytes at a time in the compiler's vectors (SSE2, NEON, or plain
-// code where the target has neither): the reading thread counts every byte of a table.
-std::uint64_t countLineEnds(const char* first, const char* last) {
-    using Bytes = signed char __attribute__((vector_size(16)));
-    constexpr std::size_t maxRounds = 255; // before a lane's count, kept in a byte, would wrap
-    std::uint64_t count = 0;
-    while (last - first >= 16) {
-        Bytes counts{}; // a lane's line ends, as an unsigned byte
-        const std::size_t rounds = std::min(static_cast<std::size_t>(last - first) / 16, maxRounds);
-        for (std::size_t round = 0; round < rounds; ++round, first += 16) {
-            Bytes bytes;
-            std::memcpy(&bytes, first, sizeof bytes);
-            counts -= bytes == '\n'; // -1 in each lane that holds one
-        }
-        for (int lane = 0; lane < 16; ++lane) {
-            count += static_cast<unsigned char>(counts[lane]);
-        }
-    }
-    return count + static_cast<std::uint64_t>(std::count(first, last, '\n'));
-}
-
 // The bytes that end a cell or a record, or may open a quoted cell: the line end, the delimiter and the
 // quote.
 class RecordSyntax {
@@ -117,6 +96,28 @@ const char* lastLineEnd(const char* first, const char* last) {
 }
 
 } // namespace
+
+// The line ends in [first, last), sixteen bytes at a time in the compiler's vectors (SSE2, NEON, or plain
+// code where the target has neither): the reading thread counts every byte of a table, the output every
+// byte it writes.
+std::uint64_t countLineEnds(const char* first, const char* last) {
+    using Bytes = signed char __attribute__((vector_size(16)));
+    constexpr std::size_t maxRounds = 255; // before a lane's count, kept in a byte, would wrap
+    std::uint64_t count = 0;
+    while (last - first >= 16) {
+        Bytes counts{}; // a lane's line ends, as an unsigned byte
+        const std::size_t rounds = std::min(static_cast<std::size_t>(last - first) / 16, maxRounds);
+        for (std::size_t round = 0; round < rounds; ++round, first += 16) {
+            Bytes bytes;
+            std::memcpy(&bytes, first, sizeof bytes);
+            counts -= bytes == '\n'; // -1 in each lane that holds one
+        }
+        for (int lane = 0; lane < 16; ++lane) {
+            count += static_cast<unsigned char>(counts[lane]);
+        }
+    }
+    return count + static_cast<std::uint64_t>(std::count(first, last, '\n'));
+}
 
 std::uint64_t CsvRecord::lineOfCell(std::size_t i) const {
     const auto before = text.substr(0, cells[i].begin);

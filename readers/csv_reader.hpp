@@ -40,6 +40,9 @@ struct CsvRecord {
     std::uint64_t lineOfCell(std::size_t i) const;
 };
 
+// The number of line ends (LF) in [first, last).
+std::uint64_t countLineEnds(const char* first, const char* last);
+
 // The content of a raw cell: outer quotes removed and doubled quotes undone. Uses scratch only when
 // the cell is quoted.
 std::string_view cellContent(std::string_view rawCell, std::string& scratch, char quote = '"');

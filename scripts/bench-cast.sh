@@ -19,8 +19,10 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/nerlo-bench-cast.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 rows=1000000
 
-# A thousand casts of a thousand levels, 2 dbar apart, warm water over cold; the same states as P, T, S.
-awk -v rows="$rows" -v ctd="$work/ctd.csv" -v pts="$work/pts.csv" 'BEGIN {
+# A thousand casts of a thousand levels, 2 dbar apart, warm water over cold; the same states as P, T, S;
+# and one cast of all the rows, 0.01 dbar apart, whose rows are held until it ends (its memory).
+awk -v rows="$rows" -v ctd="$work/ctd.csv" -v pts="$work/pts.csv" -v one="$work/one-cast.csv" 'BEGIN {
+    print "P,T,S" >one
     srand(20261225)
     print "station,lat,P,T,C [mS/cm]" >ctd
     print "P,T,S" >pts
@@ -30,10 +32,11 @@ awk -v rows="$rows" -v ctd="$work/ctd.csv" -v pts="$work/pts.csv" 'BEGIN {
         P = level * 2 + 1; T = 2 + 20 * exp(-level / 150) + rand() * 0.01; S = 34.5 + rand() * 0.1
         printf "st%d,%.4f,%.1f,%.4f,%.4f\n", station, lat, P, T, 30 + T + rand() * 0.01 >ctd
         printf "%.1f,%.4f,%.4f\n", P, T, S >pts
+        printf "%.2f,%.4f,%.4f\n", i * 0.01, T, S >one
     }
 }'
 
-"$python" - "$calc" "$work/ctd.csv" "$work/pts.csv" "$rows" <<'PY'
+"$python" - "$calc" "$work/ctd.csv" "$work/pts.csv" "$rows" "$work/one-cast.csv" <<'PY'
 import os
 import shutil
 import statistics
@@ -42,6 +45,7 @@ import time
 
 calc, ctd, pts = sys.argv[1:4]
 rows = int(sys.argv[4])
+one_cast = sys.argv[5]
 cores = os.cpu_count()
 cast = ["table", "salinity", "depth", "potential-density", "n2", "--cast", "station"]
 programs = [("table density --jobs 1 (P, T, S)", [calc, "table", "--jobs", "1", "density", pts])]
@@ -71,4 +75,19 @@ for (label, _), seconds in zip(programs[1:], best[1:]):
     share = density / seconds
     goal = "" if "processors" in label and "2 processors" not in label else f" (goal >= 0.3) {'met' if share >= 0.3 else 'not met'}"
     print(f"  {label} / table density --jobs 1: {share:.3f}{goal}")
+
+# What holding a cast costs: one cast of all the rows (held until it ends) against the plain table of
+# the same rows, peak resident memory of one run each.
+def peak_kib(argv):
+    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=to_null)
+    _, status, usage = os.wait4(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"FAIL: {' '.join(argv[1:])} exited with status {os.waitstatus_to_exitcode(status)}")
+    return usage.ru_maxrss
+plain = peak_kib([calc, "table", "--jobs", "1", "density", one_cast])
+held = peak_kib([calc, "table", "--jobs", "1", "density", "n2", "--latitude", "45", one_cast])
+beyond = (held - plain) * 1024
+print(f"  one cast of {rows} rows held (density n2): {held / 1024:.1f} MiB peak, {beyond / 2**20:.1f} MiB "
+      f"beyond table density ({plain / 1024:.1f} MiB): {beyond / rows:.0f} bytes a row, "
+      f"{os.path.getsize(one_cast) / rows:.0f} of them its text")
 PY

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// The kernels of the gradient chain (density, its T derivative, heat capacity, the lapse rates, potential
-// temperature and density): always inlined, so that a loop over them has no call left in it and can be
-// vectorised (inlining does not change an operation or its order). GCC's flatten alone leaves the
-// gradient out of line where it comes in as a template argument.
+// The kernels of the gradient chain (the EOS-80 state and its T derivative, heat capacity, the lapse
+// rates, potential temperature and density): always inlined, so that a loop over them has no call left
+// in it and can be vectorised (inlining does not change an operation or its order). GCC's flatten alone
+// leaves the gradient out of line where it comes in as a template argument. The polynomials of rho0
+// and K below them are left to flatten: inlined early, they keep the lockstep iteration of the
+// temperature of maximum density from being vectorised.
 #define NERLO_KERNEL_INLINE [[gnu::always_inline]] inline
 #define NERLO_KERNEL_LAMBDA __attribute__((always_inline))
 

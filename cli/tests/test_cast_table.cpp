@@ -2,6 +2,7 @@
 // temperature scales and potential density.
 #include "calc_runner.hpp"
 #include "cast.hpp"
+#include "property_dispatch.hpp"
 
 #include <gtest/gtest.h>
 
@@ -303,6 +304,33 @@ TEST(CalcCast, ConvertsItsNinetyTemperaturesForEveryCommand) {
     const CalcRun wrong =
         runCalc({"density", "-p", "10", "-t", "12", "-s", "35", "--temperature-scale", "t48"});
     EXPECT_EQ(wrong.exitStatus, 2);
+}
+
+// A temperature computed from ITS-90 temperatures is given back on ITS-90, as Python gives it: the value,
+// a plain table and a cast table (whose columns go through the array routines) alike.
+TEST(CalcCast, GivesTemperaturesBackOnItsNinety) {
+    for (const PropertyId property :
+         {property::potentialTemperature, property::freezingTemperature, property::maxDensityTemperature}) {
+        const std::string name(propertyEntry(property).shortName);
+        SCOPED_TRACE(name);
+        MethodSettings methods;
+        const float computed =
+            computeProperty(property, SeaState{.S = 35, .T = ipts68(12), .P = 1000}, methods);
+        const std::string its90 = shortestText(static_cast<float>(its90FromIpts68(computed))) + "\n";
+        const CalcRun value =
+            runCalc({name, "-p", "1000", "-t", "12", "-s", "35", "--raw", "--temperature-scale", "its90"});
+        EXPECT_EQ(value.out, its90);
+        const CalcRun table =
+            runCalc({"table", "--temperature-scale", "its90", name, "-"}, "P,T,S\n1000,12,35\n");
+        EXPECT_EQ(table.out, "P,T,S," + name + "\n1000,12,35," + its90);
+        const CalcRun cast =
+            runCalc({"table", "--temperature-scale", "its90", name, "depth", "--latitude", "30", "-"},
+                    "P,T,S\n1000,12,35\n");
+        EXPECT_EQ(cast.out.substr(0, cast.out.rfind(',')) + "\n",
+                  "P,T,S," + name + ",depth\n1000,12,35," + its90.substr(0, its90.size() - 1) + "\n");
+        const CalcRun ipts68Value = runCalc({name, "-p", "1000", "-t", "12", "-s", "35", "--raw"});
+        EXPECT_NE(ipts68Value.out, its90);
+    }
 }
 
 TEST(CalcCast, GivesPotentialDensityAtTheReferencePressure) {

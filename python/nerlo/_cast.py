@@ -22,7 +22,9 @@ for _name, _ufunc in _UFUNCS.items():
     setattr(_ufuncs, _name, _ufunc)
 del _name, _ufunc
 
-_CONDUCTIVITY_UNITS = {"ms/cm": 0, "s/m": 1}
+# The conductivity units by operand number, in any letter case (the readers' column schema: mS/cm, S/m, uS/cm).
+_CONDUCTIVITY_UNITS = {word.lower(): number for word, number in _nerlo.conductivity_units.items()}
+_CONDUCTIVITY_UNIT_NAMES = {number: word for word, number in reversed(list(_nerlo.conductivity_units.items()))}
 
 _SCALE_NOTE = """temperature_scale : {"ipts68", "its90"}
         The scale of T: "ipts68" (the default, as UNESCO 1983's formulas take it) or "its90" (CTD
@@ -44,10 +46,10 @@ def _scale(word):
 
 def _unit(word):
     if isinstance(word, str):
-        number = _CONDUCTIVITY_UNITS.get(word.strip().lower().replace("µ", "u"))
+        number = _CONDUCTIVITY_UNITS.get(word.strip().lower())
         if number is not None:
             return _np.int_(number)
-    raise ValueError(f"{word!r} is not a conductivity unit; choose mS/cm or S/m")
+    raise ValueError(f"{word!r} is not a conductivity unit; choose mS/cm, S/m or uS/cm")
 
 
 def _method(keyword, word):
@@ -94,8 +96,8 @@ def salinity_from_conductivity(C, T, P, *, conductivity_unit="mS/cm", temperatur
         Temperature, °C.
     P : array_like
         Pressure, dbar.
-    conductivity_unit : {"mS/cm", "S/m"}
-        1 S/m = 10 mS/cm.
+    conductivity_unit : {"mS/cm", "S/m", "uS/cm"}
+        1 S/m = 10 mS/cm, 1 uS/cm = 0.001 mS/cm.
     {scale}
 
     Returns
@@ -121,7 +123,7 @@ def conductivity_from_salinity(S, T, P, *, conductivity_unit="mS/cm", temperatur
         Temperature, °C.
     P : array_like
         Pressure, dbar.
-    conductivity_unit : {"mS/cm", "S/m"}
+    conductivity_unit : {"mS/cm", "S/m", "uS/cm"}
         The unit of the result.
     {scale}
 
@@ -135,7 +137,7 @@ def conductivity_from_salinity(S, T, P, *, conductivity_unit="mS/cm", temperatur
     """
     unit = _unit(conductivity_unit)
     return _apply(_UFUNCS["conductivity_from_salinity"], (S, T, P), (unit, _scale(temperature_scale)), out, where,
-                  {**_CONDUCTIVITY, "units": ["mS/cm", "S/m"][unit]})
+                  {**_CONDUCTIVITY, "units": _CONDUCTIVITY_UNIT_NAMES[int(unit)]})
 
 
 def salinity_from_ratio(R, T, P, *, temperature_scale=None, out=None, where=True):

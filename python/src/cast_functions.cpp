@@ -1,6 +1,7 @@
 #include "cast_functions.hpp"
 
 #include "cast.hpp"
+#include "cast_columns.hpp"
 #include "cast_computation.hpp"
 #include "cast_options.hpp"
 #include "input_fields.hpp"
@@ -28,9 +29,8 @@ namespace {
 
 constexpr long its90Scale = 1;
 
-// The conductivity units by their operand number: mS/cm, S/m.
-constexpr std::array<double, 2> milliSiemensPerCentimetrePer = {1.0,
-                                                                milliSiemensPerCentimetrePerSiemensPerMetre};
+// The conductivity units by their operand number: the column schema's ConductivityUnit (mS/cm, S/m, uS/cm).
+constexpr long conductivityUnitCount = 3;
 
 enum class CastQuantity {
     salinityFromConductivity,
@@ -129,8 +129,7 @@ void castKernel(const void* context, const float* const* inputs, const long* opt
     }
     const long unit = ufunc.takesUnit ? options[0] : 0;
     const long scale = options[ufunc.takesUnit ? 1 : 0];
-    if (unit < 0 || unit >= static_cast<long>(milliSiemensPerCentimetrePer.size()) || scale < 0 ||
-        scale > its90Scale) {
+    if (unit < 0 || unit >= conductivityUnitCount || scale < 0 || scale > its90Scale) {
         std::fill(results.begin(), results.end(), std::numeric_limits<float>::quiet_NaN());
         return;
     }
@@ -141,7 +140,7 @@ void castKernel(const void* context, const float* const* inputs, const long* opt
         arrays::ipts68FromIts90(T, std::span(converted).first(count));
         T = std::span(converted).first(count);
     }
-    const double factor = milliSiemensPerCentimetrePer[static_cast<std::size_t>(unit)];
+    const double factor = readers::milliSiemensPerCentimetrePer(static_cast<readers::ConductivityUnit>(unit));
     switch (ufunc.quantity) {
     case CastQuantity::salinityFromConductivity:
         arrays::salinityFromConductivity(first, T, P, factor, results);
@@ -380,6 +379,21 @@ std::vector<FunctionUfunc> castUfuncs() {
 }
 
 void defineCastFunctions(py::module_& module) {
+    // The conductivity units' names and spellings (any letter case) by operand number, from the schema.
+    py::dict conductivityUnits;
+    for (const readers::UnitEntry& unit : readers::unitTable) {
+        if (!unit.conductivityUnit) {
+            continue;
+        }
+        const auto number = static_cast<long>(*unit.conductivityUnit);
+        conductivityUnits[py::str(std::string(unit.name))] = number;
+        for (const std::string_view alias : unit.aliases) {
+            if (!alias.empty()) {
+                conductivityUnits[py::str(std::string(alias))] = number;
+            }
+        }
+    }
+    module.attr("conductivity_units") = conductivityUnits;
     py::list functions;
     for (const FunctionUfunc& function : castUfuncs()) {
         functions.append(py::make_tuple(function.name, py::tuple(py::cast(function.inputs)),

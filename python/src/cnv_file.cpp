@@ -2,6 +2,7 @@
 
 #include "cast_columns.hpp"
 #include "cnv_reader.hpp"
+#include "text_encoding.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -105,7 +106,7 @@ py::dict readCnv(int fd) {
         while (inHeader && reader.next(line)) {
             inHeader = readers::addCnvHeaderLine(line, header);
             if (inHeader || !header.firstDataLine) {
-                headerLines.emplace_back(line.text);
+                headerLines.push_back(readers::utf8FromWindows1252OrUtf8(line.text)); // as the columns'
             }
         }
     }
@@ -148,16 +149,32 @@ py::dict readCnv(int fd) {
 
     py::list columns;
     for (const readers::CnvColumn& column : header.columns) {
-        // What nerlo-calc takes the column for (its input's name), and a temperature's scale.
-        const std::optional<readers::ColumnMeaning> meaning = readers::cnvColumnMeaning(column.code);
-        py::object input = py::none(), scale = py::none();
+        // What nerlo-calc takes the column for (its input's name, CF standard name and the temperature's
+        // scale), the description without its [unit], and the unit in CF's spelling.
+        const std::optional<readers::ColumnMeaning> meaning = readers::cnvColumnMeaning(column.fileCode);
+        py::object input = py::none(), scale = py::none(), standardName = py::none();
         if (meaning) {
-            input = py::str(std::string(readers::castInputEntry(readers::index(meaning->input)).name));
+            input = py::str(std::string(readers::inputName(meaning->input)));
+            standardName = py::str(std::string(readers::namesOf(meaning->input).standardName));
             if (meaning->scale) {
                 scale = py::str(*meaning->scale == readers::TemperatureScale::Its90 ? "its90" : "ipts68");
             }
         }
-        columns.append(py::make_tuple(column.code, column.description, column.unit, input, scale));
+        std::string longName = column.description;
+        if (const auto open = longName.rfind('['); open != std::string::npos && !column.unit.empty()) {
+            const auto close = longName.find(']', open);
+            longName.erase(open, close == std::string::npos ? std::string::npos : close - open + 1);
+            while (!longName.empty() && longName.back() == ' ') {
+                longName.pop_back();
+            }
+            if (const auto gap = longName.find(" ,");
+                gap != std::string::npos) { // "Depth [salt water, m], lat"
+                longName.erase(gap, 1);
+            }
+        }
+        const py::object units =
+            column.unit.empty() ? py::object(py::none()) : py::str(readers::cfUnits(column.unit));
+        columns.append(py::make_tuple(column.code, longName, column.unit, units, input, standardName, scale));
     }
     py::list notices;
     for (const readers::CnvNotice& notice : header.notices) {

@@ -33,8 +33,12 @@ def test_pss78_beyond_its_nominal_range():
 
 def test_outside_pss78_and_beyond_the_poles_is_nan():
     assert np.isnan(nerlo.depth(1000, [90.5, -91, np.nan])).all()
-    with pytest.raises(ValueError, match="mS/cm or S/m"):
+    with pytest.raises(ValueError, match="mS/cm, S/m or uS/cm"):
         nerlo.salinity_from_conductivity(42, 15, 0, conductivity_unit="mmho")
+    # The column schema's units, as nerlo-calc reads them.
+    for unit, scale in (("uS/cm", 1000), ("\u00b5S/cm", 1000), ("S/M", 0.1)):
+        assert nerlo.salinity_from_conductivity(42.914 * scale, 15, 0, conductivity_unit=unit) == \
+            pytest.approx(35, abs=1e-4)
 
 
 def test_units_scales_and_float64_inputs():

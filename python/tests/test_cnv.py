@@ -23,11 +23,11 @@ def test_columns_attributes_and_bad_flags():
     np.testing.assert_array_equal(cast["prDM"], [1, 2, 3, 4])
     np.testing.assert_array_equal(cast["t090C"], [12.3456, 12.3401, np.nan, 12.33])
     np.testing.assert_array_equal(cast["sal00"], [34.5678, 34.5681, 34.569, np.nan])
-    assert cast["t090C"].attrs == {"long_name": "Temperature [ITS-90, deg C]", "units": "degree_Celsius",
+    assert cast["t090C"].attrs == {"long_name": "Temperature", "units": "degree_Celsius",
                                    "standard_name": "sea_water_temperature", "temperature_scale": "ITS-90"}
     expected = {  # code: (units, standard_name)
         "prDM": ("dbar", "sea_water_pressure"),
-        "c0S/m": ("S/m", "sea_water_electrical_conductivity"),
+        "c0S/m": ("S m-1", "sea_water_electrical_conductivity"),
         "sal00": ("1", "sea_water_practical_salinity"),
     }
     for code, (units, standard_name) in expected.items():
@@ -68,6 +68,42 @@ def test_fixtures(name, codes, latitude, scale, notice):
         assert "\r" not in cast.attrs["header"] and len(cast["depSM"]) == 2
     if name.startswith("ipts68"):
         assert np.isnan(cast["prSM"][1]) and cast["prSM"][2] == 15  # the faulty scan is NaN, in its place
+
+
+def test_header_metadata_encodings_and_repeated_codes(tmp_path):
+    pytest.importorskip("xarray")
+    path = tmp_path / "sbe19plus.cnv"
+    path.write_bytes(b"* Sea-Bird SBE19plus Data File:\n** Ship: Hudson\n** Station: 12\n"
+                     b"# nvalues = 3\n"
+                     b"# name 0 = timeS: Time, Elapsed [seconds]\n# name 1 = prdM: Pressure, Strain Gauge [db]\n"
+                     b"# name 2 = tv290C: Temperature [ITS-90, deg C]\n# name 3 = sal00: Salinity, Practical [PSU]\n"
+                     b"# name 4 = sigma-\xe900: Density [sigma-theta, Kg/m^3]\n"
+                     b"# name 5 = depSM: Depth [salt water, m], lat = 48.38\n"
+                     b"# name 6 = sal00: Salinity, Practical [PSU]\n"
+                     b"# start_time = Feb 09 2015 08:26:04 [Instrument's time stamp, header]\n"
+                     b"# interval = seconds: 0.25\n*END*\n"
+                     b"0.000 1.0 10.0 35.0 26.9 1.0 35.0\n0.500 2.0 10.0 35.0 26.9 2.0 35.0\n"
+                     b"1.000 3.0 10.0 35.0 26.9 3.0 35.0\n")
+    cast = nerlo.read_cnv(path)
+    assert list(cast.data_vars) == ["timeS", "prdM", "tv290C", "sal00", "sigma-\u00e900", "depSM", "sal00_2"]
+    assert cast["tv290C"].attrs == {"long_name": "Temperature", "units": "degree_Celsius",
+                                    "standard_name": "sea_water_temperature", "temperature_scale": "ITS-90"}
+    assert cast["sigma-\u00e900"].attrs == {"long_name": "Density", "units": "kg m-3"}
+    assert cast["depSM"].attrs["long_name"] == "Depth, lat = 48.38"
+    assert cast["sal00_2"].attrs["standard_name"] == "sea_water_practical_salinity"
+    assert "sigma-\u00e900" in cast.attrs["header"]
+    assert (cast.attrs["nvalues"], cast.attrs["user_lines"]) == (3, "Ship: Hudson\nStation: 12")
+    assert cast.attrs["latitude"] == 48.38  # from the depth's line: the header has no position
+    # The time of each scan: the start time and the elapsed seconds (timeS, not the interval).
+    np.testing.assert_array_equal(cast["time"].values, np.array(
+        ["2015-02-09T08:26:04", "2015-02-09T08:26:04.5", "2015-02-09T08:26:05"], dtype="datetime64[ns]"))
+    # Without timeS, the scan interval; with timeJ, the Julian days of the start's year.
+    path.write_text("# name 0 = prdM: P [db]\n# start_time = Jan 02 2017 00:00:00\n"
+                    "# interval = seconds: 90\n*END*\n1.0\n2.0\n")
+    np.testing.assert_array_equal(nerlo.read_cnv(path)["time"].values, np.array(
+        ["2017-01-02T00:00:00", "2017-01-02T00:01:30"], dtype="datetime64[ns]"))
+    path.write_text("# name 0 = timeJ: Julian Days\n# start_time = Jan 02 2017 00:00:00\n*END*\n2.5\n")
+    assert nerlo.read_cnv(path)["time"].values[0] == np.datetime64("2017-01-02T12:00:00", "ns")
 
 
 def test_faults(tmp_path):

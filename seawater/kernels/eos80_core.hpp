@@ -19,7 +19,7 @@ using detail::rounded;
 
 // rho0(S, T), rounded. S^1.5 is S * sqrt(|S|); c(T) is rounded before it meets the square root; the
 // 1000 is added last.
-NERLO_KERNEL_INLINE double zeroPressureDensity(double s, double t) {
+inline double zeroPressureDensity(double s, double t) {
     using namespace detail;
     const double root = std::sqrt(std::fabs(s));
     const double c = rounded(horner(t, salinity15Term));
@@ -29,7 +29,7 @@ NERLO_KERNEL_INLINE double zeroPressureDensity(double s, double t) {
 }
 
 // d rho0 / dT and d rho0 / dS, rounded, with the square root of |S| rounded first.
-NERLO_KERNEL_INLINE double zeroPressureDensityDerivativeT(double s, double t) {
+inline double zeroPressureDensityDerivativeT(double s, double t) {
     using namespace detail;
     const double root = rounded(std::sqrt(std::fabs(s)));
     return rounded(horner(t, pureWaterExcessT) +
@@ -52,7 +52,7 @@ NERLO_KERNEL_INLINE double pressureCoefficientB(double s, double t) {
     return horner(t, pureWaterB) + s * horner(t, salinityB);
 }
 
-NERLO_KERNEL_INLINE double secantBulkModulus(float S, float T, float P) {
+inline double secantBulkModulus(float S, float T, float P) {
     using namespace detail;
     const double s = S;
     const double t = T;
@@ -68,7 +68,7 @@ NERLO_KERNEL_INLINE double secantBulkModulus(float S, float T, float P) {
     return k0 + (a + b * p) * p;
 }
 
-NERLO_KERNEL_INLINE double bulkModulusDerivativeT(float S, float T, float P) {
+inline double bulkModulusDerivativeT(float S, float T, float P) {
     using namespace detail;
     const double s = S;
     const double t = T;

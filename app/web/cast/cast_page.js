@@ -401,6 +401,10 @@ async function computeFiles() {
     });
     const columns = [...state.chosen];
     running(true);
+    // The last run's table and plots go before the next is read: two big tables need not fit at once.
+    state.results = [];
+    tableView.show(null);
+    await drawPlots();
     const results = [];
     const allBytes = state.files.reduce((sum, { blob }) => sum + blob.size, 0);
     let bytesBefore = 0;
@@ -438,10 +442,23 @@ async function computeFiles() {
         await nextTask();
         const store = new TableStore(run);
         const computed = store.columns.slice(store.header.length - columns.length);
-        results.push({
+        const result = {
             name, status: run.status, messages: run.messages.split('\n').filter((line) => line !== '').map(inPageTerms), store,
             meanings: run.meanings, chosen: columns, mask: run.rows > 0 ? computedRows(store.rows, computed) : new Uint8Array(0),
-        });
+        };
+        // A raw cast's profile is drawn over its raw scans, faint: the same columns without the processing.
+        if (settings.some(([setting]) => processingSettings.includes(setting))) {
+            const rawSettings = settings.filter(([setting]) => !processingSettings.includes(setting));
+            // (The bytes went to the worker with the first run.)
+            const raw = await engine.run({ bytes: await blob.arrayBuffer(), name, columns, settings: rawSettings,
+                delimiter: delimiterCharacter(), rowLimit }, () => {}).catch(() => null);
+            if (raw?.type === 'done') {
+                const rawStore = new TableStore(raw);
+                const rawComputed = rawStore.columns.slice(rawStore.header.length - columns.length);
+                result.raw = { store: rawStore, mask: raw.rows > 0 ? computedRows(rawStore.rows, rawComputed) : new Uint8Array(0) };
+            }
+        }
+        results.push(result);
     }
     running(false);
     state.results = results;
@@ -644,6 +661,26 @@ function columnFor(result, name) {
     return own ? result.store.header.indexOf(own) : -1;
 }
 
+// The settings of a raw cast's processing (nerlo-calc's --downcast, --loop-edit, --bin).
+const processingSettings = ['downcast', 'loop-edit', 'bin'];
+
+// The raw scans under each processed result's profile: one faint line of each file's whole cast.
+function rawSeries(xName, yName) {
+    const series = [];
+    for (const result of state.results) {
+        if (!result.raw) {
+            continue;
+        }
+        const { store, mask } = result.raw;
+        const x = store.columns[store.header.indexOf(xName)];
+        const y = store.columns[store.header.indexOf(yName)];
+        if (x && y) {
+            series.push({ x, y, mask, start: 0, end: store.rows, store });
+        }
+    }
+    return series;
+}
+
 // The lines of a plot: each cast of each result, with the values of the two columns named.
 function plotSeries(xName, yName) {
     const series = [];
@@ -688,6 +725,7 @@ function drawProfilePlot() {
     plotted.profile = { series, names, xName, yName };
     interactions.profile.drawn(drawProfile(profile, {
         series, names, xLabel: axisLabel(result, x), yLabel: axisLabel(result, y), zoom: interactions.profile.zoom ?? {},
+        faint: rawSeries(xName, yName),
     }));
 }
 
@@ -732,6 +770,7 @@ async function drawPlots() {
         for (const plot of ['profile', 'ts']) {
             $(`[data-plot="${plot}"]`).replaceChildren();
             interactions[plot].drawn(null);
+            plotted[plot] = null;
         }
         return;
     }

@@ -223,7 +223,9 @@ function domainOf(series, axis, zoom) {
     return zoom ?? padded(seriesRange(series, axis));
 }
 
-export function drawProfile(container, { series, names, xLabel, yLabel, zoom = {} }) {
+// `faint`: lines drawn under the series, faint (a binned profile's raw scans), within the series' ranges
+// and taking no part in the readout.
+export function drawProfile(container, { series, names, xLabel, yLabel, zoom = {}, faint = [] }) {
     const colours = palette();
     const size = plotSize(container);
     const { width, height } = size;
@@ -241,6 +243,10 @@ export function drawProfile(container, { series, names, xLabel, yLabel, zoom = {
     drawAxes(svg, colours, x, y, size, margin, true);
     axisTitle(svg, colours, xLabel, (margin.left + width - margin.right) / 2, margin.top - 26, false, width - 16);
     axisTitle(svg, colours, yLabel, 16, (margin.top + height - margin.bottom) / 2, true, height - margin.top - margin.bottom + 30);
+    if (faint.length > 0) {
+        drawLines(svg, clip, faint, x, y, true, size);
+        svg.select('g[data-role="lines"]').attr('data-role', 'raw-scans').attr('stroke-opacity', 0.3);
+    }
     const shown = drawLines(svg, clip, series, x, y, true, size);
     drawLegend(svg, colours, names, width);
     container.replaceChildren(svg.node());

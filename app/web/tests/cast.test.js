@@ -182,8 +182,10 @@ describe('the cast page computes as nerlo-calc does', () => {
         assert.ok(expected.stdout.equals(await downloadTable(page)), 'the downloaded table is nerlo-calc\'s');
         assert.match(await page.textContent('[data-role="status"]'), /^4 rows; /);
         assert.deepEqual((await headerNames(page)).slice(4, 6), ['scans', 'salinity']);
-        // The choice stays in the address.
+        // The choice stays in the address; the bins are drawn over the raw scans, faint.
         assert.match(new URL(page.url()).hash, /downcast=1&loop-edit=1&bin=1/);
+        assert.equal(await page.locator('[data-plot="profile"] [data-role="raw-scans"] path').count(), 1);
+        assert.equal(await page.locator('[data-plot="profile"] [data-role="lines"] path').count(), 1);
     });
 
     it('the profile columns along casts told apart by a column, at the latitude given', async () => {

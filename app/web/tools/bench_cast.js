@@ -47,7 +47,7 @@ function ptsTable() {
 }
 
 // The table command's time in a worker of the page's own (the worker script the page starts), runs
-// times on the same text: what the worker reports as the run's tableMs.
+// times on the same text: what the worker reports as the run's tableMs, the table sent to a port.
 async function workerRuns(page, columns, settings, text) {
     return page.evaluate(async ({ columns, settings, text, runs }) => {
         const url = URL.createObjectURL(new Blob([globalThis.nerloCastWorkerSource], { type: 'text/javascript' }));
@@ -58,8 +58,11 @@ async function workerRuns(page, columns, settings, text) {
         const times = [];
         for (let i = 0; i < runs; ++i) {
             const copy = bytes.slice().buffer;
+            // The table's pieces come to a port, which takes them and keeps nothing.
+            const { port1, port2 } = new MessageChannel();
+            port2.onmessage = () => {};
             worker.postMessage({ type: 'run', id: i + 1, bytes: copy, name: 'table.csv', columns, settings, delimiter: ',',
-                rowLimit: 1e9 }, [copy]);
+                rowLimit: 1e9, port: port1 }, [copy, port1]);
             let message;
             do {
                 message = await next();
