@@ -475,7 +475,7 @@ RowCells CastRun::cellsOf(const SplitRow& row, CastWork& work) const {
 template <typename Errors>
 void CastRun::readLevel(const SplitRow& row, Level& level, CastWork& work, Errors& errors) const {
     MessagesTo messages(errors, inputName_);
-    computation_.readLevel(cellsOf(row, work), level, work.scratch, messages, !computation_.bins());
+    computation_.readLevel(cellsOf(row, work), level, work.scratch, messages, computation_.bins());
 }
 
 // Keeps the row in the group: its text, its inputs' messages and its columns but the profile's.

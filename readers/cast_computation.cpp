@@ -427,14 +427,19 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
 }
 
 void CastComputation::readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
-                                bool deriveSalinity) const {
+                                bool intoBin) const {
+    // A scan that goes into a bin gives what places it (its pressure, or its depth and latitude): the
+    // rest of the bin's inputs are its means'.
+    const unsigned reads =
+        intoBin ? readInputs_ & (bit(CastInput::Pressure) | bit(CastInput::Depth) | bit(CastInput::Latitude))
+                : readInputs_;
     level = {};
     if (cnv_ && flagColumn_ != noColumn && cells.cell(flagColumn_, scratch).empty()) {
         level.known = flaggedBit; // the bad flag in the flag column, as Sea-Bird's Loop Edit marks a scan
         return;
     }
     for (std::size_t input = 0; input < castInputCount; ++input) {
-        if (!(readInputs_ & (1u << input))) {
+        if (!(reads & (1u << input))) {
             continue;
         }
         const std::size_t column = columnOf_[input];
@@ -487,7 +492,7 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
                                         level[CastInput::Depth], P));
         }
     }
-    if (deriveSalinity && !(tableInputs_ & bit(CastInput::Salinity)) &&
+    if (!intoBin && !(tableInputs_ & bit(CastInput::Salinity)) &&
         known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
         // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
         // is computed from it.
@@ -862,13 +867,25 @@ void CastComputation::processCast(CastGroup& group, CastArrays& work, const CsvD
             group.rows[i].skipped = true;
         }
     }
-    if (processing.upcast) { // from its top down, as a profile
+    if (processing.upcast) { // from its top down, as a profile, each row with its messages
+        std::vector<std::string_view> messages(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t begin = group.messagesBegin(i);
+            messages[i] = std::string_view(group.messages).substr(begin, group.rows[i].messagesEnd - begin);
+        }
         std::reverse(group.rows.begin(), group.rows.end());
+        std::reverse(messages.begin(), messages.end());
         for (std::size_t i = 0; i < n / 2; ++i) {
             std::swap_ranges(group.results.begin() + static_cast<std::ptrdiff_t>(i * width),
                              group.results.begin() + static_cast<std::ptrdiff_t>((i + 1) * width),
                              group.results.begin() + static_cast<std::ptrdiff_t>((n - 1 - i) * width));
         }
+        std::string reordered;
+        for (std::size_t i = 0; i < n; ++i) {
+            reordered += messages[i];
+            group.rows[i].messagesEnd = reordered.size();
+        }
+        group.messages = std::move(reordered);
     }
 }
 

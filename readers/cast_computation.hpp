@@ -163,9 +163,9 @@ public:
     bool bins() const { return options_.processing.binSize.has_value(); }
 
     // The inputs the columns need, each reported where it cannot be read, and those derived from them.
-    // (A scan that goes into a bin needs no salinity of its own: the bin's comes from its means.)
+    // A scan that goes into a bin (intoBin) gives only what places it: the bin's inputs are its means'.
     void readLevel(const RowCells& cells, Level& level, std::string& scratch, Messages& messages,
-                   bool deriveSalinity = true) const;
+                   bool intoBin = false) const;
     // The columns of the row but those of the profile, whose inputs it has.
     bool givesTemperatureOnIts90(PropertyId property) const;
     void computeColumns(const Level& level, std::vector<float>& results) const;

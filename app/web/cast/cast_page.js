@@ -401,6 +401,10 @@ async function computeFiles() {
     });
     const columns = [...state.chosen];
     running(true);
+    // The last run's table and plots go before the next is read: two big tables need not fit at once.
+    state.results = [];
+    tableView.show(null);
+    await drawPlots();
     const results = [];
     const allBytes = state.files.reduce((sum, { blob }) => sum + blob.size, 0);
     let bytesBefore = 0;
@@ -766,6 +770,7 @@ async function drawPlots() {
         for (const plot of ['profile', 'ts']) {
             $(`[data-plot="${plot}"]`).replaceChildren();
             interactions[plot].drawn(null);
+            plotted[plot] = null;
         }
         return;
     }

@@ -95,7 +95,7 @@ function tableSink(port) {
     return sink;
 }
 
-// Runs the table command on bytes, its table written to a port (or kept, for runTable's result's bytes);
+// Runs the table command on bytes, its table written to a port (or kept, for the result's bytes);
 // posts its progress at most every 50 ms. Throws RowLimitPassed when the table grows past rowLimit rows.
 function runTable(bytes, fileName, columns, settings, { rowLimit = Infinity, onProgress = () => {}, port = null } = {}) {
     const fs = module.FS;
@@ -171,15 +171,19 @@ const handlers = {
             }
             throw error;
         } finally {
-            port.postMessage({ end: true });
-            port.close();
+            port?.postMessage({ end: true });
+            port?.close();
         }
-        const header = indexTable(run.first.subarray(0, Math.max(0, run.first.indexOf(0x0a) + 1)), delimiter).header;
+        const tableMs = performance.now() - started;
+        // Without a port to the index worker, the table is indexed here and comes with the run.
+        const table = port ? null : indexTable(run.bytes, delimiter);
+        const header = table?.header ?? indexTable(run.first.subarray(0, Math.max(0, run.first.indexOf(0x0a) + 1)), delimiter).header;
         const cnv = /\.cnv$/i.test(name);
+        const transfer = table ? [table.bytes.buffer, table.starts.buffer, ...table.columns.filter(Boolean).map((c) => c.buffer)] : [];
         postMessage({
-            type: 'done', id, status: run.status, messages: run.messages, meanings: meanings(header, cnv),
-            tableMs: performance.now() - started,
-        });
+            type: 'done', id, status: run.status, messages: run.messages, meanings: meanings(header, cnv), tableMs,
+            ...table, delimiter,
+        }, transfer);
     },
 
     // σθ and the surface freezing temperature on a size × size grid over the salinity and temperature

@@ -13,7 +13,7 @@ const { servePage } = require('../tests/harness');
 
 const bigRows = Number(process.env.NERLO_BENCH_BIG_ROWS ?? 1e6);
 const hugeRows = Number(process.env.NERLO_BENCH_HUGE_ROWS ?? 1e7);
-const runs = 3;
+const runs = Number(process.env.NERLO_BENCH_BIG_RUNS ?? 3);
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 // Written in pieces: a table of 10^7 rows is 240 MB.
