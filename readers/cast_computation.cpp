@@ -867,13 +867,25 @@ void CastComputation::processCast(CastGroup& group, CastArrays& work, const CsvD
             group.rows[i].skipped = true;
         }
     }
-    if (processing.upcast) { // from its top down, as a profile
+    if (processing.upcast) { // from its top down, as a profile, each row with its messages
+        std::vector<std::string_view> messages(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t begin = group.messagesBegin(i);
+            messages[i] = std::string_view(group.messages).substr(begin, group.rows[i].messagesEnd - begin);
+        }
         std::reverse(group.rows.begin(), group.rows.end());
+        std::reverse(messages.begin(), messages.end());
         for (std::size_t i = 0; i < n / 2; ++i) {
             std::swap_ranges(group.results.begin() + static_cast<std::ptrdiff_t>(i * width),
                              group.results.begin() + static_cast<std::ptrdiff_t>((i + 1) * width),
                              group.results.begin() + static_cast<std::ptrdiff_t>((n - 1 - i) * width));
         }
+        std::string reordered;
+        for (std::size_t i = 0; i < n; ++i) {
+            reordered += messages[i];
+            group.rows[i].messagesEnd = reordered.size();
+        }
+        group.messages = std::move(reordered);
     }
 }
 

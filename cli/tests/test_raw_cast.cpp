@@ -63,6 +63,16 @@ TEST(CalcRawCast, SegmentsLoopEditAndBins) {
     }
 }
 
+TEST(CalcRawCast, TheUpcastsRowsKeepTheirMessages) {
+    const CalcRun run = runCalc({"table", "--upcast", "salinity", "-"},
+                                "time,P,T,S\n0,1,10,35\n1,5,9,35\n2,4,9,x\n3,3,9,35.1\n4,2,9,bad\n");
+    EXPECT_EQ(run.out, "time,P,T,S,salinity\n4,2,9,bad,\n3,3,9,35.1,35.1\n2,4,9,x,\n1,5,9,35,35\n");
+    EXPECT_EQ(run.err, "nerlo-calc: stdin:6: column 4 (S): \"bad\" is not a number\n"
+                       "nerlo-calc: stdin:4: column 4 (S): \"x\" is not a number\n"
+                       "nerlo-calc: stdin: rows with bad values: 2 of 4; their new cells are empty\n");
+    EXPECT_EQ(run.exitStatus, 1);
+}
+
 TEST(CalcRawCast, TheFilesFlagCountsInTheLoopEdit) {
     const CalcRun run = runCalc({"table", "--loop-edit", "pressure", "-"},
                                 "time,P,T,S,flag\n0,1,10,35,0\n1,2,10,35,1\n2,3,10,35,0\n3,4,10,35,0\n");
