@@ -99,12 +99,20 @@ column: C, cond or conductivity with its unit, C [mS/cm] or C [S/m] (or the unit
 written as a salinity column. Instead of P it may give a depth column (depth or z, m) with the
 latitude: --latitude DEG, or a lat column. Temperatures are taken on the IPTS-68 scale of the
 formulas unless --temperature-scale its90 says they are ITS-90, as CTD data are.
-A FILE ending in .cnv is read as a Sea-Bird .cnv file: its columns are found by their codes (pressure
-prDM, prdM or prSM; depth depSM; temperature t090C or t190C, ITS-90, t068C, IPTS-68, the scale taken
-from the code; conductivity c0S/m, c0mS/cm, c1S/m, ...; salinity sal00), the primary sensor's first,
-and the latitude by its "* NMEA Latitude" or "lat" header line; the output is CSV with the file's
-columns under their codes, then the new ones. Values equal to the file's bad_flag are left empty
-and counted once per column.
+A FILE ending in .cnv is read as a Sea-Bird .cnv file: its columns are found by their codes, each
+read in its unit and scale (pressure prDM, prdM, pr, ... in dbar, prdE, ... in psi; depth depSM in m,
+depSF in feet; temperature t090C, tv290C, t4990C, t068C, ... in degC, t090F, ... in degF, ITS-90 or
+IPTS-68 as the code says; conductivity c0S/m, c0mS/cm, c0uS/cm, cond0S/m, ...; salinity sal00),
+the primary sensor's first, and the latitude by its "* NMEA Latitude", a typed-in "Latitude" or "Lat"
+line (44 39.36 N, N44 41.056, 21;28;17.89 N or -12.5) or the "lat =" of a depth column's line; the
+header may be UTF-8 or Windows-1252. The output is CSV (UTF-8) with the file's columns under their
+codes (a code the file gives twice as code_2), then the new ones. Values equal to the file's bad_flag
+are left empty and counted once per column; a scan whose flag column holds the bad flag (Sea-Bird's
+Loop Edit) gets empty new cells and is left out of the profile. Fields of 11 characters that run
+together are split at their width. In tables and .cnv files, pressures from 10 dbar above the sea
+surface (deck and surface scans) are computed as given, with one notice.
+A kind of message about the rows that comes again and again is written three times, then one line,
+and N more like it (lines a to b), stands for the rest; --verbose writes every one.
 From a raw cast to a profile, in this order: the file's flags and --loop-edit, the segment, the
 bins, then the new columns. --loop-edit leaves out the scans whose descent rate (the least-squares
 slope of the pressure over --rate-window seconds of scans, default 2) is below --min-velocity

@@ -80,6 +80,7 @@ void MessageFlood::passLine(std::string_view line, std::string& out) {
     if (kind.shown >= shownOfAKind) {
         if (kind.heldBack++ == 0) {
             kind.firstHeldBack = number;
+            kind.firstLine.assign(line);
             heldBackKinds_.push_back(std::move(name));
         }
         kind.lastHeldBack = number;
@@ -93,10 +94,12 @@ void MessageFlood::passLine(std::string_view line, std::string& out) {
 void MessageFlood::finish(std::string& out) {
     for (const std::string& name : heldBackKinds_) {
         Kind& kind = kinds_[name];
-        out += kind.heldBack == 1
-                   ? fmt::format("{} and 1 more like it (line {})\n", prefix_, kind.firstHeldBack)
-                   : fmt::format("{} and {} more like it (lines {} to {})\n", prefix_, kind.heldBack,
-                                 kind.firstHeldBack, kind.lastHeldBack);
+        if (kind.heldBack == 1) {
+            out += kind.firstLine; // one more says as much as a line about it
+        } else {
+            out += fmt::format("{} and {} more like it (lines {} to {})\n", prefix_, kind.heldBack,
+                               kind.firstHeldBack, kind.lastHeldBack);
+        }
         kind.heldBack = 0;
     }
     heldBackKinds_.clear();

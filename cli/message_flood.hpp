@@ -38,6 +38,7 @@ private:
     struct Kind {
         std::uint64_t shown = 0;
         std::uint64_t heldBack = 0, firstHeldBack = 0, lastHeldBack = 0;
+        std::string firstLine; // held back: written as it is when no other follows it
     };
     std::unordered_map<std::string, Kind> kinds_;
     std::vector<std::string> heldBackKinds_; // in the order of their first message held back

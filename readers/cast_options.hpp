@@ -1,4 +1,4 @@
-// What nerlo-calc computes along a CTD cast besides the 26 properties, and the options that say how
+// What nerlo-calc computes along a CTD cast besides the catalogue's properties, and the options that say how
 // the cast's inputs are to be read.
 #pragma once
 

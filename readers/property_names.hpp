@@ -1,4 +1,4 @@
-// The command line's names of the 26 catalogue properties.
+// The command line's names of the catalogue's properties.
 #pragma once
 
 #include "property_catalogue.hpp"

@@ -1,9 +1,10 @@
 // Fuzzes the cast's table on a .cnv file in process: arbitrary bytes after a header of the common
 // columns (or instead of it), read in blocks of 1 to 64 bytes with small limits, into casts of every
 // profile column, and with bit 0x40 of the first byte a raw cast's processing (a segment, the loop edit,
-// bins, the descent rate; the header then has a flag column and a scan interval). Beyond crashes and
-// sanitizer findings, the oracles: several jobs, in blocks of a few bytes, give the same output, messages and
-// exit status as one; a refused header writes nothing.
+// bins, the descent rate; the header then has a flag column and a scan interval), or with bit 0x20 a
+// header of other instruments' conventions (codes and units, encodings, repeated codes, latitudes). Beyond
+// crashes and sanitizer findings, the oracles: several jobs, in blocks of a few bytes, give the same output,
+// messages and exit status as one; a refused header writes nothing; --verbose writes the same table.
 #include "commands.hpp"
 
 #include <cstdint>
@@ -71,6 +72,21 @@ constexpr std::string_view rawCastHeader = "* NMEA Latitude = 44 39.36 N\n"
                                            "# bad_flag = -9.990e-29\n"
                                            "*END*\n";
 
+// The header of the conventions instruments write: other codes and units (tv290C, cond0uS/cm, prdE in
+// psi), a Windows-1252 byte, a code given twice, the latitude on the depth's line, a flag column.
+constexpr std::string_view conventionsHeader = "** Latitude: N44 41.056\n"
+                                               "# name 0 = prdE: Pressure, Strain Gauge [psi]\n"
+                                               "# name 1 = tv290C: Temperature [ITS-90, deg C]\n"
+                                               "# name 2 = cond0uS/cm: Conductivity [uS/cm]\n"
+                                               "# name 3 = sigma-\xE9"
+                                               "00: Density [sigma-theta, Kg/m^3]\n"
+                                               "# name 4 = depSM: Depth [salt water, m], lat = 48.38\n"
+                                               "# name 5 = depSM: Depth [salt water, m], lat = 48.38\n"
+                                               "# name 6 = station: Station\n"
+                                               "# name 7 = flag: flag\n"
+                                               "# bad_flag = -9.990e-29\n"
+                                               "*END*\n";
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -81,9 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t readBlock = 1 + data[0] % 64;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const bool raw = (data[0] & 0x40) != 0;
-    const std::string input = (data[0] & 0x80) != 0
-                                  ? std::string(raw ? rawCastHeader : commonHeader) + std::string(bytes)
-                                  : std::string(bytes);
+    const bool conventions = !raw && (data[0] & 0x20) != 0;
+    const std::string input = (data[0] & 0x80) != 0 ? std::string(raw           ? rawCastHeader
+                                                                  : conventions ? conventionsHeader
+                                                                                : commonHeader) +
+                                                          std::string(bytes)
+                                                    : std::string(bytes);
     nerlo::cli::TableRequest request;
     request.inputPath = "cast.cnv";
     request.cast.columns = {CastQuantity::Salinity,
@@ -122,5 +141,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expect(several.status == one.status);
     expect(several.out == one.out);
     expect(several.errors == one.errors);
+    // Every message written (--verbose) changes neither the table nor the exit status.
+    nerlo::cli::TableRequest verbose = request;
+    verbose.verbose = true;
+    const Result all = run(verbose, input, sizes);
+    expect(all.status == one.status && all.out == one.out);
+    expect(all.errors.size() >= one.errors.size());
     return 0;
 }

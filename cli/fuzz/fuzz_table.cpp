@@ -108,6 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nerlo::cli::TableRequest request;
     request.properties = {nerlo::PropertyId{10}}; // density: all three inputs
     request.dialect.delimiter = delimiter;
+    request.verbose = true; // every row's message, for the oracles below
     const nerlo::cli::TableSizes sizes{
         .readBlock = readBlock, .recordLimit = 256, .cellLimit = 16, .writeBlock = 64};
     const int status = nerlo::cli::runTable(request, {inputFd, "stdin", outputFd, errorsFd}, sizes);
@@ -132,6 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ::close(parallelInput);
         ::close(parallelOutput);
         ::close(parallelErrors);
+    }
+
+    // Without --verbose: the same table and exit status, no more messages.
+    {
+        const int quietInput = fileWith(input), quietOutput = fileWith({}), quietErrors = fileWith({});
+        nerlo::cli::TableRequest quiet = request;
+        quiet.verbose = false;
+        const int quietStatus =
+            nerlo::cli::runTable(quiet, {quietInput, "stdin", quietOutput, quietErrors}, sizes);
+        expect(quietStatus == status);
+        expect(contentOf(quietOutput) == output);
+        expect(contentOf(quietErrors).size() <= errors.size() + 4096);
+        ::close(quietInput);
+        ::close(quietOutput);
+        ::close(quietErrors);
     }
 
     // No failure of its own input or output here: 0 all computed, 1 some rows reported, 2 a bad header.

@@ -69,7 +69,8 @@ TEST(MessageText, EveryMessageShowsInputSafely) {
     const auto property = runCalc({hostile, "-s", "35"});
     EXPECT_EQ(property.exitStatus, 2);
     EXPECT_EQ(property.err, "nerlo-calc: unknown property \"\\x1B[2J" + std::string(36, 'z') +
-                                "...\": give an id 0 to 25 or a name from 'nerlo-calc list'\n");
+                                "...\": give an id 0 to " + std::to_string(propertyCount - 1) +
+                                " or a name from 'nerlo-calc list'\n");
     const auto method = runCalc({"sound-speed", "-p", "0", "-t", "1", "-s", "2", "--sound-speed", "\x1b[2J"});
     EXPECT_EQ(method.exitStatus, 2);
     EXPECT_EQ(method.err.find('\x1b'), std::string::npos) << method.err;

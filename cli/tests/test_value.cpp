@@ -165,7 +165,7 @@ TEST(CalcValue, ReadsEachInputAsOnePlainNumber) {
 struct FailureCase {
     std::vector<std::string> arguments;
     int exitStatus;
-    const char* message; // a part of stderr
+    std::string message; // a part of stderr
 };
 
 const FailureCase failureCases[] = {
@@ -224,7 +224,9 @@ const FailureCase failureCases[] = {
     // Bad usage.
     {{}, 2, "name a PROPERTY, or a command: list, table"},
     {{"densty", "-p", "0", "-t", "10", "-s", "35"}, 2, "unknown property \"densty\""},
-    {{"26", "-p", "0", "-t", "10", "-s", "35"}, 2, "unknown property \"26\""},
+    {{std::to_string(propertyCount), "-p", "0", "-t", "10", "-s", "35"},
+     2,
+     "unknown property \"" + std::to_string(propertyCount) + "\""},
     // Names typed in Cyrillic (UTF-8): bytes above 0x7F are compared as they are, never case-folded.
     {{"Плотность", "-p", "0", "-t", "10", "-s", "35"}, 2, "unknown property \"Плотность\""},
     {{"sound-speed", "-p", "0", "-t", "10", "-s", "35", "--sound-speed", "Вильсон"},

@@ -105,7 +105,8 @@ def _unknown_property(prop):
 
 
 def _find_property(prop):
-    """The catalogue entry of an id (0 to 25) or a name (nerlo-calc's or the function's, any case)."""
+    """The catalogue entry of an id (its position in properties()) or a name (nerlo-calc's or the function's,
+    any case)."""
     if isinstance(prop, Property):
         return _PROPERTIES[prop.id]
     if isinstance(prop, str):
@@ -500,7 +501,8 @@ del _property_id, _name, _inputs, _options, _ufunc, _masked_ufunc
 
 
 def compute(prop, *args, **kwargs):
-    """The property ``prop`` (an id 0 to 25 or a name such as "specific-volume"): its function's value
+    """The property ``prop`` (an id, as properties() numbers them, or a name such as "specific-volume"): its
+    function's value
     at the arguments, which are read as that function reads them.
 
     ``method`` chooses the formula of a property that has a choice; ``lapse_rate``, ``sound_speed`` and

@@ -7,6 +7,9 @@ import pytest
 import nerlo
 from conftest import assert_same_floats
 
+# How many properties the catalogue holds.
+PROPERTY_COUNT = len(nerlo.properties())
+
 rng = np.random.default_rng(7)
 S_GRID = rng.uniform(0, 42, size=(4, 5, 6)).astype(np.float32)
 T_GRID = rng.uniform(-3, 40, size=(4, 5, 6)).astype(np.float32)
@@ -168,8 +171,8 @@ def test_property_by_name_or_id_and_methods_by_word():
     "call, error, message",
     [
         (lambda: nerlo.compute("densty", 35, 10, 1000), ValueError, "unknown property 'densty'.*sound-speed"),
-        (lambda: nerlo.compute(26, 35, 10, 1000), ValueError, "id 0 to 25"),
-        (lambda: nerlo.compute(-1, 35, 10, 1000), ValueError, "id 0 to 25"),
+        (lambda: nerlo.compute(PROPERTY_COUNT, 35, 10, 1000), ValueError, f"id 0 to {PROPERTY_COUNT - 1}"),
+        (lambda: nerlo.compute(-1, 35, 10, 1000), ValueError, f"id 0 to {PROPERTY_COUNT - 1}"),
         (lambda: nerlo.compute(True, 35, 10, 1000), ValueError, "unknown property"),
         (lambda: nerlo.compute(2.0, 35, 10, 1000), ValueError, "unknown property"),
         (
@@ -207,8 +210,8 @@ def test_bad_arguments_raise_clear_errors(call, error, message):
 
 def test_the_catalogue():
     entries = nerlo.properties()
-    assert [p.id for p in entries] == list(range(26))
-    assert len({p.name for p in entries}) == 26
+    assert [p.id for p in entries] == list(range(PROPERTY_COUNT))
+    assert len({p.name for p in entries}) == PROPERTY_COUNT
     assert (
         entries[11].russian_name == "Поверхностое натяжение"
         and entries[11].unit == ""

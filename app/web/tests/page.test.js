@@ -10,6 +10,10 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { pageDir, pageFileUrl, servePage, launchBrowser } = require('./harness');
 
+// The catalogue's properties, one row each in its table.
+const propertyCount = fs.readFileSync(path.join(__dirname, '../../../catalogue/properties.def'), 'utf8')
+    .match(/^NERLO_PROPERTY\(/gm).length;
+
 const errorText = 'Ошибка ввода или превышение пределов';
 // The version the page was built with (the web build's nerlo_version.h, from cmake/NerloVersion.cmake),
 // which its texts come from; without that header, what the tree says now.
@@ -181,7 +185,7 @@ describe('properties dialog', () => {
             assert.ok(await control(properties, id).isDisabled(), `control ${id} is disabled`);
         }
         assert.ok(await control(properties, 116).isEnabled());
-        assert.equal(await control(properties, 103).locator('[role="option"]').count(), 26);
+        assert.equal(await control(properties, 103).locator('[role="option"]').count(), propertyCount);
 
         await selectProperty(properties, soundSpeed);
         assert.equal(await control(properties, 118).locator('.nerlo-legend').textContent(), 'Скорость звука');
@@ -398,7 +402,7 @@ describe('accessibility', () => {
             'Физические свойства морской воды');
         const list = properties.getByRole('listbox');
         assert.equal(await list.getAttribute('data-id'), '103');
-        assert.equal(await list.getByRole('option').count(), 26);
+        assert.equal(await list.getByRole('option').count(), propertyCount);
         for (const [label, id] of [
             ['Давление', '108'],
             ['Температура', '109'],
