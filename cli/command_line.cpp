@@ -77,8 +77,8 @@ then 1. A record (a row with its quoted line ends) longer than 64 MiB is skipped
 with its lines and left out of the output, and the run goes on (exit status 1); a header of more
 than 1048576 cells is refused. A quote left open runs to the end of the input: in the header that is
 refused (exit status 2), in a row it is reported with the lines it took.
-A progress bar is shown on a terminal when FILE is a file. Ctrl-C (SIGINT) or SIGTERM stops the run at
-a line end, every row read written, with exit status 130 or 143.
+A progress bar is shown on a terminal when FILE is a file. Ctrl-C (SIGINT) or SIGTERM stops the output
+at the next line end it writes (the rows read ahead are dropped), with exit status 130 or 143.
 Blocks of rows are computed by --jobs threads at once (one per processor the program may use, unless
 told); the output, the messages and the exit status are the same for every number of jobs.
 

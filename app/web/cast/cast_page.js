@@ -379,6 +379,18 @@ function running(on) {
     }
 }
 
+// The rows of a file of size bytes whose first bytes are head, at their mean line length.
+function estimatedRows(size, head) {
+    const lines = head.split('\n').length - 1;
+    return lines > 1 ? Math.round((size * lines) / head.length) : 0;
+}
+
+// 10,000,000 rather than 9,874,211: two figures.
+function roundedRows(rows) {
+    const step = 10 ** Math.max(0, Math.floor(Math.log10(rows)) - 1);
+    return (Math.round(rows / step) * step).toLocaleString('en');
+}
+
 // Tells the page's watchers (its tests, the benchmark) that a run has ended, its plots drawn.
 function finished() {
     document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
@@ -409,6 +421,14 @@ async function computeFiles() {
     const allBytes = state.files.reduce((sum, { blob }) => sum + blob.size, 0);
     let bytesBefore = 0;
     for (const { name, blob } of state.files) {
+        // A file far longer than the limit is said at once, from the length of its first lines.
+        const estimate = estimatedRows(blob.size, await headText(blob));
+        if (estimate > 1.5 * rowLimit) {
+            running(false);
+            setStatus(`${name} has about ${roundedRows(estimate)} rows, more than ${rowLimit.toLocaleString('en')}, the most this page ` +
+                'computes (the table must fit in the memory of one browser tab): nerlo-calc table computes it whole.');
+            return;
+        }
         setStatus(`Computing ${name}…`);
         showProgress(bytesBefore / Math.max(1, allBytes), `${name}: starting`);
         const bytes = await blob.arrayBuffer();

@@ -517,8 +517,13 @@ describe('the cast page with real casts and big files', () => {
 
     it('says which limit a table too long for the page passes', async () => {
         const page = await openCastPage(`${server.url}cast.html?row-limit=1000`);
-        await page.setInputFiles('input[type="file"]', writeScratch('limit.csv', bigTable(5000)));
+        // Far longer than the limit: said at once; a little longer: said when the run gets there.
+        await page.setInputFiles('input[type="file"]', writeScratch('long.csv', bigTable(5000)));
         await tick(page, ['density']);
+        await computed(page);
+        assert.equal(await page.textContent('[data-role="status"]'), 'long.csv has about 5,000 rows, more than 1,000, the most this page ' +
+            'computes (the table must fit in the memory of one browser tab): nerlo-calc table computes it whole.');
+        await page.setInputFiles('input[type="file"]', writeScratch('limit.csv', bigTable(1400)));
         await computed(page);
         assert.equal(await page.textContent('[data-role="status"]'), 'limit.csv has more than 1,000 rows, the most this page computes ' +
             '(the table must fit in the memory of one browser tab): nerlo-calc table computes it whole.');
