@@ -121,6 +121,7 @@ export class PlotInteraction {
         if (!this.plot) {
             return;
         }
+        this.readout.setAttribute('aria-live', 'off');
         const here = this.local(event);
         const before = this.pointers.get(event.pointerId);
         if (before) {
@@ -191,6 +192,8 @@ export class PlotInteraction {
         if (!this.plot || event.altKey || event.ctrlKey || event.metaKey) {
             return;
         }
+        // Read out to screen readers when the keys move it; a pointer's moves would flood them.
+        this.readout.setAttribute('aria-live', 'polite');
         const { margin, size } = this.plot;
         const centre = this.current !== null ? this.points[this.current] : {
             x: (margin.left + size.width - margin.right) / 2, y: (margin.top + size.height - margin.bottom) / 2,

@@ -188,6 +188,31 @@ describe('the cast page computes as nerlo-calc does', () => {
         assert.equal(await page.locator('[data-plot="profile"] [data-role="lines"] path').count(), 1);
     });
 
+    it('downloads the sound-velocity profile in each format as nerlo-calc svp writes it', async () => {
+        const cnv = fs.readFileSync(path.join(__dirname, '../../../cli/tests/cnv/raw_cast_interval.cnv'));
+        fs.writeFileSync(path.join(scratch, 'svp.cnv'), cnv);
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', path.join(scratch, 'svp.cnv'));
+        await page.fill('input[data-option="frequency"]', '38');
+        await page.locator('input[data-option="frequency"]').dispatchEvent('change');
+        const formats = await page.$$eval('[data-command="download-svp"]', (buttons) => buttons.map((b) => b.dataset.format));
+        assert.deepEqual(formats, ['asvp', 'abs', 'caris', 'hypack', 'sonardyne', 'elac', 'csv']);
+        for (const format of formats) {
+            const [download] = await Promise.all([page.waitForEvent('download'),
+                page.click(`[data-command="download-svp"][data-format="${format}"]`)]);
+            const extension = format === 'caris' ? '.svp' : format === 'hypack' ? '.vel' : format === 'sonardyne' ? '.pro'
+                : format === 'elac' ? '.sva' : `.${format}`;
+            assert.equal(download.suggestedFilename(), `svp${extension}`);
+            const options = format === 'abs' ? ['--frequency', '38'] : [];
+            const expected = format === 'caris'
+                ? (fs.rmSync(path.join(scratch, 'profile'), { force: true }),
+                runNerloCalc(['svp', '--format', format, 'svp.cnv', '-o', 'profile'], scratch),
+                fs.readFileSync(path.join(scratch, 'profile')))
+                : runNerloCalc(['svp', '--format', format, ...options, 'svp.cnv'], scratch).stdout;
+            assert.ok(expected.equals(fs.readFileSync(await download.path())), `the ${format} profile is nerlo-calc's`);
+        }
+    });
+
     it('the profile columns along casts told apart by a column, at the latitude given', async () => {
         const file = writeScratch('casts.csv', castTable(3000, { casts: 3 }));
         const page = await openCastPage();
@@ -517,8 +542,13 @@ describe('the cast page with real casts and big files', () => {
 
     it('says which limit a table too long for the page passes', async () => {
         const page = await openCastPage(`${server.url}cast.html?row-limit=1000`);
-        await page.setInputFiles('input[type="file"]', writeScratch('limit.csv', bigTable(5000)));
+        // Far longer than the limit: said at once; a little longer: said when the run gets there.
+        await page.setInputFiles('input[type="file"]', writeScratch('long.csv', bigTable(5000)));
         await tick(page, ['density']);
+        await computed(page);
+        assert.equal(await page.textContent('[data-role="status"]'), 'long.csv has about 5,000 rows, more than 1,000, the most this page ' +
+            'computes (the table must fit in the memory of one browser tab): nerlo-calc table computes it whole.');
+        await page.setInputFiles('input[type="file"]', writeScratch('limit.csv', bigTable(1400)));
         await computed(page);
         assert.equal(await page.textContent('[data-role="status"]'), 'limit.csv has more than 1,000 rows, the most this page computes ' +
             '(the table must fit in the memory of one browser tab): nerlo-calc table computes it whole.');
