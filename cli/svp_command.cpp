@@ -307,7 +307,11 @@ int runSvp(SvpRequest request) {
             profile.latitude = facts.latitude;
         }
         profile.longitude = facts.longitude;
-        profile.source = inputName;
+        // The file's own name, without its folders.
+        profile.source =
+            fromStandardInput
+                ? std::string("stdin")
+                : shownText(table.inputPath.substr(table.inputPath.find_last_of("/\\") + 1), shownNameLength);
     }
     if (request.format != SvpFormat::Csv) {
         if (!facts.time) {
