@@ -35,6 +35,7 @@ computes them: one value, or one column per property for a whole CSV table.
 constexpr const char* valueUsage = "nerlo-calc PROPERTY -p P -t T -s S [--raw] [method options]";
 constexpr const char* listUsage = "nerlo-calc list";
 constexpr const char* tableUsage = "nerlo-calc table [options] PROPERTY... [FILE|-]";
+constexpr const char* svpUsage = "nerlo-calc svp --format FORMAT [--sound-speed METHOD] FILE [-o OUT]";
 
 constexpr const char* examples = R"(
 Examples:
@@ -149,7 +150,8 @@ std::string examplesText() {
 }
 
 // The help of a method option: the choice's title, then its words, with the default's.
-std::string methodOptionHelp(const MethodChoice& choice) {
+// defaultWord: the default of a command whose own differs from the calculator's.
+std::string methodOptionHelp(const MethodChoice& choice, std::string_view defaultWord = {}) {
     std::string help(choice.helpTitle);
     for (std::size_t k = 0; k < choice.methods.size(); ++k) {
         const Method& method = choice.methods[k];
@@ -159,7 +161,8 @@ std::string methodOptionHelp(const MethodChoice& choice) {
         help += k == choice.helpLineBreak ? '\n' : ' ';
         help += method.word;
         std::string note(method.helpNote);
-        if (static_cast<std::int32_t>(k + 1) == choice.defaultMethod()) {
+        if (defaultWord.empty() ? static_cast<std::int32_t>(k + 1) == choice.defaultMethod()
+                                : method.word == defaultWord) {
             note += note.empty() ? "default" : ", default";
         }
         if (!note.empty()) {
@@ -168,6 +171,42 @@ std::string methodOptionHelp(const MethodChoice& choice) {
     }
     return help;
 }
+
+std::string svpFormatHelp() {
+    std::string help = "The file's format:";
+    for (const SvpFormatName& entry : svpFormatNames) {
+        help += fmt::format("\n{} ({})", entry.name, entry.description);
+    }
+    return help;
+}
+
+CLI::Validator svpFormatCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (svpFormatNamed(text)) {
+                return {};
+            }
+            std::string names;
+            for (const SvpFormatName& entry : svpFormatNames) {
+                names += names.empty() ? "" : entry.format == SvpFormat::Csv ? " or " : ", ";
+                names += entry.name;
+            }
+            return fmt::format("{} is not a profile format; choose {}", quotedForMessage(text), names);
+        },
+        "");
+}
+
+constexpr const char* svpFooter = R"(
+Writes the sound-velocity profile of a cast in a format an echosounder's acquisition program reads: by
+default the cast's downcast, loop-edited and averaged into 1 dbar bins (as table --downcast --loop-edit
+--bin 1 gives it; --as-is takes a CSV table's rows as they are), with its depths from the latitude and
+the sound speed of --sound-speed (default chen-millero, UNESCO's standard). The depths are strictly
+increasing (a level not below the one before it is left out) and a profile of more than 1000 levels
+is thinned to 1000, keeping its first and last level and its shape. The time and position come from a
+.cnv file's NMEA header lines. A CARIS file holds a Section per cast, appended to a file that exists;
+with --cast or several --frequency values of an abs file, -o OUT names the files OUT_castN and
+OUT_FkHz.
+)";
 
 // The words are turned into the method number before the option's value is stored.
 CLI::Validator methodNames(std::span<const Method> methods) {
@@ -359,9 +398,10 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     CLI::App app{description, std::string(programName)};
     app.formatter(std::make_shared<HelpFormatter>(std::map<std::string, std::string>{
         {std::string(programName),
-         fmt::format("{}\n       {}\n       {}", valueUsage, listUsage, tableUsage)},
+         fmt::format("{}\n       {}\n       {}\n       {}", valueUsage, listUsage, tableUsage, svpUsage)},
         {"list", listUsage},
-        {"table", tableUsage}}));
+        {"table", tableUsage},
+        {"svp", svpUsage}}));
     // The same command line on every system: CLI11 would take /x for an option on Windows, and a path
     // such as /data/profile.csv with it. The subcommands inherit this.
     app.allow_windows_style_options(false);
@@ -498,6 +538,54 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
         ->check(CLI::IsMember({"pressure", "depth"}))
         ->option_text("pressure|depth");
 
+    // A cast's sound-velocity profile: the table's reading of the cast, then a profile writer.
+    CLI::App* svp =
+        app.add_subcommand("svp", "A cast's sound-velocity profile for an echosounder; see svp --help");
+    svp->group("Commands");
+    svp->footer(svpFooter);
+    SvpRequest svpRequest;
+    std::string svpInput;
+    svp->add_option("FILE", svpInput, "The cast: a .cnv file or a CSV table (- for the\nstandard input)")
+        ->required()
+        ->type_name("");
+    std::string svpFormat;
+    svp->add_option("--format", svpFormat, svpFormatHelp())
+        ->required()
+        ->check(svpFormatCheck())
+        ->option_text("FORMAT");
+    std::string svpOutput;
+    svp->add_option("-o,--output", svpOutput, "The file to write (default: the standard output)")
+        ->option_text("OUT");
+    svpRequest.table.methods.soundSpeedMethod = 3; // Chen and Millero, UNESCO's standard and Sea-Bird's svCM
+    svp->add_option("--sound-speed", svpRequest.table.methods.soundSpeedMethod,
+                    methodOptionHelp(methodChoice("sound-speed"), "chen-millero"))
+        ->transform(methodNames(methodChoice("sound-speed").methods))
+        ->option_text("METHOD");
+    std::optional<std::string> svpLatitudeText;
+    svp->add_option(
+           "--latitude", svpLatitudeText,
+           "Latitude of the cast, degrees north, for the depth\n(over a lat column or a .cnv file's own)")
+        ->option_text("DEG");
+    svp->add_option("--conductivity-unit", svpRequest.table.cast.conductivityUnit,
+                    "Unit of a conductivity column without one in its\nheader: mS/cm, S/m or uS/cm")
+        ->transform(wordsOf<ConductivityUnit>(conductivityUnitWords, "a conductivity unit"))
+        ->option_text("UNIT");
+    svp->add_option("--cast", svpRequest.table.cast.castColumn,
+                    "Column whose changes start a new cast (one\nprofile each)")
+        ->option_text("COLUMN");
+    std::vector<std::string> svpFrequencyTexts;
+    svp->add_option("--frequency", svpFrequencyTexts,
+                    "Frequency of an abs file, kHz (0.1 to 1000); one\nfile per --frequency")
+        ->option_text("KHZ")
+        ->allow_extra_args(false);
+    std::optional<std::string> svpPHText;
+    svp->add_option("--ph", svpPHText, "pH of the sea water for an abs file (default 8)")->option_text("PH");
+    svp->add_flag("--as-is", svpRequest.asIs,
+                  "The rows are a profile already: no downcast, loop\nedit or 1 dbar bins");
+    std::string svpDelimiter = ",";
+    svp->add_option("--delimiter", svpDelimiter, "Cell delimiter of a CSV table: ',' (default), ';'\nor tab")
+        ->option_text("DELIMITER");
+
     app.footer(examplesText());
     if (const std::optional<std::string> problem = optionWithoutItsValue(app, arguments)) {
         return UsageError{*problem + usageHint};
@@ -544,6 +632,41 @@ CommandLine readCommandLine(const std::vector<std::string>& arguments) {
     }
     if (*list) {
         return ListRequest{listInEnglish};
+    }
+    if (*svp) {
+        TableRequest& svpTable = svpRequest.table;
+        svpTable.inputPath = svpInput;
+        svpTable.jobs = 1;
+        svpTable.cast.temperatureScale = value.temperatureScale;
+        svpTable.cast.temperatureScaleGiven = value.temperatureScale != TemperatureScale::Ipts68;
+        const auto delimiter = delimiterNamed(svpDelimiter);
+        if (!delimiter) {
+            return UsageError{quotedForMessage(svpDelimiter) + " is not a delimiter; choose ',', ';' or tab" +
+                              std::string(usageHint)};
+        }
+        svpTable.dialect.delimiter = *delimiter;
+        svpRequest.format = *svpFormatNamed(svpFormat);
+        if (!svpOutput.empty() && svpOutput != "-") {
+            svpRequest.output = svpOutput;
+        }
+        if (std::optional<UsageError> problem =
+                readNumberOption("--latitude", input::latitude, svpLatitudeText, svpTable.cast.latitude)) {
+            return *std::move(problem);
+        }
+        std::optional<float> pH;
+        if (std::optional<UsageError> problem = readNumberOption("--ph", input::pH, svpPHText, pH)) {
+            return *std::move(problem);
+        }
+        svpRequest.pH = pH.value_or(svpRequest.pH);
+        for (const std::string& text : svpFrequencyTexts) {
+            std::optional<float> frequency;
+            if (std::optional<UsageError> problem =
+                    readNumberOption("--frequency", input::frequency, text, frequency)) {
+                return *std::move(problem);
+            }
+            svpRequest.frequencies.push_back(*frequency);
+        }
+        return svpRequest;
     }
     if (*table) {
         request.methods = value.methods;
@@ -614,6 +737,7 @@ int runCommandLine(CommandLine commandLine) {
     struct Run {
         int operator()(ValueRequest& request) const { return runValue(std::move(request)); }
         int operator()(ListRequest& request) const { return runList(request.inEnglish); }
+        int operator()(SvpRequest& request) const { return runSvp(std::move(request)); }
         int operator()(TableRequest& request) const {
             if (outputIsTheInput(request.inputPath)) {
                 printError(fmt::format(

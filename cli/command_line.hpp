@@ -22,7 +22,8 @@ struct UsageError {
     std::string message;
 };
 
-using CommandLine = std::variant<ValueRequest, ListRequest, TableRequest, TextRequest, UsageError>;
+using CommandLine =
+    std::variant<ValueRequest, ListRequest, TableRequest, SvpRequest, TextRequest, UsageError>;
 
 // Reads the arguments, the program's name first, as the system gives them.
 CommandLine readCommandLine(const std::vector<std::string>& arguments);

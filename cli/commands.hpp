@@ -1,4 +1,5 @@
-// The three things nerlo-calc does: one value, the list of properties, and a whole table.
+// What nerlo-calc does: one value, the list of properties, a whole table, and a cast's sound-velocity
+// profile.
 #pragma once
 
 #include "byte_source.hpp"
@@ -7,6 +8,7 @@
 #include "input_fields.hpp"
 #include "property_catalogue.hpp"
 #include "seawater.hpp"
+#include "svp_writer.hpp"
 
 #include <array>
 #include <cstddef>
@@ -53,6 +55,20 @@ struct TableRequest {
     bool verbose = false;        // every message about the rows, however many of a kind
 };
 int runTable(TableRequest request);
+
+// A cast's sound-velocity profile in a format echosounders read: by default its 1 dbar loop-edited
+// downcast (the table's processing), with Chen and Millero's sound speed; depths from the latitude, the
+// time and position from a .cnv file's header.
+struct SvpRequest {
+    TableRequest table; // the input, its options and the processing; runSvp sets the columns
+    readers::SvpFormat format = readers::SvpFormat::Asvp;
+    std::vector<float> frequencies;    // kHz, of the absorption files (one file each)
+    float pH = 8.0f;                   // of the absorption files
+    std::optional<std::string> output; // the file written; none: the standard output
+    bool asIs = false;                 // the rows are a profile already: no segment, loop edit or bins
+    int errors = -1;                   // where the messages go (-1: the standard error)
+};
+int runSvp(SvpRequest request);
 
 // Where a table comes from and goes to, and the sizes its reading works with (smaller ones in tests).
 struct TableStreams {

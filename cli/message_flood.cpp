@@ -72,11 +72,19 @@ void MessageFlood::passLine(std::string_view line, std::string& out) {
     }
     if (!prefixed || position == prefix_.size() || line.substr(position, 2) != ": ") {
         finish(out);
+        lastWritten_.clear();
         out += line;
         return;
     }
     std::string name = kindOf(line.substr(position + 2));
     Kind& kind = kinds_[name];
+    if (kind.shown >= shownOfAKind && name != lastWritten_ && kind.shownAgain < shownOfAKind) {
+        finish(out); // its run comes back after others: one of it again, for its own "and N more"
+        ++kind.shownAgain;
+        lastWritten_ = std::move(name);
+        out += line;
+        return;
+    }
     if (kind.shown >= shownOfAKind) {
         if (kind.heldBack++ == 0) {
             kind.firstHeldBack = number;
@@ -88,6 +96,7 @@ void MessageFlood::passLine(std::string_view line, std::string& out) {
     }
     finish(out);
     ++kind.shown;
+    lastWritten_ = std::move(name);
     out += line;
 }
 

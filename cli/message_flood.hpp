@@ -1,7 +1,9 @@
 // Messages about rows held to a readable number: a kind of message (the same text but for its numbers)
 // that comes again and again is written three times with its lines; the rest are held back until a
 // message of another kind is written (or the run ends), and then one line "and N more like it (lines a
-// to b)" stands for them. --verbose writes every one.
+// to b)" stands for them, right after the last one written of its kind. A kind that comes back after
+// another has been written shows its first message again (three times at most), so that its own line
+// follows it. --verbose writes every one.
 #pragma once
 
 #include "output_sink.hpp"
@@ -37,11 +39,13 @@ private:
     std::string partial_; // a line not yet ended
     struct Kind {
         std::uint64_t shown = 0;
+        std::uint64_t shownAgain = 0; // after messages of other kinds
         std::uint64_t heldBack = 0, firstHeldBack = 0, lastHeldBack = 0;
         std::string firstLine; // held back: written as it is when no other follows it
     };
     std::unordered_map<std::string, Kind> kinds_;
     std::vector<std::string> heldBackKinds_; // in the order of their first message held back
+    std::string lastWritten_;                // the kind of the last message written
 };
 
 // An errors sink that passes what is appended through a MessageFlood on its way to an OutputSink.

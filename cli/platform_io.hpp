@@ -88,6 +88,12 @@ std::size_t terminalColumns(int fd);
 
 // The file (its path in UTF-8) opened for reading: its descriptor, or -1 with errno set.
 int openForReading(const std::string& path);
+// A file to write, made anew (or, with append, written after what it holds); -1 with errno on failure.
+int openForWriting(const std::string& path, bool append = false);
+// A file of the system's temporary folder that goes when it is closed, open for reading and writing.
+int openTemporaryFile();
+// Back to the start of a file, for reading what was written.
+bool rewind(int fd);
 
 void closeDescriptor(int fd);
 

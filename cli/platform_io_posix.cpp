@@ -202,6 +202,24 @@ void closeDescriptor(int fd) {
     ::close(fd);
 }
 
+int openForWriting(const std::string& path, bool append) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+}
+
+int openTemporaryFile() {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/nerlo-XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd >= 0) {
+        ::unlink(path.c_str()); // gone once closed
+    }
+    return fd;
+}
+
+bool rewind(int fd) {
+    return ::lseek(fd, 0, SEEK_SET) == 0;
+}
+
 std::optional<std::uint64_t> plainFileSize(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {

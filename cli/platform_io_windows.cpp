@@ -230,6 +230,29 @@ void closeDescriptor(int fd) {
     _close(fd);
 }
 
+int openForWriting(const std::string& path, bool append) {
+    return _wopen(wideFromUtf8(path).c_str(),
+                  _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT | (append ? _O_APPEND : _O_TRUNC),
+                  _S_IREAD | _S_IWRITE);
+}
+
+int openTemporaryFile() {
+    std::array<wchar_t, MAX_PATH + 1> folder{};
+    std::array<wchar_t, MAX_PATH + 1> path{};
+    if (GetTempPathW(static_cast<DWORD>(folder.size()), folder.data()) == 0 ||
+        GetTempFileNameW(folder.data(), L"nrl", 0, path.data()) == 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    // _O_TEMPORARY: deleted when the last descriptor on it is closed.
+    return _wopen(path.data(), _O_RDWR | _O_BINARY | _O_NOINHERIT | _O_TRUNC | _O_TEMPORARY,
+                  _S_IREAD | _S_IWRITE);
+}
+
+bool rewind(int fd) {
+    return _lseeki64(fd, 0, SEEK_SET) == 0;
+}
+
 std::optional<std::uint64_t> plainFileSize(int fd) {
     struct _stati64 status {};
     if (_fstati64(fd, &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) {

@@ -64,7 +64,7 @@ BY_NAME = {
     "path": "Union[str, os.PathLike[str]]",
 }
 # What a function gives back where it is not one array-like result.
-RETURNS = {"n2": "Tuple[Any, Any]"}
+RETURNS = {"n2": "Tuple[Any, Any]", "write_svp": "str"}
 
 
 # The names a stub may write as they are: the builtin types and typing's forms (the stubs import typing).

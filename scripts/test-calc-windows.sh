@@ -91,6 +91,15 @@ same_bytes "cast table, --jobs 4 on Windows" table --jobs 1 --cast station --tem
     "${cast_columns[@]}" density "$work/casts.csv"
 cnv=$(cd "$(dirname "$0")/../cli/tests/cnv" && pwd)/its90_with_bad_flags.cnv
 same_bytes "a .cnv cast" table "${cast_columns[@]}" "$cnv" -- table "${cast_columns[@]}" "$cnv"
+# Sound-velocity profiles of a raw cast (down with a loop, then up), in every format: their line ends
+# and numbers are the same on both.
+awk 'BEGIN {print "time,P,T,S,lat"; for (k = 0; k < 3000; ++k) {p = k < 2000 ? k * 0.5 - (k % 50 == 7 ? 2 : 0) : 1000 - (k - 2000);
+    printf "%d,%.3f,%.4f,%.4f,45\n", k, p < 0 ? 0 : p, 4 + 16 / (1 + exp((p - 80) / 10)), 35 - 0.5 / (1 + exp((p - 60) / 15))}}' \
+    >"$work/raw.csv"
+for format in asvp caris hypack sonardyne elac csv; do
+    same_bytes "svp --format $format" svp --format "$format" "$work/raw.csv" -- svp --format "$format" "$work/raw.csv"
+done
+same_bytes "svp --format abs" svp --format abs --frequency 38 "$work/raw.csv" -- svp --format abs --frequency 38 "$work/raw.csv"
 # A file named in Cyrillic, with a blank: the name reaches the program as UTF-16 and is opened as such.
 named="$work/профиль станции.csv"
 head -n 200 "$work/box.csv" >"$named"

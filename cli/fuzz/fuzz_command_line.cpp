@@ -62,6 +62,14 @@ std::string describe(const nerlo::cli::CommandLine& read) {
         shown += " columns " + std::to_string(table->cast.columns.size());
         return shown;
     }
+    if (const auto* svp = std::get_if<SvpRequest>(&read)) {
+        std::string shown = "svp " + svp->table.inputPath + " " +
+                            std::string(svpFormatName(svp->format).name) + " " + svp->output.value_or("-");
+        for (const float frequency : svp->frequencies) {
+            shown += " " + std::to_string(frequency);
+        }
+        return shown;
+    }
     if (const auto* value = std::get_if<ValueRequest>(&read)) {
         std::string shown = "value " + std::to_string(value->property) + (value->raw ? " raw" : "");
         for (const auto& input : value->inputs) {
@@ -95,6 +103,11 @@ void check(const std::vector<std::string>& arguments) {
             }
         }
         expectMethodsKnown(table->methods);
+    } else if (const auto* svp = std::get_if<SvpRequest>(&read)) {
+        if (svp->table.inputPath.empty()) {
+            fail("a profile of no input", describe(read));
+        }
+        expectMethodsKnown(svp->table.methods);
     } else if (const auto* value = std::get_if<ValueRequest>(&read)) {
         if (!nerlo::isPropertyId(value->property)) {
             fail("a value of an unknown property", describe(read));

@@ -591,6 +591,7 @@ from ._cast import (  # noqa: E402
 )
 
 from ._cnv import read_cnv  # noqa: E402  (Sea-Bird .cnv files)
+from ._svp import write_svp  # noqa: E402  (sound-velocity profile files)
 from ._processing import bin_average, descent_rate, downcast, loop_edit, upcast  # noqa: E402  (a raw cast)
 
 __all__ = [
@@ -607,6 +608,7 @@ __all__ = [
     "result_text",
     "ufuncs",
     "upcast",
+    "write_svp",
 ] + list(_FUNCTIONS) + _cast.NAMES
 
 

@@ -12,12 +12,16 @@
 #include "method_domain.hpp"
 #include "property_dispatch.hpp"
 #include "result_format.hpp"
+#include "svp_writer.hpp"
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -119,11 +123,51 @@ py::dict methodDomains() {
             }
             const MethodDomain& d = method.domain;
             domains[py::make_tuple(keyword, static_cast<int>(k + 1))] =
-                py::make_tuple(d.temperatureMin, d.temperatureMax, d.salinityMin, d.salinityMax, d.pressureMin,
-                               d.pressureMax, domainText(choice, method));
+                py::make_tuple(d.temperatureMin, d.temperatureMax, d.salinityMin, d.salinityMax,
+                               d.pressureMin, d.pressureMax, domainText(choice, method));
         }
     }
     return domains;
+}
+
+// The bytes of a sound-velocity profile file (readers/svp_writer): the levels as float64 arrays (the
+// optional ones empty), the time as (year, month, day, hour, minute, second) or None.
+py::bytes svpBytes(const std::string& format, const std::vector<double>& depth,
+                   const std::vector<double>& speed, const std::vector<double>& temperature,
+                   const std::vector<double>& salinity, const std::vector<double>& pressure,
+                   const std::optional<std::array<int, 6>>& time, std::optional<double> latitude,
+                   std::optional<double> longitude, const std::string& source, const std::string& fileName,
+                   bool carisFileHeader, double frequency, float pH) {
+    const std::optional<readers::SvpFormat> named = readers::svpFormatNamed(format);
+    if (!named) {
+        throw py::value_error("no such profile format: " + format);
+    }
+    readers::SoundVelocityProfile profile{depth,        speed,    temperature, salinity, pressure,
+                                          std::nullopt, latitude, longitude,   source};
+    if (time) {
+        const auto& t = *time;
+        profile.time = readers::SvpTime{t[0], t[1], t[2], t[3], t[4], t[5]};
+    }
+    readers::SvpOptions options;
+    options.fileName = fileName;
+    options.carisFileHeader = carisFileHeader;
+    options.frequency = frequency;
+    options.pH = pH;
+    try {
+        return py::bytes(readers::writeSvp(profile, *named, options));
+    } catch (const std::invalid_argument& problem) {
+        throw py::value_error(problem.what());
+    }
+}
+
+// [(name, extension, description)] of the profile formats.
+py::list svpFormats() {
+    py::list formats;
+    for (const readers::SvpFormatName& entry : readers::svpFormatNames) {
+        formats.append(py::make_tuple(std::string(entry.name), std::string(entry.extension),
+                                      std::string(entry.description)));
+    }
+    return formats;
 }
 
 MethodSettings methodSettingsFrom(std::int32_t lapseRate, std::int32_t soundSpeed, std::int32_t maxDensity) {
@@ -238,6 +282,9 @@ PYBIND11_MODULE(_nerlo, module) {
     module.def("input_table", &inputList);
     module.def("method_table", &methodTable);
     module.def("method_domains", &methodDomains);
+    module.def("svp_bytes", &svpBytes);
+    module.def("svp_formats", &svpFormats);
+    module.attr("svp_point_limit") = nerlo::readers::svpPointLimit;
     module.def("result_text", &nerlo::formatResult, py::arg("value"));
     module.def("vector_instruction_set", [] { return std::string(nerlo::arrays::vectorInstructionSet()); });
     module.def("in_limits", &inLimits, py::arg("property"), py::arg("S").noconvert(),

@@ -178,7 +178,8 @@ def test_property_by_name_or_id_and_methods_by_word():
         (
             lambda: nerlo.sound_speed(35, 10, 1000, method="mackenzie"),
             ValueError,
-            "wilson, eos80, chen-millero, chen-millero-li",
+            ", ".join(word for choice, methods, *_rest in nerlo._nerlo.method_table() if choice == "sound_speed"
+                      for word, *_method in methods),
         ),
         (lambda: nerlo.potential_temperature(35, 10, 1000, lapse_rate=1), ValueError, "bryden, eos80"),
         (

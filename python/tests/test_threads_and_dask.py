@@ -18,8 +18,10 @@ T = rng.uniform(-3, 40, N).astype(np.float32)
 P = rng.uniform(0, 11000, N).astype(np.float32)
 
 # Calls whose formulas differ: were one call's choice to leak into another's, the bits would differ.
+SOUND_SPEED_WORDS = [word for choice, methods, *_rest in nerlo._nerlo.method_table() if choice == "sound_speed"
+                     for word, *_method in methods]  # every formula of the catalogue's choice
 CALLS = [
-    ("sound-speed", {"sound_speed": word}) for word in ("wilson", "eos80", "chen-millero", "chen-millero-li")
+    ("sound-speed", {"sound_speed": word}) for word in SOUND_SPEED_WORDS
 ] + [
     ("potential-temperature", {"lapse_rate": "bryden"}),
     ("potential-temperature", {"lapse_rate": "eos80"}),

@@ -96,6 +96,13 @@ export class CastEngine {
         return indexed.type === 'table' ? { ...indexed, ...run } : indexed;
     }
 
+    // nerlo-calc svp on a file's bytes: resolves to { type: 'svp', status, messages, files: [{ suffix,
+    // bytes }] }.
+    async svp(job) {
+        await this.ready;
+        return this.post(this.table, { type: 'svp', ...job }, [job.bytes]);
+    }
+
     async grid(request) {
         await this.ready;
         return this.post(this.table, { type: 'grid', ...request });

@@ -12,6 +12,7 @@
 #include "method_choices.hpp"
 #include "property_catalogue.hpp"
 #include "property_names.hpp"
+#include "svp_writer.hpp"
 
 #include <algorithm>
 #include <emscripten/emscripten.h>
@@ -131,6 +132,17 @@ EMSCRIPTEN_KEEPALIVE const char* castCatalogue() {
         appendJsonString(out, quantity.englishName);
         out += ",\"siUnit\":";
         appendJsonString(out, quantity.siUnit);
+        out += '}';
+    }
+    // The sound-velocity profile formats of nerlo-calc svp, for the page's downloads.
+    out += "],\"svpFormats\":[";
+    for (const readers::SvpFormatName& entry : readers::svpFormatNames) {
+        out += entry.format == readers::svpFormatNames[0].format ? "{\"name\":" : ",{\"name\":";
+        appendJsonString(out, entry.name);
+        out += ",\"extension\":";
+        appendJsonString(out, entry.extension);
+        out += ",\"description\":";
+        appendJsonString(out, entry.description);
         out += '}';
     }
     // The table options besides the methods, as nerlo-calc names them: words to choose from, or a number.
@@ -314,6 +326,34 @@ EMSCRIPTEN_KEEPALIVE int castRun(const char* inputPath, const char* shownName, c
             close(fd);
         }
     }
+    return status;
+}
+
+// nerlo-calc svp on the file with the options set (castSetOption): its profile in a format into
+// outputPath (and, for several casts, files beside it named as nerlo-calc names them), its messages into
+// errorsPath; nerlo-calc's exit status.
+EMSCRIPTEN_KEEPALIVE int castSvp(const char* inputPath, const char* format, const char* outputPath,
+                                 const char* errorsPath) {
+    const auto named = readers::svpFormatNamed(format);
+    const int errors = open(errorsPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!named || errors < 0) {
+        if (errors >= 0) {
+            close(errors);
+        }
+        return 2;
+    }
+    cli::SvpRequest svp;
+    svp.table = request;
+    svp.table.inputPath = inputPath;
+    svp.format = *named;
+    if (request.cast.frequency) {
+        svp.frequencies.push_back(*request.cast.frequency);
+    }
+    svp.pH = request.cast.pH;
+    svp.output = outputPath;
+    svp.errors = errors;
+    const int status = cli::runSvp(std::move(svp));
+    close(errors);
     return status;
 }
 

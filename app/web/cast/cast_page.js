@@ -328,6 +328,7 @@ async function openFiles(files) {
     });
     showStations();
     $('[data-command="compute"]').disabled = false;
+    enableSvpDownloads(true);
     setStatus(`${state.files.length === 1 ? `${state.files[0].name} opened` : `${state.files.length} files opened`}: choose the columns and press Compute.`);
 }
 
@@ -355,6 +356,51 @@ function showStations() {
         });
         return row;
     }));
+}
+
+// ---- Sound-velocity profiles ----
+
+// A button per format of nerlo-calc svp; each writes the opened files' profiles (their 1 dbar loop-edited
+// downcasts, with the page's settings: Chen and Millero's sound speed unless another is chosen).
+function fillSvpDownloads() {
+    const group = $('[data-role="svp-downloads"]');
+    for (const { name, extension, description } of state.catalogue.svpFormats) {
+        const button = Object.assign(document.createElement('button'), {
+            type: 'button', className: 'cast-button', textContent: extension, title: description, disabled: true,
+        });
+        button.dataset.command = 'download-svp';
+        button.dataset.format = name;
+        button.addEventListener('click', () => downloadSvp(name, extension));
+        group.append(button);
+    }
+}
+
+function enableSvpDownloads(on) {
+    for (const button of document.querySelectorAll('[data-command="download-svp"]')) {
+        button.disabled = !on;
+    }
+}
+
+async function downloadSvp(format, extension) {
+    const settings = runSettings();
+    if (!state.settings.has('sound-speed')) {
+        settings.push(['sound-speed', 'chen-millero']);
+    }
+    for (const { name, blob } of state.files) {
+        setStatus(`Writing the ${extension} profile of ${name}…`);
+        const bytes = await blob.arrayBuffer();
+        const run = await engine.svp({ bytes, name, settings, format })
+            .catch((error) => ({ type: 'error', messages: String(error.message ?? error), files: [] }));
+        const base = name.replace(/\.[^.]*$/, '');
+        for (const file of run.files) {
+            saveBytes(file.bytes, `${base}${file.suffix}${extension}`, 'application/octet-stream');
+        }
+        const messages = run.messages.split('\n').filter((line) => line !== '').map(inPageTerms);
+        setStatus(run.files.length > 0
+            ? `${name}: the ${extension} profile is downloaded${messages.length ? ` (${messages.join(' ')})` : '.'}`
+            : `${name}: no ${extension} profile: ${messages.join(' ') || 'nerlo-calc svp wrote none'}`);
+    }
+    document.body.dataset.svpDownloads = String(Number(document.body.dataset.svpDownloads ?? 0) + 1);
 }
 
 // ---- Computing ----
@@ -404,13 +450,18 @@ async function compute() {
     finished();
 }
 
-async function computeFiles() {
-    const started = performance.now();
+// The settings nerlo-calc takes, as the page holds them.
+function runSettings() {
     const taken = new Set([...state.catalogue.methods, ...state.catalogue.options].map((entry) => entry.name));
-    const settings = [...state.settings].filter(([name]) => {
+    return [...state.settings].filter(([name]) => {
         // The latitude field is hidden where the file gives its own.
         return taken.has(name) && (name !== 'latitude' || !$('[data-role="latitude"]')?.closest('label').hidden);
     });
+}
+
+async function computeFiles() {
+    const started = performance.now();
+    const settings = runSettings();
     const columns = [...state.chosen];
     running(true);
     // The last run's table and plots go before the next is read: two big tables need not fit at once.
@@ -861,6 +912,7 @@ function wire() {
     });
     $('[data-command="compute"]').addEventListener('click', compute);
     $('[data-command="cancel"]').addEventListener('click', () => engine.cancel());
+    fillSvpDownloads();
     $('[data-command="download-csv"]').addEventListener('click', () => {
         const result = state.results[state.shown];
         if (result) {

@@ -186,6 +186,39 @@ const handlers = {
         }, transfer);
     },
 
+    // nerlo-calc svp on a file's bytes with the page's settings: the profile files it writes ({ name,
+    // bytes } each, named as nerlo-calc names them beside OUT), its messages and its exit status.
+    svp({ id, bytes, name, settings, format }) {
+        const fs = module.FS;
+        const inputPath = '/work/input/' + (name.replace(/[^A-Za-z0-9._-]/g, '_') || 'input');
+        const folder = '/work/svp';
+        fs.writeFile(inputPath, new Uint8Array(bytes));
+        fs.mkdir(folder);
+        try {
+            call('castReset', [], []);
+            for (const [option, value] of settings) {
+                if (!call('castSetOption', ['string', 'string'], [option, value])) {
+                    throw new Error(`the ${option} setting does not take "${value}"`);
+                }
+            }
+            const status = call('castSvp', ['string', 'string', 'string', 'string'],
+                [inputPath, format, `${folder}/profile`, '/work/svp-messages']);
+            const messages = new TextDecoder().decode(fs.readFile('/work/svp-messages'));
+            const files = fs.readdir(folder).filter((entry) => entry !== '.' && entry !== '..').sort().map((entry) => {
+                const data = fs.readFile(`${folder}/${entry}`);
+                fs.unlink(`${folder}/${entry}`);
+                return { suffix: entry.slice('profile'.length), bytes: data };
+            });
+            postMessage({ type: 'svp', id, status, messages, files }, files.map((file) => file.bytes.buffer));
+        } finally {
+            fs.unlink(inputPath);
+            for (const entry of fs.readdir(folder).filter((e) => e !== '.' && e !== '..')) {
+                fs.unlink(`${folder}/${entry}`);
+            }
+            fs.rmdir(folder);
+        }
+    },
+
     // σθ and the surface freezing temperature on a size × size grid over the salinity and temperature
     // ranges, from the same table command (density and freezing-temperature of states at the surface).
     grid({ id, sRange, tRange, size, scale }) {

@@ -188,6 +188,31 @@ describe('the cast page computes as nerlo-calc does', () => {
         assert.equal(await page.locator('[data-plot="profile"] [data-role="lines"] path').count(), 1);
     });
 
+    it('downloads the sound-velocity profile in each format as nerlo-calc svp writes it', async () => {
+        const cnv = fs.readFileSync(path.join(__dirname, '../../../cli/tests/cnv/raw_cast_interval.cnv'));
+        fs.writeFileSync(path.join(scratch, 'svp.cnv'), cnv);
+        const page = await openCastPage();
+        await page.setInputFiles('input[type="file"]', path.join(scratch, 'svp.cnv'));
+        await page.fill('input[data-option="frequency"]', '38');
+        await page.locator('input[data-option="frequency"]').dispatchEvent('change');
+        const formats = await page.$$eval('[data-command="download-svp"]', (buttons) => buttons.map((b) => b.dataset.format));
+        assert.deepEqual(formats, ['asvp', 'abs', 'caris', 'hypack', 'sonardyne', 'elac', 'csv']);
+        for (const format of formats) {
+            const [download] = await Promise.all([page.waitForEvent('download'),
+                page.click(`[data-command="download-svp"][data-format="${format}"]`)]);
+            const extension = format === 'caris' ? '.svp' : format === 'hypack' ? '.vel' : format === 'sonardyne' ? '.pro'
+                : format === 'elac' ? '.sva' : `.${format}`;
+            assert.equal(download.suggestedFilename(), `svp${extension}`);
+            const options = format === 'abs' ? ['--frequency', '38'] : [];
+            const expected = format === 'caris'
+                ? (fs.rmSync(path.join(scratch, 'profile'), { force: true }),
+                runNerloCalc(['svp', '--format', format, 'svp.cnv', '-o', 'profile'], scratch),
+                fs.readFileSync(path.join(scratch, 'profile')))
+                : runNerloCalc(['svp', '--format', format, ...options, 'svp.cnv'], scratch).stdout;
+            assert.ok(expected.equals(fs.readFileSync(await download.path())), `the ${format} profile is nerlo-calc's`);
+        }
+    });
+
     it('the profile columns along casts told apart by a column, at the latitude given', async () => {
         const file = writeScratch('casts.csv', castTable(3000, { casts: 3 }));
         const page = await openCastPage();
