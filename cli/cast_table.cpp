@@ -599,9 +599,9 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             block.castStarts.emplace_back(work.key, row.line);
         }
         if (keyed && group->keyed && work.key != group->key) {
-            // A new cast: the one before it is whole, unless it is the block's first (bins are computed
-            // from their means).
-            if (!computation_.bins()) {
+            // A new cast: the one before it is whole, unless it is the block's first (a processed cast's
+            // columns are computed once its rows are chosen, bins' from their means).
+            if (!computation_.processes()) {
                 computation_.computeGroupColumns(*group, 0, work.arrays);
             }
             if (group == &work.group) {
@@ -618,7 +618,7 @@ void CastRun::computeBlock(CastBlock& block, CastWork& work) const {
             computation_.readScanExtras(cellsOf(row, work), group->rows.back(), work.scratch);
         }
     }
-    if (computation_.grouped() && !computation_.bins()) {
+    if (computation_.grouped() && !computation_.processes()) {
         computation_.computeGroupColumns(*group, 0, work.arrays);
     }
     if (block.tooLongLine) {

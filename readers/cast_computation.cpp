@@ -583,7 +583,16 @@ bool CastComputation::rowIsBad(const Level& level) const {
 // The columns but the profile's of the group's rows from `first` on, each for all of them at once by
 // the array routines (a row's cell stays empty unless it has the inputs the column needs).
 void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, CastArrays& work) const {
-    const std::size_t count = group.rows.size() - first;
+    work.computedRows.clear();
+    for (std::size_t k = first; k < group.rows.size(); ++k) {
+        work.computedRows.push_back(k);
+    }
+    computeRowsColumns(group, work);
+}
+
+void CastComputation::computeRowsColumns(CastGroup& group, CastArrays& work) const {
+    const std::vector<std::size_t>& rows = work.computedRows;
+    const std::size_t count = rows.size();
     if (count == 0) {
         return;
     }
@@ -592,7 +601,7 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
     work.P.resize(count);
     work.latitude.resize(count);
     for (std::size_t k = 0; k < count; ++k) {
-        const Level& level = group.rows[first + k].level;
+        const Level& level = group.rows[rows[k]].level;
         work.S[k] = level[CastInput::Salinity];
         work.T[k] = level[CastInput::Temperature];
         work.P[k] = level[CastInput::Pressure];
@@ -635,7 +644,7 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
             case CastQuantity::Conductivity:
                 for (std::size_t k = 0; k < count; ++k) {
                     work.results.assign(width, 0.0f);
-                    computeColumns(group.rows[first + k].level, work.results);
+                    computeColumns(group.rows[rows[k]].level, work.results);
                     out[k] = work.results[i];
                 }
                 break;
@@ -649,7 +658,7 @@ void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, C
         }
         if (computed) {
             for (std::size_t k = 0; k < count; ++k) {
-                group.results[(first + k) * width + i] = out[k];
+                group.results[rows[k] * width + i] = out[k];
             }
         }
     }
@@ -861,24 +870,43 @@ void CastComputation::processCast(CastGroup& group, CastArrays& work, const CsvD
         averageBins(group, work, range, dialect, cellLimit, message);
         return;
     }
+    // The columns of the rows kept, computed now that they are known. A segment is of scans: the rows
+    // that are no scan (blank, of too many or too few cells) are left out of it wherever they fall, as
+    // they belong to either cast around them.
     const bool segment = processing.downcast || processing.upcast;
+    work.computedRows.clear();
     for (std::size_t i = 0; i < n; ++i) {
-        if ((segment && (i < range.begin || i >= range.end)) || (processing.loopEdit && work.bad[i] != 0)) {
+        const CastGroup::Row& row = group.rows[i];
+        if ((segment && (i < range.begin || i >= range.end || row.blank || row.passOnly)) ||
+            (processing.loopEdit && work.bad[i] != 0)) {
             group.rows[i].skipped = true;
+        } else {
+            work.computedRows.push_back(i);
         }
     }
-    if (processing.upcast) { // from its top down, as a profile, each row with its messages
+    computeRowsColumns(group, work);
+    if (processing.upcast) {
+        // From its top down, as a profile: its scans in reverse order, each with its messages and cells;
+        // the rows that are no scan stay in their places (their messages with them).
+        std::vector<std::size_t> slots;
+        for (std::size_t i = range.begin; i < range.end; ++i) {
+            const CastGroup::Row& row = group.rows[i];
+            if (!row.blank && !row.passOnly && !row.leftOut) {
+                slots.push_back(i);
+            }
+        }
         std::vector<std::string_view> messages(n);
         for (std::size_t i = 0; i < n; ++i) {
             const std::size_t begin = group.messagesBegin(i);
             messages[i] = std::string_view(group.messages).substr(begin, group.rows[i].messagesEnd - begin);
         }
-        std::reverse(group.rows.begin(), group.rows.end());
-        std::reverse(messages.begin(), messages.end());
-        for (std::size_t i = 0; i < n / 2; ++i) {
+        for (std::size_t a = 0, b = slots.size(); a + 1 < b; ++a, --b) {
+            const std::size_t i = slots[a], j = slots[b - 1];
+            std::swap(group.rows[i], group.rows[j]);
+            std::swap(messages[i], messages[j]);
             std::swap_ranges(group.results.begin() + static_cast<std::ptrdiff_t>(i * width),
                              group.results.begin() + static_cast<std::ptrdiff_t>((i + 1) * width),
-                             group.results.begin() + static_cast<std::ptrdiff_t>((n - 1 - i) * width));
+                             group.results.begin() + static_cast<std::ptrdiff_t>(j * width));
         }
         std::string reordered;
         for (std::size_t i = 0; i < n; ++i) {

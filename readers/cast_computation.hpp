@@ -108,6 +108,7 @@ struct CastGroup {
 struct CastArrays {
     std::vector<float> S, T, P, latitude, n2, midPressure, geopotential, meanSoundSpeed;
     std::vector<std::size_t> levelRows;
+    std::vector<std::size_t> computedRows; // the rows whose columns are computed together
     std::vector<float> results;
     // A raw cast's processing: its scans' pressures, depths, times, rates and flags, its bins.
     std::vector<double> pressure, depth, time, rate, depthRate, coordinate, sums;
@@ -171,6 +172,8 @@ public:
     void computeColumns(const Level& level, std::vector<float>& results) const;
     // The same for the group's rows from `first` on, each column for all of them at once.
     void computeGroupColumns(CastGroup& group, std::size_t first, CastArrays& arrays) const;
+    // The same for the rows of arrays.computedRows.
+    void computeRowsColumns(CastGroup& group, CastArrays& arrays) const;
     // The group's profile, over the levels that go down the cast: a pressure that does not increase is
     // left out of it, marked with the level above it (Row::levelAbove) for orderingMessage.
     void computeProfile(CastGroup& group, CastArrays& arrays) const;

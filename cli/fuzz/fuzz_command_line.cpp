@@ -59,6 +59,7 @@ std::string describe(const nerlo::cli::CommandLine& read) {
         for (const nerlo::PropertyId property : table->properties) {
             shown += " " + std::to_string(property);
         }
+        shown += " columns " + std::to_string(table->cast.columns.size());
         return shown;
     }
     if (const auto* svp = std::get_if<SvpRequest>(&read)) {
@@ -92,7 +93,8 @@ void check(const std::vector<std::string>& arguments) {
             fail("a help or version text without its line end", text->text);
         }
     } else if (const auto* table = std::get_if<TableRequest>(&read)) {
-        if (table->properties.empty() || table->inputPath.empty() || table->jobs > 1024) {
+        // At least one column: a property or a quantity of the cast (`table pressure x.csv` has no property).
+        if (table->cast.columns.empty() || table->inputPath.empty() || table->jobs > 1024) {
             fail("a table request beyond its limits", describe(read));
         }
         for (const nerlo::PropertyId property : table->properties) {

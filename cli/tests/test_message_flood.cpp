@@ -1,6 +1,7 @@
 // Floods of messages held to a readable number, each summary line after the messages of its kind.
 #include "message_flood.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +11,7 @@ namespace nerlo::cli {
 namespace {
 
 std::string lineOf(int number, const std::string& text) {
-    return "nerlo-calc: f:" + std::to_string(number) + ": " + text + "\n";
+    return fmt::format("nerlo-calc: f:{}: {}\n", number, text);
 }
 
 std::string passed(const std::vector<std::string>& lines, bool verbose = false) {
@@ -26,7 +27,7 @@ std::string passed(const std::vector<std::string>& lines, bool verbose = false) 
 TEST(MessageFlood, WritesAKindThreeTimesThenOneLineForTheRestOfItsRun) {
     std::vector<std::string> lines;
     for (int i = 1; i <= 6; ++i) {
-        lines.push_back(lineOf(i, "the pressure " + std::to_string(10 - i) + ".5 dbar does not increase"));
+        lines.push_back(lineOf(i, fmt::format("the pressure {}.5 dbar does not increase", 10 - i)));
     }
     lines.push_back(lineOf(7, "column 2 (T): \"x\" is not a number"));
     lines.push_back(lineOf(8, "the pressure 1.5 dbar does not increase"));

@@ -64,12 +64,14 @@ TEST(CalcRawCast, SegmentsLoopEditAndBins) {
 }
 
 TEST(CalcRawCast, TheUpcastsRowsKeepTheirMessages) {
+    // A row of too few cells is no scan: reported where it is, and left out of the segment.
     const CalcRun run = runCalc({"table", "--upcast", "salinity", "-"},
-                                "time,P,T,S\n0,1,10,35\n1,5,9,35\n2,4,9,x\n3,3,9,35.1\n4,2,9,bad\n");
+                                "time,P,T,S\n0,1,10,35\n1,5,9,35\n2,4,9,x\n2.5,9\n3,3,9,35.1\n4,2,9,bad\n");
     EXPECT_EQ(run.out, "time,P,T,S,salinity\n4,2,9,bad,\n3,3,9,35.1,35.1\n2,4,9,x,\n1,5,9,35,35\n");
-    EXPECT_EQ(run.err, "nerlo-calc: stdin:6: column 4 (S): \"bad\" is not a number\n"
+    EXPECT_EQ(run.err, "nerlo-calc: stdin:7: column 4 (S): \"bad\" is not a number\n"
+                       "nerlo-calc: stdin:5: the row has 2 cells, the header 4\n"
                        "nerlo-calc: stdin:4: column 4 (S): \"x\" is not a number\n"
-                       "nerlo-calc: stdin: rows with bad values: 2 of 4; their new cells are empty\n");
+                       "nerlo-calc: stdin: rows with bad values: 3 of 5; their new cells are empty\n");
     EXPECT_EQ(run.exitStatus, 1);
 }
 
