@@ -792,7 +792,9 @@ void writeCnvValues(std::span<std::string_view> values, std::optional<double> ba
 namespace nerlo::readers {
 
 // The columns a raw cast's processing reads besides the inputs: the scans' times in seconds, and the
-// file's flag (a scan is flagged where it is not 0).
+// file's flag. A .cnv scan is flagged where its flag holds the file's bad flag, as Sea-Bird's Loop Edit
+// marks it (other values are a file's own codes: "2 is good, 6 is interpolated"); a table's where its
+// flag is not 0.
 void CastComputation::noteScanColumn(std::string_view name, std::size_t column) {
     if (timeColumn_ == noColumn &&
         (equalIgnoringAsciiCase(name, "timeS") || equalIgnoringAsciiCase(name, "time"))) {
@@ -813,8 +815,13 @@ void CastComputation::readScanExtras(const RowCells& cells, CastGroup::Row& row,
         row.time = static_cast<double>(row.line - firstDataLine_) * *scanInterval_;
     }
     if (flagColumn_ != noColumn) {
-        const std::optional<double> flag = plainNumber(cells.cell(flagColumn_, scratch)); // empty: bad flag
-        row.flagged = !flag || *flag != 0;
+        const std::string_view cell = cells.cell(flagColumn_, scratch); // empty: the bad flag
+        if (cnv_) {
+            row.flagged = cell.empty();
+        } else {
+            const std::optional<double> flag = plainNumber(cell);
+            row.flagged = !flag || *flag != 0;
+        }
     }
 }
 

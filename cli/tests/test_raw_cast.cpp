@@ -82,6 +82,17 @@ TEST(CalcRawCast, TheFilesFlagCountsInTheLoopEdit) {
     EXPECT_EQ(run.exitStatus, 0);
 }
 
+// A .cnv file's flag flags a scan where it holds the bad flag, as Sea-Bird's Loop Edit marks it; its other
+// values are the file's own codes, the loop edit's as much as the table's.
+TEST(CalcRawCast, ACnvFilesOwnFlagCodesAreNoBadFlag) {
+    const CalcRun run = runCalc({"table", "--loop-edit", "--min-velocity", "0", "pressure",
+                                 cnvDirectory + "/raw_cast_flag_codes.cnv"});
+    EXPECT_EQ(
+        run.out,
+        "prdM,flag,pressure\n1.000,2.000e+00,1\n1.500,2.000e+00,1.5\n2.000,6.000e+00,2\n3.000,2.000e+00,3\n");
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+}
+
 TEST(CalcRawCast, DescentRateIsOfTheDepthPositiveDown) {
     const CalcRun run = runCalc({"table", "--latitude", "45", "descent-rate", "-"},
                                 "time,P\n0,0\n1,10\n2,20\n3,30\n4,20\n5,10\n");

@@ -59,13 +59,15 @@ def _times(table, what):
 
 
 def _flagged(table, loop_edited=False):
-    """The scans the file flags (a flag that is not 0, or its bad flag), and those the loop edit left out."""
+    """The scans the file flags, and those the loop edit left out. A .cnv file's flag (read_cnv's, with its
+    bad_flag attribute) flags a scan where it holds the bad flag, NaN here, as Sea-Bird's Loop Edit marks it:
+    its other values are the file's own codes. Another table's flag flags a scan where it is not 0."""
     pressure = _values(table, _pressure_name(table))
     flags = _np.zeros(pressure.shape, dtype=bool)
     name = _find(table, ("flag",))
     if name is not None:
         flag = _values(table, name)
-        flags |= (flag != 0) | _np.isnan(flag)
+        flags |= _np.isnan(flag) if "bad_flag" in table.attrs else (flag != 0) | _np.isnan(flag)
     if loop_edited and _BAD in _names(table):
         flags |= _np.asarray(table[_BAD]).astype(bool)
     return flags

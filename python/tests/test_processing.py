@@ -85,6 +85,9 @@ def test_as_nerlo_calc_bins_a_cnv_file(nerlo_calc):
     edited = nerlo.loop_edit(cast)
     assert edited["bad_scan"].dtype == bool
     assert bool(edited["bad_scan"][6])  # the file flags it
+    # A file's own flag codes are no bad flag: only the scan that holds it is flagged.
+    codes = nerlo.loop_edit(nerlo.read_cnv(path.parent / "raw_cast_flag_codes.cnv"), min_velocity=0)
+    assert codes["bad_scan"].values.tolist() == [False, False, False, True, False]
 
 
 def test_pandas_and_dask_give_the_same_bins():
