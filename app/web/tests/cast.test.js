@@ -145,7 +145,9 @@ describe('the cast page computes as nerlo-calc does', () => {
         fs.writeFileSync(path.join(scratch, 'st12.cnv'), cnv);
         const page = await openCastPage();
         await page.setInputFiles('input[type="file"]', path.join(scratch, 'st12.cnv'));
-        await page.waitForFunction(() => document.querySelector('[data-role="file-name"]').textContent.startsWith('st12.cnv'));
+        // The name shows at once, the settings once the header is read (Compute enabled again).
+        await page.waitForFunction(() => document.querySelector('[data-role="file-name"]').textContent.startsWith('st12.cnv') &&
+            !document.querySelector('[data-command="compute"]').disabled);
         // The file gives its latitude: the page asks for none.
         assert.equal(await page.locator('[data-role="latitude"]').isVisible(), false);
         const columns = ['salinity', 'density', 'potential-density'];
