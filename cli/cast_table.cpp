@@ -30,14 +30,6 @@ namespace nerlo::cli {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // The rows counted, for the messages at the end.
 struct RowTally {
     std::uint64_t rows = 0;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,6 +86,20 @@ bool terminalTakesEscapes(int fd);
 // The width of the terminal at fd in columns, as it is now: the COLUMNS variable where it holds a
 // width, else the terminal's own (TIOCGWINSZ; a Windows console's window), else 80.
 std::size_t terminalColumns(int fd);
+
+// The width the COLUMNS variable gives, where it holds one (a shell's, or a user's own).
+inline std::optional<std::size_t> columnsFromEnvironment() {
+    const char* const columns = std::getenv("COLUMNS");
+    if (columns == nullptr) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const unsigned long width = std::strtoul(columns, &end, 10);
+    if (end == columns || *end != '\0' || width == 0 || width >= 100000) {
+        return std::nullopt;
+    }
+    return width;
+}
 
 // The file (its path in UTF-8) opened for reading: its descriptor, or -1 with errno set.
 int openForReading(const std::string& path);

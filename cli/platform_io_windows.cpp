@@ -206,12 +206,8 @@ bool terminalTakesEscapes(int fd) {
 }
 
 std::size_t terminalColumns(int fd) {
-    if (const char* const columns = std::getenv("COLUMNS")) {
-        char* end = nullptr;
-        const unsigned long width = std::strtoul(columns, &end, 10);
-        if (end != columns && *end == '\0' && width > 0 && width < 100000) {
-            return width;
-        }
+    if (const std::optional<std::size_t> width = columnsFromEnvironment()) {
+        return *width;
     }
     CONSOLE_SCREEN_BUFFER_INFO console{};
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));

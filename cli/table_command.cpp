@@ -35,14 +35,6 @@ namespace {
 
 constexpr std::size_t noColumn = static_cast<std::size_t>(-1);
 
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 unsigned inputMask(PropertyId property) {
     unsigned mask = 0;
     for (std::size_t field = 0; field < inputFields.size(); ++field) {

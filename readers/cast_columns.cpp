@@ -10,14 +10,6 @@ namespace nerlo::readers {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool namesUnit(const UnitEntry& unit, std::string_view name) {
     return equalIgnoringAsciiCase(name, unit.name) ||
            std::any_of(unit.aliases.begin(), unit.aliases.end(), [&](std::string_view alias) {
@@ -57,7 +49,7 @@ bool readUnitText(ColumnMeaning& meaning, std::string_view text) {
     bool any = false;
     while (!text.empty()) {
         const auto comma = text.find(',');
-        const std::string_view part = trimmed(text.substr(0, comma));
+        const std::string_view part = trimBlanks(text.substr(0, comma));
         text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
         const UnitEntry* unit = findUnit(meaning.input, part);
         if (unit == nullptr) {
@@ -144,15 +136,15 @@ std::string_view inputName(CastInput input) {
 }
 
 std::optional<ColumnMeaning> tableColumnMeaning(std::string_view header) {
-    header = trimmed(header);
+    header = trimBlanks(header);
     // The unit in brackets or parentheses: "C [mS/cm]", "cond[S/m]", "T (degC)".
     std::string_view name = header;
     std::optional<std::string_view> unitText;
     if (header.size() > 2 && (header.back() == ']' || header.back() == ')')) {
         const auto open = header.rfind(header.back() == ']' ? '[' : '(');
         if (open != std::string_view::npos && open > 0) {
-            name = trimmed(header.substr(0, open));
-            unitText = trimmed(header.substr(open + 1, header.size() - open - 2));
+            name = trimBlanks(header.substr(0, open));
+            unitText = trimBlanks(header.substr(open + 1, header.size() - open - 2));
         }
     }
     for (const InputNames& names : inputNamesTable) {
@@ -191,7 +183,7 @@ std::optional<ColumnMeaning> cnvColumnMeaning(std::string_view code) {
 std::string cfUnits(std::string_view unit) {
     // Sea-Bird's descriptions put a kind before the unit: "salt water, m", "ITS-90, deg C".
     const auto comma = unit.rfind(',');
-    const std::string_view last = trimmed(comma == std::string_view::npos ? unit : unit.substr(comma + 1));
+    const std::string_view last = trimBlanks(comma == std::string_view::npos ? unit : unit.substr(comma + 1));
     for (const UnitEntry& entry : unitTable) {
         if (namesUnit(entry, unit) || namesUnit(entry, last)) {
             return std::string(entry.cfUnits);
@@ -227,7 +219,7 @@ std::string cfUnits(std::string_view unit) {
             return std::string(cf);
         }
     }
-    return std::string(trimmed(unit));
+    return std::string(trimBlanks(unit));
 }
 
 } // namespace nerlo::readers

@@ -43,14 +43,6 @@ constexpr unsigned pressureTemperatureSalinity =
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-std::string_view trimBlanks(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 // The decimals of a number's text, and whether it has an exponent: a bin's mean of a column is written
 // with one decimal more than its scans have, in their exponent form if they have one.
 void widenForm(std::string_view text, int& decimals, std::uint8_t& exponent) {

@@ -16,14 +16,6 @@ namespace nerlo::readers {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
@@ -34,8 +26,8 @@ bool splitKeyValue(std::string_view text, std::string_view& key, std::string_vie
     if (separator == std::string_view::npos) {
         return false;
     }
-    key = trimmed(text.substr(0, separator));
-    value = trimmed(text.substr(separator + 1));
+    key = trimBlanks(text.substr(0, separator));
+    value = trimBlanks(text.substr(separator + 1));
     return true;
 }
 
@@ -44,7 +36,7 @@ void addColumn(std::string_view text, std::uint64_t line, CnvHeader& header) {
     std::string_view key, value;
     constexpr std::string_view name = "name";
     if (splitKeyValue(text, key, value) && key.size() >= name.size()) {
-        key = trimmed(key.substr(name.size()));
+        key = trimBlanks(key.substr(name.size()));
     } else {
         key = {}; // no "=": no number either
     }
@@ -66,14 +58,14 @@ void addColumn(std::string_view text, std::uint64_t line, CnvHeader& header) {
     // The code ends at the first ':' after its first character (codes such as c0S/m hold none).
     const auto colon = value.find(':');
     CnvColumn column;
-    column.code = std::string(trimmed(value.substr(0, colon)));
+    column.code = std::string(trimBlanks(value.substr(0, colon)));
     if (colon != std::string_view::npos) {
-        column.description = std::string(trimmed(value.substr(colon + 1)));
+        column.description = std::string(trimBlanks(value.substr(colon + 1)));
         const auto open = column.description.rfind('[');
         const auto close = column.description.rfind(']');
         if (open != std::string::npos && close != std::string::npos && close > open) {
-            column.unit =
-                std::string(trimmed(std::string_view(column.description).substr(open + 1, close - open - 1)));
+            column.unit = std::string(
+                trimBlanks(std::string_view(column.description).substr(open + 1, close - open - 1)));
         }
     }
     if (column.code.empty()) {
@@ -85,7 +77,7 @@ void addColumn(std::string_view text, std::uint64_t line, CnvHeader& header) {
     // "Depth [salt water, m], lat = 48.38": the latitude the depth was found with.
     if (const auto lat = column.description.rfind("lat =");
         lat != std::string::npos && !header.depthLatitude) {
-        const std::string_view latitude = trimmed(std::string_view(column.description).substr(lat + 5));
+        const std::string_view latitude = trimBlanks(std::string_view(column.description).substr(lat + 5));
         header.depthLatitude = readLatitude(latitude);
         header.depthLatitudeText = std::string(latitude);
         header.depthLatitudeLine = line;
@@ -275,7 +267,7 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
         return false;
     }
     if (!startsWith(line.text, "*") && !startsWith(line.text, "#")) {
-        if (line.tooLong || !trimmed(line.text).empty()) {
+        if (line.tooLong || !trimBlanks(line.text).empty()) {
             header.notices.push_back({line.number,
                                       "the header has no *END* line: the data are taken to start on this "
                                       "line, the first that is not a header line"});
@@ -290,12 +282,12 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
     const std::string utf8 = utf8FromWindows1252OrUtf8(line.text);
     const std::string_view text = utf8;
     if (startsWith(text, "#")) {
-        const std::string_view body = trimmed(text.substr(1));
+        const std::string_view body = trimBlanks(text.substr(1));
         std::string_view key, value;
         if (startsWith(body, "name ") || startsWith(body, "name\t")) {
             addColumn(body, line.number, header);
         } else if (splitKeyValue(body, key, value) && key == "file_type") {
-            header.binary = equalIgnoringAsciiCase(trimmed(value), "binary");
+            header.binary = equalIgnoringAsciiCase(trimBlanks(value), "binary");
             header.fileTypeLine = line.number;
         } else if (splitKeyValue(body, key, value) && key == "bad_flag") {
             header.badFlag = plainNumber(value);
@@ -306,7 +298,7 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
                                               quotedForMessage(value))});
             }
         } else if (key == "interval" && startsWith(value, "seconds:")) {
-            const std::optional<double> seconds = plainNumber(trimmed(value.substr(8)));
+            const std::optional<double> seconds = plainNumber(trimBlanks(value.substr(8)));
             if (seconds && *seconds > 0) {
                 header.scanInterval = seconds;
             }
@@ -315,7 +307,7 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
     }
     if (startsWith(text, "*")) {
         const std::string_view body =
-            trimmed(text.substr(std::min(text.find_first_not_of('*'), text.size())));
+            trimBlanks(text.substr(std::min(text.find_first_not_of('*'), text.size())));
         std::string_view key, value;
         if (splitKeyValue(body, key, value) &&
             (equalIgnoringAsciiCase(key, "NMEA Latitude") || equalIgnoringAsciiCase(key, "lat") ||
@@ -327,7 +319,7 @@ bool addCnvHeaderLine(const TextLine& line, CnvHeader& header) {
 }
 
 std::optional<double> plainNumber(std::string_view text) {
-    text = trimmed(text);
+    text = trimBlanks(text);
     if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
     }
@@ -340,7 +332,7 @@ std::optional<double> plainNumber(std::string_view text) {
 }
 
 std::optional<double> readLatitude(std::string_view text) {
-    std::string parts = std::string(trimmed(text));
+    std::string parts = std::string(trimBlanks(text));
     // The hemisphere, first or last; degrees, minutes and seconds apart by blanks or ';'.
     double sign = 1;
     bool hemisphere = false;
@@ -408,7 +400,7 @@ void splitCnvValues(std::string_view line, std::size_t columns, std::vector<std:
     }
     std::vector<std::string_view> fields;
     for (std::size_t i = 0; i < columns; ++i) {
-        const std::string_view field = trimmed(line.substr(i * cnvFieldWidth, cnvFieldWidth));
+        const std::string_view field = trimBlanks(line.substr(i * cnvFieldWidth, cnvFieldWidth));
         if (field.empty() || field.find_first_of(" \t") != std::string_view::npos) {
             return; // not fields of that width
         }
