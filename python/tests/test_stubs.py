@@ -95,14 +95,13 @@ def test_a_script_using_every_public_name_type_checks(tmp_path, wrong, message):
 def test_a_function_of_unknown_arguments_gets_a_stub_that_type_checks():
     # As a function another part of the package adds: its own annotations where they can be written, Any
     # where they name what the stubs do not import.
-    import importlib.util
+    import runpy
     import typing
 
     from conftest import PROJECT_DIR
 
-    spec = importlib.util.spec_from_file_location("write_stubs", PROJECT_DIR / "python" / "write_stubs.py")
-    write_stubs = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(write_stubs)
+    # The stub writer's functions, without running it as the build does.
+    function_stub = runpy.run_path(str(PROJECT_DIR / "python" / "write_stubs.py"))["function_stub"]
 
     def bin_means(cast: "xarray.Dataset", size: float = 1.0, *rest, key: typing.Optional[str] = None,
                   frame: typing.Optional[typing.List["pandas.DataFrame"]] = None, **options) -> "xarray.Dataset":
@@ -110,6 +109,6 @@ def test_a_function_of_unknown_arguments_gets_a_stub_that_type_checks():
 
         More."""
 
-    assert write_stubs.function_stub(bin_means) == (
+    assert function_stub(bin_means) == (
         "def bin_means(cast: Any, size: float = ..., *rest: Any, key: typing.Optional[str] = ..., "
         'frame: Any = ..., **options: Any) -> Any:\n    """Bin means of a cast."""\n')
