@@ -266,14 +266,13 @@ std::vector<std::string> screenOf(const std::string& received, std::size_t width
     return lines;
 }
 
-// nerlo-calc table FILE at a terminal, no redirection: the bar is taken off before the rows are written
-// to the same terminal, and says 100% only when every row has been written.
-TEST(TableOnATerminal, ClearsTheProgressBarBeforeTheRowsAndCountsThemRight) {
-    constexpr int rowCount = 200000;
-    const std::string path =
-        ::testing::TempDir() + "nerlo-calc-terminal-" + std::to_string(::getpid()) + ".csv";
+// A table of rows at a terminal: its file, and the lines the terminal should show at the end.
+struct TerminalTable {
+    std::string path;
     std::vector<std::string> expected{"P,T,S,density"};
-    {
+
+    TerminalTable(const std::string& name, int rowCount)
+        : path(::testing::TempDir() + "nerlo-calc-" + name + "-" + std::to_string(::getpid()) + ".csv") {
         std::ofstream file(path, std::ios::binary);
         file << "P,T,S\n";
         for (int i = 0; i < rowCount; ++i) {
@@ -283,12 +282,19 @@ TEST(TableOnATerminal, ClearsTheProgressBarBeforeTheRowsAndCountsThemRight) {
                                shortestText(density, {.S = 35, .T = static_cast<float>(i % 30), .P = 100}));
         }
     }
+    ~TerminalTable() { std::remove(path.c_str()); }
+};
+
+// nerlo-calc table FILE at a terminal, no redirection: the bar is taken off before the rows are written
+// to the same terminal, and says 100% only when every row has been written.
+TEST(TableOnATerminal, ClearsTheProgressBarBeforeTheRowsAndCountsThemRight) {
+    const TerminalTable table("terminal", 200000);
     for (const char* jobs : {"1", "4"}) {
         SCOPED_TRACE(jobs);
-        const CalcRun run = runCalcOnATerminal({"table", "--jobs", jobs, "density", path});
+        const CalcRun run = runCalcOnATerminal({"table", "--jobs", jobs, "density", table.path});
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_NE(run.out.find("rows\x1b[K"), std::string::npos) << "no bar drawn";
-        EXPECT_TRUE(screenOf(run.out) == expected) << run.out.substr(0, 300);
+        EXPECT_TRUE(screenOf(run.out) == table.expected) << run.out.substr(0, 300);
         // Every bar at 100% counts all the rows.
         for (std::size_t at = run.out.find("100%  "); at != std::string::npos;
              at = run.out.find("100%  ", at + 1)) {
@@ -296,7 +302,6 @@ TEST(TableOnATerminal, ClearsTheProgressBarBeforeTheRowsAndCountsThemRight) {
             EXPECT_EQ(run.out.substr(at, full.size()), full);
         }
     }
-    std::remove(path.c_str());
 }
 
 // The cast table at a terminal the same way: a bar drawn, taken off before the rows, which read as
@@ -326,25 +331,6 @@ TEST(TableOnATerminal, ClearsTheCastTablesProgressBarBeforeTheRows) {
     }
     std::remove(path.c_str());
 }
-
-// A table of rows at a terminal: its file, and the lines the terminal should show at the end.
-struct TerminalTable {
-    std::string path;
-    std::vector<std::string> expected{"P,T,S,density"};
-
-    TerminalTable(const std::string& name, int rowCount)
-        : path(::testing::TempDir() + "nerlo-calc-" + name + "-" + std::to_string(::getpid()) + ".csv") {
-        std::ofstream file(path, std::ios::binary);
-        file << "P,T,S\n";
-        for (int i = 0; i < rowCount; ++i) {
-            const std::string row = "100," + std::to_string(i % 30) + ",35";
-            file << row << "\n";
-            expected.push_back(row + "," +
-                               shortestText(density, {.S = 35, .T = static_cast<float>(i % 30), .P = 100}));
-        }
-    }
-    ~TerminalTable() { std::remove(path.c_str()); }
-};
 
 // The bar fits the terminal's width (its own, or COLUMNS), so that it never wraps and leaves a piece of
 // itself between the rows; where even the counts do not fit, none is drawn.
