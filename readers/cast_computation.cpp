@@ -8,6 +8,7 @@
 #include "property_dispatch.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
@@ -57,6 +58,18 @@ void widenForm(std::string_view text, int& decimals, std::uint8_t& exponent) {
     if (point != std::string_view::npos) {
         decimals = std::max(decimals, static_cast<int>(mantissa.size() - point - 1));
     }
+}
+
+// The levels' latitudes as the array routines take them: one, where every level has the same (a
+// cast's own, or --latitude's), whose sine they then take once.
+std::span<const float> latitudesOf(const std::vector<float>& latitude) {
+    const auto same = [&](float x) {
+        return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(latitude[0]);
+    };
+    if (!latitude.empty() && std::all_of(latitude.begin(), latitude.end(), same)) {
+        return {latitude.data(), 1};
+    }
+    return latitude;
 }
 
 } // namespace
@@ -659,7 +672,7 @@ void CastComputation::computeRowsColumns(CastGroup& group, CastArrays& work) con
                 std::copy(work.P.begin(), work.P.end(), out.begin());
                 break;
             case CastQuantity::Depth:
-                arrays::depthFromPressure(work.P, work.latitude, out);
+                arrays::depthFromPressure(work.P, latitudesOf(work.latitude), out);
                 break;
             case CastQuantity::PotentialDensity: {
                 const float reference = options_.referencePressure.value_or(0.0f);
@@ -741,7 +754,8 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
         if (n2Column_ != noColumn) {
             work.n2.resize(levels - 1);
             work.midPressure.resize(levels - 1);
-            cast::bruntVaisalaFrequencySquared(cast, work.latitude, methods_, work.n2, work.midPressure);
+            cast::bruntVaisalaFrequencySquared(cast, latitudesOf(work.latitude), methods_, work.n2,
+                                               work.midPressure);
         }
         if (geopotentialColumn_ != noColumn) {
             work.geopotential.resize(levels);
@@ -749,7 +763,7 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
         }
         if (meanSoundSpeedColumn_ != noColumn) {
             work.meanSoundSpeed.resize(levels);
-            cast::meanSoundSpeed(cast, work.latitude, methods_, work.meanSoundSpeed);
+            cast::meanSoundSpeed(cast, latitudesOf(work.latitude), methods_, work.meanSoundSpeed);
         }
         const std::size_t width = columns_.size();
         for (std::size_t k = 0; k < levels; ++k) {
