@@ -17,6 +17,26 @@ let output = null; // { send(bytes), first: the table's first bytes, for its hea
 
 class RowLimitPassed extends Error {}
 
+// The table command's module: nerloCastWasm (its WebAssembly, gzip-compressed, in base64) inflated and
+// compiled as it is inflated, for createNerloCast; both are nerlo_cast.js's, defined before this script.
+function loadModule() {
+    // eslint-disable-next-line no-undef
+    const text = atob(nerloCastWasm);
+    const packed = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) {
+        packed[i] = text.charCodeAt(i);
+    }
+    const inflated = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    const wasm = new Response(inflated, { headers: { 'Content-Type': 'application/wasm' } });
+    // eslint-disable-next-line no-undef
+    return createNerloCast({
+        instantiateWasm(imports, receive) {
+            WebAssembly.instantiateStreaming(wasm, imports).then(({ instance }) => receive(instance));
+            return {}; // the exports come to receive
+        },
+    });
+}
+
 function registerDevices(fs) {
     fs.registerDevice(inputDevice, {
         read(stream, buffer, offset, length, position) {
@@ -271,9 +291,7 @@ onmessage = (event) => {
 if (self.name === 'index') {
     postMessage({ type: 'ready' });
 } else {
-    // createNerloCast is nerlo_cast.js's, defined before this script.
-    // eslint-disable-next-line no-undef
-    createNerloCast().then((loaded) => {
+    loadModule().then((loaded) => {
         module = loaded;
         module.FS.mkdir('/work');
         module.FS.mkdir('/work/input');
