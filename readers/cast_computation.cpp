@@ -8,6 +8,7 @@
 #include "property_dispatch.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
@@ -43,6 +44,10 @@ constexpr unsigned pressureTemperatureSalinity =
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
+// What the salinity is found from where the table has no salinity column.
+constexpr unsigned conductivitySalinitySources =
+    bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure);
+
 // The decimals of a number's text, and whether it has an exponent: a bin's mean of a column is written
 // with one decimal more than its scans have, in their exponent form if they have one.
 void widenForm(std::string_view text, int& decimals, std::uint8_t& exponent) {
@@ -53,6 +58,18 @@ void widenForm(std::string_view text, int& decimals, std::uint8_t& exponent) {
     if (point != std::string_view::npos) {
         decimals = std::max(decimals, static_cast<int>(mantissa.size() - point - 1));
     }
+}
+
+// The levels' latitudes as the array routines take them: one, where every level has the same (a
+// cast's own, or --latitude's), whose sine they then take once.
+std::span<const float> latitudesOf(const std::vector<float>& latitude) {
+    const auto same = [&](float x) {
+        return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(latitude[0]);
+    };
+    if (!latitude.empty() && std::all_of(latitude.begin(), latitude.end(), same)) {
+        return {latitude.data(), 1};
+    }
+    return latitude;
 }
 
 } // namespace
@@ -373,6 +390,8 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         }
     }
     outputConductivityUnit_ = options_.conductivityUnit.value_or(inputConductivityUnit_);
+    conductivityFactor_ = milliSiemensPerCentimetrePer(inputConductivityUnit_);
+    salinityByGroup_ = salinityFromConductivity && grouped() && !processes();
     if ((processing.loopEdit || descentRateColumn_ != noColumn) && timeColumn_ == noColumn &&
         !scanInterval_) {
         fail(headerLine, fmt::format("{} needs the scans' times: a time column (timeS or time, in seconds){}",
@@ -410,8 +429,7 @@ bool CastComputation::resolveColumns(std::uint64_t headerLine, Messages& message
         }
         const bool belowSurfaceOnly = input == index(CastInput::Pressure) || input == index(CastInput::Depth);
         const double lower = belowSurfaceOnly ? -aboveSurfaceLimit : info.lower;
-        const double scale =
-            conductivity ? milliSiemensPerCentimetrePer(inputConductivityUnit_) : limits.factor;
+        const double scale = conductivity ? conductivityFactor_ : limits.factor;
         limits.lower = static_cast<float>(lower / scale - limits.offset);
         limits.upper = static_cast<float>(info.upper / scale - limits.offset);
     }
@@ -484,13 +502,13 @@ void CastComputation::readLevel(const RowCells& cells, Level& level, std::string
                                         level[CastInput::Depth], P));
         }
     }
-    if (!intoBin && !(tableInputs_ & bit(CastInput::Salinity)) &&
-        known(bit(CastInput::Conductivity) | bit(CastInput::Temperature) | bit(CastInput::Pressure))) {
+    if (!intoBin && !salinityByGroup_ && !(tableInputs_ & bit(CastInput::Salinity)) &&
+        known(conductivitySalinitySources)) {
         // PSS-78 (Hill's extension below S 2): NaN outside 0 to 42 and -3 to 40 degC, written "nan" with what
         // is computed from it.
-        const double S = salinityFromConductivity(level[CastInput::Conductivity],
-                                                  level[CastInput::Temperature], level[CastInput::Pressure],
-                                                  milliSiemensPerCentimetrePer(inputConductivityUnit_));
+        const double S =
+            salinityFromConductivity(level[CastInput::Conductivity], level[CastInput::Temperature],
+                                     level[CastInput::Pressure], conductivityFactor_);
         level.value[index(CastInput::Salinity)] = static_cast<float>(S);
         level.known |= bit(CastInput::Salinity) |
                        (withinPss78NominalRange(S, level[CastInput::Temperature]) ? 0u : outsidePss78Bit);
@@ -574,7 +592,42 @@ bool CastComputation::rowIsBad(const Level& level) const {
 
 // The columns but the profile's of the group's rows from `first` on, each for all of them at once by
 // the array routines (a row's cell stays empty unless it has the inputs the column needs).
+// The salinity of the group's rows from `first` on that have a conductivity, a temperature and a
+// pressure, by the array routine: the scalar one's bits, as readLevel finds it for a row alone.
+void CastComputation::computeGroupSalinities(CastGroup& group, std::size_t first, CastArrays& work) const {
+    work.levelRows.clear();
+    work.C.clear();
+    work.T.clear();
+    work.P.clear();
+    for (std::size_t k = first; k < group.rows.size(); ++k) {
+        const Level& level = group.rows[k].level;
+        if ((level.known & conductivitySalinitySources) == conductivitySalinitySources) {
+            work.levelRows.push_back(k);
+            work.C.push_back(level[CastInput::Conductivity]);
+            work.T.push_back(level[CastInput::Temperature]);
+            work.P.push_back(level[CastInput::Pressure]);
+        }
+    }
+    work.S.resize(work.levelRows.size());
+    arrays::salinityFromConductivity(work.C, work.T, work.P, conductivityFactor_, work.S);
+    for (std::size_t j = 0; j < work.levelRows.size(); ++j) {
+        Level& level = group.rows[work.levelRows[j]].level;
+        const float S = work.S[j], T = work.T[j];
+        // The nominal range is that of the unrounded salinity, which may lie below S 2 where the rounded
+        // one is 2: the scalar routine's then.
+        const bool nominal =
+            S == 2.0f ? withinPss78NominalRange(
+                            salinityFromConductivity(work.C[j], T, work.P[j], conductivityFactor_), T)
+                      : withinPss78NominalRange(S, T);
+        level.value[index(CastInput::Salinity)] = S;
+        level.known |= bit(CastInput::Salinity) | (nominal ? 0u : outsidePss78Bit);
+    }
+}
+
 void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, CastArrays& work) const {
+    if (salinityByGroup_) {
+        computeGroupSalinities(group, first, work);
+    }
     work.computedRows.clear();
     for (std::size_t k = first; k < group.rows.size(); ++k) {
         work.computedRows.push_back(k);
@@ -619,7 +672,7 @@ void CastComputation::computeRowsColumns(CastGroup& group, CastArrays& work) con
                 std::copy(work.P.begin(), work.P.end(), out.begin());
                 break;
             case CastQuantity::Depth:
-                arrays::depthFromPressure(work.P, work.latitude, out);
+                arrays::depthFromPressure(work.P, latitudesOf(work.latitude), out);
                 break;
             case CastQuantity::PotentialDensity: {
                 const float reference = options_.referencePressure.value_or(0.0f);
@@ -701,7 +754,8 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
         if (n2Column_ != noColumn) {
             work.n2.resize(levels - 1);
             work.midPressure.resize(levels - 1);
-            cast::bruntVaisalaFrequencySquared(cast, work.latitude, methods_, work.n2, work.midPressure);
+            cast::bruntVaisalaFrequencySquared(cast, latitudesOf(work.latitude), methods_, work.n2,
+                                               work.midPressure);
         }
         if (geopotentialColumn_ != noColumn) {
             work.geopotential.resize(levels);
@@ -709,7 +763,7 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
         }
         if (meanSoundSpeedColumn_ != noColumn) {
             work.meanSoundSpeed.resize(levels);
-            cast::meanSoundSpeed(cast, work.latitude, methods_, work.meanSoundSpeed);
+            cast::meanSoundSpeed(cast, latitudesOf(work.latitude), methods_, work.meanSoundSpeed);
         }
         const std::size_t width = columns_.size();
         for (std::size_t k = 0; k < levels; ++k) {

@@ -106,7 +106,7 @@ struct CastGroup {
 
 // The arrays a computing thread keeps from one cast to the next: a cast's levels, and its profile.
 struct CastArrays {
-    std::vector<float> S, T, P, latitude, n2, midPressure, geopotential, meanSoundSpeed;
+    std::vector<float> S, T, P, C, latitude, n2, midPressure, geopotential, meanSoundSpeed;
     std::vector<std::size_t> levelRows;
     std::vector<std::size_t> computedRows; // the rows whose columns are computed together
     std::vector<float> results;
@@ -170,7 +170,8 @@ public:
     // The columns of the row but those of the profile, whose inputs it has.
     bool givesTemperatureOnIts90(PropertyId property) const;
     void computeColumns(const Level& level, std::vector<float>& results) const;
-    // The same for the group's rows from `first` on, each column for all of them at once.
+    // The same for the group's rows from `first` on, each column for all of them at once (the salinity
+    // from the conductivity first, which rows kept by cast are read without).
     void computeGroupColumns(CastGroup& group, std::size_t first, CastArrays& arrays) const;
     // The same for the rows of arrays.computedRows.
     void computeRowsColumns(CastGroup& group, CastArrays& arrays) const;
@@ -196,6 +197,7 @@ private:
     void noteScanColumn(std::string_view name, std::size_t column);
     void averageBins(CastGroup& group, CastArrays& arrays, ScanRange range, const CsvDialect& dialect,
                      std::size_t cellLimit, const MessageWriter& message) const;
+    void computeGroupSalinities(CastGroup& group, std::size_t first, CastArrays& arrays) const;
 
     // An input's column: its limits in its own unit, and how a value gives the formula's unit.
     struct ColumnLimits {
@@ -219,6 +221,10 @@ private:
     std::size_t castColumn_ = noColumn;
     ConductivityUnit inputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
     ConductivityUnit outputConductivityUnit_ = ConductivityUnit::MilliSiemensPerCentimetre;
+    double conductivityFactor_ = 1; // mS/cm per unit of the conductivity read
+    // The salinity from the conductivity, computed for a group's rows at once (by the array routine)
+    // rather than as each row is read: when the rows are kept by cast and not processed.
+    bool salinityByGroup_ = false;
     TemperatureScale temperatureScale_ = TemperatureScale::Ipts68;
     std::optional<float> latitude_; // of every row, from the option or the .cnv header
     unsigned tableInputs_ = 0;      // bits of the inputs the table has a column for

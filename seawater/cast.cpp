@@ -109,8 +109,10 @@ NERLO_ARRAY_LOOP void fillLevels(const arrays::Columns& cast, std::span<const fl
                                  double* gravity) {
     const float* P = cast.P.data();
     const std::size_t levels = cast.P.size();
+    const double castSineSquared = kernel::sineOfLatitudeSquared(latitude[0]); // of one latitude for all
     for (std::size_t i = 0; i < levels; ++i) {
-        const double sineSquared = kernel::sineOfLatitudeSquared(latitudeAt(latitude, i));
+        const double sineSquared =
+            latitude.size() == 1 ? castSineSquared : kernel::sineOfLatitudeSquared(latitude[i]);
         depth[i] = kernel::depthFromPressureWithSine(P[i], sineSquared);
         gravity[i] = kernel::gravityAtDepth(sineSquared, depth[i]);
     }

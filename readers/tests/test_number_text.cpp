@@ -1,5 +1,6 @@
 // writeShortest against std::to_chars(float), whose text it must give for every float: known texts of
-// each form, then a structured and random sample of the floats compared character for character. The
+// each form, then a structured and random sample of the floats and three whole binades compared
+// character for character. The
 // comparison over all 2^32 floats is a disabled test, run by hand:
 //   cli_number_text_tests --gtest_also_run_disabled_tests --gtest_filter='*AllFloats*'
 #include "number_text.hpp"
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <random>
@@ -168,6 +170,27 @@ TEST(NumberText, MatchesToCharsOnSubnormalsAndRandomFloats) {
     std::mt19937 random(2026);
     for (int i = 0; i < (1 << 22); ++i) {
         mismatches.check(floatOfBits(static_cast<std::uint32_t>(random())));
+    }
+    EXPECT_EQ(mismatches.count(), 0u) << mismatches.report();
+}
+
+// Every float of the binades of a salinity, a density and a buoyancy frequency squared (2^23 each: the
+// digits' choice between the shorter multiple, the lower and the upper one, and every layout of their
+// texts), compared without strings.
+TEST(NumberText, MatchesToCharsOnWholeBinades) {
+    Mismatches mismatches;
+    for (const float binade : {32.0f, 1024.0f, 0x1p-13f}) {
+        const std::uint32_t first = bitsOfFloat(binade);
+        for (std::uint32_t bits = first; bits < first + (1u << 23); ++bits) {
+            const float value = floatOfBits(bits);
+            char text[shortestTextMaxLength], expected[shortestTextMaxLength];
+            const char* end = writeShortest(value, text);
+            const char* expectedEnd = std::to_chars(expected, expected + sizeof expected, value).ptr;
+            if (end - text != expectedEnd - expected ||
+                std::memcmp(text, expected, static_cast<std::size_t>(end - text)) != 0) {
+                mismatches.check(value);
+            }
+        }
     }
     EXPECT_EQ(mismatches.count(), 0u) << mismatches.report();
 }
