@@ -17,6 +17,26 @@ let output = null; // { send(bytes), first: the table's first bytes, for its hea
 
 class RowLimitPassed extends Error {}
 
+// The table command's module: nerloCastWasm (its WebAssembly, gzip-compressed, in base64) inflated and
+// compiled as it is inflated, for createNerloCast; both are nerlo_cast.js's, defined before this script.
+function loadModule() {
+    // eslint-disable-next-line no-undef
+    const text = atob(nerloCastWasm);
+    const packed = new Uint8Array(text.length);
+    for (let i = 0; i < text.length; ++i) {
+        packed[i] = text.charCodeAt(i);
+    }
+    const inflated = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    const wasm = new Response(inflated, { headers: { 'Content-Type': 'application/wasm' } });
+    // eslint-disable-next-line no-undef
+    return createNerloCast({
+        instantiateWasm(imports, receive) {
+            WebAssembly.instantiateStreaming(wasm, imports).then(({ instance }) => receive(instance));
+            return {}; // the exports come to receive
+        },
+    });
+}
+
 function registerDevices(fs) {
     fs.registerDevice(inputDevice, {
         read(stream, buffer, offset, length, position) {
@@ -41,12 +61,13 @@ function json(name, types, args) {
     return JSON.parse(module.UTF8ToString(call(name, types, args)));
 }
 
-// Where the table goes: to a port, a piece of about chunkBytes at a time, or (without one) into memory.
-// Keeps its first bytes, for the header.
+// Where the table goes: to a port, a piece of chunkBytes at a time, or (without one) into memory. Each
+// write is copied once, out of the module's memory into the piece being filled, which then goes whole
+// (transferred, not copied). Keeps the table's first bytes, for the header.
 function tableSink(port) {
     const pieces = [];
-    let pending = [];
-    let pendingBytes = 0;
+    let piece = null;
+    let filled = 0;
     const sink = {
         first: new Uint8Array(0),
         write(bytes) {
@@ -56,24 +77,24 @@ function tableSink(port) {
                 first.set(bytes.subarray(0, first.length - sink.first.length), sink.first.length);
                 sink.first = first;
             }
-            pending.push(bytes.slice());
-            pendingBytes += bytes.length;
-            if (pendingBytes >= chunkBytes) {
-                sink.flush();
+            for (let at = 0; at < bytes.length;) {
+                piece ??= new Uint8Array(chunkBytes);
+                const count = Math.min(bytes.length - at, chunkBytes - filled);
+                piece.set(bytes.subarray(at, at + count), filled);
+                filled += count;
+                at += count;
+                if (filled === chunkBytes) {
+                    sink.flush();
+                }
             }
         },
         flush() {
-            if (pendingBytes === 0) {
+            if (filled === 0) {
                 return;
             }
-            const chunk = new Uint8Array(pendingBytes);
-            let at = 0;
-            for (const piece of pending) {
-                chunk.set(piece, at);
-                at += piece.length;
-            }
-            pending = [];
-            pendingBytes = 0;
+            const chunk = piece.subarray(0, filled);
+            piece = null;
+            filled = 0;
             if (port) {
                 port.postMessage({ chunk }, [chunk.buffer]);
             } else {
@@ -83,11 +104,11 @@ function tableSink(port) {
         // The whole table, where no port took it.
         bytes() {
             sink.flush();
-            const whole = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.length, 0));
+            const whole = new Uint8Array(pieces.reduce((sum, chunk) => sum + chunk.length, 0));
             let at = 0;
-            for (const piece of pieces) {
-                whole.set(piece, at);
-                at += piece.length;
+            for (const chunk of pieces) {
+                whole.set(chunk, at);
+                at += chunk.length;
             }
             return whole;
         },
@@ -271,9 +292,7 @@ onmessage = (event) => {
 if (self.name === 'index') {
     postMessage({ type: 'ready' });
 } else {
-    // createNerloCast is nerlo_cast.js's, defined before this script.
-    // eslint-disable-next-line no-undef
-    createNerloCast().then((loaded) => {
+    loadModule().then((loaded) => {
         module = loaded;
         module.FS.mkdir('/work');
         module.FS.mkdir('/work/input');
