@@ -74,9 +74,10 @@ inline constexpr std::uint64_t powersOf10[] = {
     0x5E0A1FD271287599, 0x758CA7C70D7292FF, 0x4977E8DC68679BE0, 0x5BD5E313828182D7, 0x72CB5BD86321E38D,
     0x47BF19673DF52E38, 0x59AEDFC10D7279C6};
 
-// The high 64 bits of x y.
+// The high 64 bits of x y. WebAssembly has 128-bit integers only as calls of a full 128 by 128-bit
+// product (__multi3): four 32-bit products inline are faster there.
 inline std::uint64_t productHigh(std::uint64_t x, std::uint64_t y) {
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
     __extension__ using Wide = unsigned __int128;
     return static_cast<std::uint64_t>(static_cast<Wide>(x) * y >> 64);
 #else
