@@ -1,6 +1,8 @@
 // Buffered output to a file descriptor that only ever writes whole lines.
 #pragma once
 
+#include "byte_buffer.hpp"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +74,7 @@ private:
 
     int fd_;
     std::size_t blockSize_;
-    std::vector<char> buffer_;
+    readers::ByteBuffer buffer_;
     std::size_t used_ = 0;
     std::vector<LineMark> marks_; // of the buffer
     std::uint64_t nextLine_ = 1;  // the input line whose output comes next
@@ -106,7 +108,7 @@ public:
     }
 
 private:
-    std::vector<char> text_; // grown once, reused for block after block
+    readers::ByteBuffer text_; // grown once, reused for block after block
     std::size_t used_ = 0;
     std::vector<LineMark> marks_;
 };

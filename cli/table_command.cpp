@@ -106,9 +106,9 @@ struct RowWork {
 // Consecutive whole records computed together by one thread, written out in input order.
 struct RowBlock {
     std::string_view text; // whole records with their line ends: in the reader's buffer, or in own
-    std::shared_ptr<const std::vector<char>> buffer; // the reader's buffer, held until the block is written
-    std::string own;                                 // short runs (a pipe's reads) copied together
-    std::optional<RecordRun> tooLong;                // a record too long, after them
+    std::shared_ptr<const readers::ByteBuffer> buffer; // the reader's buffer, held until the block is written
+    std::string own;                                   // short runs (a pipe's reads) copied together
+    std::optional<RecordRun> tooLong;                  // a record too long, after them
     std::uint64_t firstLine = 0;
     std::uint64_t nextLine = 0; // the line after the block's last record, once computed
     BlockText out;

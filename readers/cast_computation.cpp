@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
+#include <ranges>
 
 namespace nerlo::readers {
 
@@ -595,23 +596,28 @@ bool CastComputation::rowIsBad(const Level& level) const {
 // The salinity of the group's rows from `first` on that have a conductivity, a temperature and a
 // pressure, by the array routine: the scalar one's bits, as readLevel finds it for a row alone.
 void CastComputation::computeGroupSalinities(CastGroup& group, std::size_t first, CastArrays& work) const {
-    work.levelRows.clear();
+    const auto rows =
+        std::ranges::subrange(group.rows.begin() + static_cast<std::ptrdiff_t>(first), group.rows.end());
+    const auto hasSources = [](const Level& level) {
+        return (level.known & conductivitySalinitySources) == conductivitySalinitySources;
+    };
     work.C.clear();
     work.T.clear();
     work.P.clear();
-    for (std::size_t k = first; k < group.rows.size(); ++k) {
-        const Level& level = group.rows[k].level;
-        if ((level.known & conductivitySalinitySources) == conductivitySalinitySources) {
-            work.levelRows.push_back(k);
-            work.C.push_back(level[CastInput::Conductivity]);
-            work.T.push_back(level[CastInput::Temperature]);
-            work.P.push_back(level[CastInput::Pressure]);
+    for (const CastGroup::Row& row : rows) {
+        if (hasSources(row.level)) {
+            work.C.push_back(row.level[CastInput::Conductivity]);
+            work.T.push_back(row.level[CastInput::Temperature]);
+            work.P.push_back(row.level[CastInput::Pressure]);
         }
     }
-    work.S.resize(work.levelRows.size());
+    work.S.resize(work.C.size());
     arrays::salinityFromConductivity(work.C, work.T, work.P, conductivityFactor_, work.S);
-    for (std::size_t j = 0; j < work.levelRows.size(); ++j) {
-        Level& level = group.rows[work.levelRows[j]].level;
+    std::size_t j = 0;
+    for (CastGroup::Row& row : rows) {
+        if (!hasSources(row.level)) {
+            continue;
+        }
         const float S = work.S[j], T = work.T[j];
         // The nominal range is that of the unrounded salinity, which may lie below S 2 where the rounded
         // one is 2: the scalar routine's then.
@@ -619,8 +625,9 @@ void CastComputation::computeGroupSalinities(CastGroup& group, std::size_t first
             S == 2.0f ? withinPss78NominalRange(
                             salinityFromConductivity(work.C[j], T, work.P[j], conductivityFactor_), T)
                       : withinPss78NominalRange(S, T);
-        level.value[index(CastInput::Salinity)] = S;
-        level.known |= bit(CastInput::Salinity) | (nominal ? 0u : outsidePss78Bit);
+        row.level.value[index(CastInput::Salinity)] = S;
+        row.level.known |= bit(CastInput::Salinity) | (nominal ? 0u : outsidePss78Bit);
+        ++j;
     }
 }
 
@@ -729,19 +736,22 @@ void CastComputation::computeProfile(CastGroup& group, CastArrays& work) const {
     }
     work.levelRows.reserve(group.rows.size());
     std::optional<std::size_t> above;
-    for (std::size_t i = 0; i < group.rows.size(); ++i) {
-        CastGroup::Row& row = group.rows[i];
+    float abovePressure = 0;
+    std::size_t next = 0;
+    for (CastGroup::Row& row : group.rows) {
+        const std::size_t rowIndex = next++;
         if (!profile_ || row.blank || row.passOnly || row.skipped ||
             (row.level.known & profileNeeds_) != profileNeeds_) {
             continue;
         }
         const float P = row.level[CastInput::Pressure];
-        if (above && !(P > group.rows[*above].level[CastInput::Pressure])) {
+        if (above && !(P > abovePressure)) {
             row.levelAbove = static_cast<std::uint32_t>(*above + 1);
             continue;
         }
-        above = i;
-        work.levelRows.push_back(i);
+        above = rowIndex;
+        abovePressure = P;
+        work.levelRows.push_back(rowIndex);
         work.S.push_back(row.level[CastInput::Salinity]);
         work.T.push_back(row.level[CastInput::Temperature]);
         work.P.push_back(P);

@@ -164,14 +164,14 @@ CsvReader::CsvReader(ByteSource& source, std::size_t blockSize, std::size_t reco
     buffer_->resize(2 * blockSize);
 }
 
-std::shared_ptr<const std::vector<char>> CsvReader::shareBuffer() {
+std::shared_ptr<const ByteBuffer> CsvReader::shareBuffer() {
     bufferShared_ = true;
     return buffer_;
 }
 
 // A buffer from the pool, or a new one, that goes back to the pool when its last holder lets go of it.
-std::shared_ptr<std::vector<char>> CsvReader::freeBuffer() {
-    std::unique_ptr<std::vector<char>> buffer;
+std::shared_ptr<ByteBuffer> CsvReader::freeBuffer() {
+    std::unique_ptr<ByteBuffer> buffer;
     {
         const std::lock_guard lock(pool_->mutex);
         if (!pool_->free.empty()) {
@@ -180,10 +180,10 @@ std::shared_ptr<std::vector<char>> CsvReader::freeBuffer() {
         }
     }
     if (!buffer) {
-        buffer = std::make_unique<std::vector<char>>();
+        buffer = std::make_unique<ByteBuffer>();
     }
-    return {buffer.release(), [pool = pool_](std::vector<char>* back) {
-                std::unique_ptr<std::vector<char>> owned(back);
+    return {buffer.release(), [pool = pool_](ByteBuffer* back) {
+                std::unique_ptr<ByteBuffer> owned(back);
                 const std::lock_guard lock(pool->mutex);
                 try {
                     pool->free.push_back(std::move(owned));
@@ -440,7 +440,7 @@ bool CsvReader::refill() {
     const std::size_t needed = kept + readAlignment + blockSize_;
     // A record kept is at most two bytes over the limit (a CR, a quote that the next byte decides).
     const std::size_t largest = recordLimit_ + 2 + readAlignment + blockSize_;
-    std::shared_ptr<std::vector<char>> previous; // shared: the rest is copied out of it
+    std::shared_ptr<ByteBuffer> previous; // shared: the rest is copied out of it
     if (bufferShared_) {
         previous = std::move(buffer_);
         buffer_ = freeBuffer();

@@ -2,6 +2,7 @@
 // by LF or CRLF, cells in its quotes may hold delimiters, line ends and doubled quotes.
 #pragma once
 
+#include "byte_buffer.hpp"
 #include "byte_source.hpp"
 #include "csv_dialect.hpp"
 
@@ -101,7 +102,7 @@ public:
     // The buffer the runs handed out so far lie in, kept alive for as long as the caller holds it: the
     // reader reads on into another buffer (recycled once every holder has let go of it) instead of moving
     // the unread rest to the front of this one. So a run's text can go to another thread without a copy.
-    std::shared_ptr<const std::vector<char>> shareBuffer();
+    std::shared_ptr<const ByteBuffer> shareBuffer();
 
     // An errno value of a failed read, or 0.
     int error() const { return error_; }
@@ -117,7 +118,7 @@ private:
     void completeRecord(std::size_t length, bool lineEnd);
     void dropExamined();
     bool refill();
-    std::shared_ptr<std::vector<char>> freeBuffer();
+    std::shared_ptr<ByteBuffer> freeBuffer();
     void skipByteOrderMark();
 
     // Where the scan of the current record stands, kept across reads so that no byte is examined
@@ -147,10 +148,10 @@ private:
     // Buffers that were shared, back from their last holder (another thread), for the reader to reuse.
     struct BufferPool {
         std::mutex mutex;
-        std::vector<std::unique_ptr<std::vector<char>>> free;
+        std::vector<std::unique_ptr<ByteBuffer>> free;
     };
     std::shared_ptr<BufferPool> pool_ = std::make_shared<BufferPool>();
-    std::shared_ptr<std::vector<char>> buffer_ = std::make_shared<std::vector<char>>();
+    std::shared_ptr<ByteBuffer> buffer_ = std::make_shared<ByteBuffer>();
     bool bufferShared_ = false; // since the last refill
     std::size_t position_ = 0;  // start of the unread part
     std::size_t filled_ = 0;    // end of the data read

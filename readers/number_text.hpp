@@ -16,8 +16,10 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +76,23 @@ inline constexpr std::uint64_t powersOf10[] = {
     0x5E0A1FD271287599, 0x758CA7C70D7292FF, 0x4977E8DC68679BE0, 0x5BD5E313828182D7, 0x72CB5BD86321E38D,
     0x47BF19673DF52E38, 0x59AEDFC10D7279C6};
 
+// What a float's binary exponent gives the digits' computation below: k, h and 10^-k, for each biased
+// exponent of a normal float (1 to 254).
+struct Scale {
+    std::uint64_t g;
+    int k, h;
+};
+inline constexpr auto scales = [] {
+    std::array<Scale, 255> table{};
+    for (int biased = 1; biased < 255; ++biased) {
+        const int q = biased - 150;
+        const int k = floorLog10OfPowerOf2(q);
+        table[static_cast<std::size_t>(biased)] = {powersOf10[-k - firstPowerOf10], k,
+                                                   q + floorLog2OfPowerOf10(-k) + 33};
+    }
+    return table;
+}();
+
 // The high 64 bits of x y. WebAssembly has 128-bit integers only as calls of a full 128 by 128-bit
 // product (__multi3): four 32-bit products inline are faster there.
 inline std::uint64_t productHigh(std::uint64_t x, std::uint64_t y) {
@@ -102,13 +121,11 @@ struct Decimal {
 // The shortest decimal in the float's rounding interval (the nearest of two, the even one of a tie)
 // for a normal float but a power of two: c 2^q with 2^23 < c < 2^24. The interval, bounds included when
 // c is even, is bounded by (4c -+ 2) 2^(q-2); 10^k <= 2^q < 10^(k+1), so it holds one or two multiples
-// of 10^k and at most one of 10^(k+1).
-[[gnu::always_inline]] inline Decimal shortestDecimal(std::uint32_t c, int q) {
+// of 10^k and at most one of 10^(k+1). q is biased - 150.
+[[gnu::always_inline]] inline Decimal shortestDecimal(std::uint32_t c, std::uint32_t biased) {
     const std::uint32_t odd = c & 1;
     const std::uint64_t cb = std::uint64_t{c} << 2;
-    const int k = floorLog10OfPowerOf2(q);
-    const int h = q + floorLog2OfPowerOf10(-k) + 33;
-    const std::uint64_t g = powersOf10[-k - firstPowerOf10];
+    const auto [g, k, h] = scales[biased];
     // v, its lower and upper bounds over 10^k, times 4.
     const std::uint32_t vb = roundedToOdd(g, cb << h);
     const std::uint32_t vbl = roundedToOdd(g, (cb - 2) << h);
@@ -200,15 +217,16 @@ inline char* writeShortest(float value, char* out) {
     int exponent = 0, digits = 0;
     std::uint64_t text = 0;
     if ((bits & fractionBits) != 0 && bits >= hiddenBit) {
-        const number_text_detail::Decimal decimal = number_text_detail::shortestDecimal(
-            (bits & fractionBits) | hiddenBit, static_cast<int>(bits >> 23) - 150);
-        // Seven to nine digits: the trailing zeros counted among the characters of the last eight.
+        const number_text_detail::Decimal decimal =
+            number_text_detail::shortestDecimal((bits & fractionBits) | hiddenBit, bits >> 23);
+        // Seven to nine digits (below 1.7e8): the trailing zeros counted among the characters of the last
+        // eight.
         significand = decimal.significand;
-        const std::uint64_t lastEight = eightDigits(significand % 100000000);
+        const bool nine = significand >= 100000000;
+        const std::uint64_t lastEight = eightDigits(significand - (nine ? 100000000 : 0));
         const int trailingZeros = std::countl_zero(lastEight ^ number_text_detail::zeroCharacters) / 8;
-        const int allDigits = fmt::detail::count_digits(significand);
-        text = allDigits == 9 ? ('0' + significand / 100000000) | lastEight << 8
-                              : lastEight >> (8 * (8 - allDigits));
+        const int allDigits = 7 + static_cast<int>(significand >= 10000000) + static_cast<int>(nine);
+        text = nine ? '1' | lastEight << 8 : lastEight >> (8 * (8 - allDigits));
         digits = allDigits - trailingZeros;
         exponent = decimal.exponent + trailingZeros;
     } else {

@@ -116,6 +116,54 @@ if cores >= 15:
     print(f"  --jobs {cores}: {all_cores:.1f} M rows/s (goal >= 25 M rows/s) {verdict(all_cores >= 25)}")
 else:
     print(f"  --jobs {cores}: {all_cores:.1f} M rows/s (the goal of 25 M rows/s is for 15 cores or more)")
+
+# What the machine gives all its cores at once, apart from nerlo-calc's own sharing of the work: as many
+# processes as cores started together, each on its share of the table (so every one pays its own start).
+# A table five times as long shows the efficiency once the start and the last rows no longer weigh.
+if cores > 8:
+    work_dir = os.path.dirname(peak_file)
+    with open(table, "rb") as whole:
+        header = whole.readline()
+        body = whole.read()
+    parts, start = [], 0
+    for index in range(cores):
+        end = len(body) if index == cores - 1 else body.index(b"\n", (index + 1) * len(body) // cores) + 1
+        parts.append(os.path.join(work_dir, f"part{index}.csv"))
+        with open(parts[-1], "wb") as part:
+            part.write(header + body[start:end])
+        start = end
+
+    def run_together():
+        began = time.monotonic_ns()
+        pids = [os.posix_spawn(calc, [calc, "table", "--jobs", "1", "density", part], os.environ,
+                               file_actions=to_null) for part in parts]
+        for pid in pids:
+            _, status = os.waitpid(pid, 0)
+            if os.waitstatus_to_exitcode(status) != 0:
+                sys.exit("FAIL: a process on a share of the table failed")
+        return (time.monotonic_ns() - began) / 1e9
+
+    long_table = os.path.join(work_dir, "long.csv")
+    with open(long_table, "wb") as out:
+        out.write(header + body * 5)
+    del body
+    together = []
+    long_best = {1: float("inf"), cores: float("inf")}
+    for round_number in range(runs):
+        together.append(run_together())
+        for jobs in long_best:
+            seconds, _ = run_once(f"table density --jobs {jobs}, 5 x rows",
+                                  [calc, "table", "--jobs", str(jobs), "density", long_table])
+            long_best[jobs] = min(long_best[jobs], seconds)
+    for path in parts + [long_table]:
+        os.remove(path)
+    floor = min(together)
+    print(f"All {cores} cores at once, {rows} rows:")
+    print(f"  {cores} processes together, --jobs 1 on a {cores}th each: {floor:.3f} s, an efficiency of "
+          f"{rows / floor / (cores * one_job):.2f} (--jobs {cores}: {rows / rate[f'table density --jobs {cores}'] / floor:.2f} x their time)")
+    long_efficiency = long_best[1] / (cores * long_best[cores])
+    print(f"  {5 * rows} rows: --jobs 1 {long_best[1]:.3f} s, --jobs {cores} {long_best[cores]:.3f} s, "
+          f"--jobs {cores} / ({cores} x --jobs 1): {long_efficiency:.2f} (goal >= 0.6) {verdict(long_efficiency >= 0.6)}")
 EOF
 peak_table=$(cat "$work/peak_kb")
 
