@@ -1,5 +1,7 @@
 #include "csv_reader.hpp"
 
+#include "byte_scan.hpp"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -12,78 +14,6 @@
 namespace nerlo::readers {
 
 namespace {
-
-constexpr std::uint64_t everyByte = 0x0101010101010101;
-constexpr std::uint64_t highBits = everyByte * 0x80;
-
-std::uint64_t wordAt(const char* p) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-// The bytes flagged in a word's high bits where the word holds a zero byte; the lowest flag is always
-// a true zero (a borrow only flags bytes above one).
-constexpr std::uint64_t zeroBytes(std::uint64_t word) {
-    return (word - everyByte) & ~word & highBits;
-}
-
-// The bytes that end a cell or a record, or may open a quoted cell: the line end, the delimiter and the
-// quote.
-class RecordSyntax {
-public:
-    explicit RecordSyntax(const CsvDialect& dialect)
-        : delimiter_(dialect.delimiter), quote_(dialect.quote),
-          below_(std::max({'\n', dialect.delimiter, dialect.quote}) + 1) {}
-
-    bool holds(char c) const { return c == '\n' || c == delimiter_ || c == quote_; }
-
-    // The first of them in [p, end), or end; eight bytes at a time where the first byte in memory is the
-    // lowest.
-    const char* next(const char* p, const char* const end) const {
-        if constexpr (std::endian::native == std::endian::little) {
-            if (below_ <= '-') {
-                // The comma's and the tab's dialects: the three are below '-', as the bytes of a number
-                // but '+' are not, so a word is passed over when no byte of it is.
-                while (end - p >= 8) {
-                    const std::uint64_t word = wordAt(p);
-                    const std::uint64_t below = (word - everyByte * below_) & ~word & highBits;
-                    if (below == 0) {
-                        p += 8;
-                        continue;
-                    }
-                    p += std::countr_zero(below) / 8;
-                    if (holds(*p)) {
-                        return p;
-                    }
-                    ++p;
-                }
-            } else {
-                // A delimiter above the digits (';'): each of the three looked for as it is.
-                while (end - p >= 8) {
-                    const std::uint64_t word = wordAt(p);
-                    const std::uint64_t found =
-                        zeroBytes(word ^ (everyByte * '\n')) |
-                        zeroBytes(word ^ (everyByte * static_cast<unsigned char>(delimiter_))) |
-                        zeroBytes(word ^ (everyByte * static_cast<unsigned char>(quote_)));
-                    if (found != 0) {
-                        return p + std::countr_zero(found) / 8;
-                    }
-                    p += 8;
-                }
-            }
-        }
-        while (p != end && !holds(*p)) {
-            ++p;
-        }
-        return p;
-    }
-
-private:
-    char delimiter_;
-    char quote_;
-    std::uint64_t below_; // one above the highest of the three
-};
 
 // The last line end in [first, last), or nullptr.
 const char* lastLineEnd(const char* first, const char* last) {
@@ -167,7 +97,7 @@ struct CellText {
 
 void takeRecord(std::string_view& text, std::uint64_t& line, CsvRecord& record, std::size_t cellLimit,
                 const CsvDialect& dialect) {
-    const RecordSyntax syntax(dialect);
+    RecordSyntax syntax(dialect);
     const char* const begin = text.data();
     const char* const end = begin + text.size();
     std::vector<CsvCell>& cells = record.cells;

@@ -93,9 +93,10 @@ inline constexpr auto scales = [] {
     return table;
 }();
 
-// The high 64 bits of x y.
+// The high 64 bits of x y. WebAssembly has 128-bit integers only as calls of a full 128 by 128-bit
+// product (__multi3): four 32-bit products inline are faster there.
 inline std::uint64_t productHigh(std::uint64_t x, std::uint64_t y) {
-#if defined(__SIZEOF_INT128__)
+#if defined(__SIZEOF_INT128__) && !defined(__wasm__)
     __extension__ using Wide = unsigned __int128;
     return static_cast<std::uint64_t>(static_cast<Wide>(x) * y >> 64);
 #else
