@@ -12,7 +12,6 @@
 #include <cmath>
 #include <fmt/format.h>
 #include <limits>
-#include <ranges>
 
 namespace nerlo::readers {
 
@@ -596,26 +595,25 @@ bool CastComputation::rowIsBad(const Level& level) const {
 // The salinity of the group's rows from `first` on that have a conductivity, a temperature and a
 // pressure, by the array routine: the scalar one's bits, as readLevel finds it for a row alone.
 void CastComputation::computeGroupSalinities(CastGroup& group, std::size_t first, CastArrays& work) const {
-    const auto rows =
-        std::ranges::subrange(group.rows.begin() + static_cast<std::ptrdiff_t>(first), group.rows.end());
+    const auto begin = group.rows.begin() + static_cast<std::ptrdiff_t>(first);
     const auto hasSources = [](const Level& level) {
         return (level.known & conductivitySalinitySources) == conductivitySalinitySources;
     };
     work.C.clear();
     work.T.clear();
     work.P.clear();
-    for (const CastGroup::Row& row : rows) {
-        if (hasSources(row.level)) {
-            work.C.push_back(row.level[CastInput::Conductivity]);
-            work.T.push_back(row.level[CastInput::Temperature]);
-            work.P.push_back(row.level[CastInput::Pressure]);
+    for (auto row = begin; row != group.rows.end(); ++row) {
+        if (hasSources(row->level)) {
+            work.C.push_back(row->level[CastInput::Conductivity]);
+            work.T.push_back(row->level[CastInput::Temperature]);
+            work.P.push_back(row->level[CastInput::Pressure]);
         }
     }
     work.S.resize(work.C.size());
     arrays::salinityFromConductivity(work.C, work.T, work.P, conductivityFactor_, work.S);
     std::size_t j = 0;
-    for (CastGroup::Row& row : rows) {
-        if (!hasSources(row.level)) {
+    for (auto row = begin; row != group.rows.end(); ++row) {
+        if (!hasSources(row->level)) {
             continue;
         }
         const float S = work.S[j], T = work.T[j];
@@ -625,8 +623,8 @@ void CastComputation::computeGroupSalinities(CastGroup& group, std::size_t first
             S == 2.0f ? withinPss78NominalRange(
                             salinityFromConductivity(work.C[j], T, work.P[j], conductivityFactor_), T)
                       : withinPss78NominalRange(S, T);
-        row.level.value[index(CastInput::Salinity)] = S;
-        row.level.known |= bit(CastInput::Salinity) | (nominal ? 0u : outsidePss78Bit);
+        row->level.value[index(CastInput::Salinity)] = S;
+        row->level.known |= bit(CastInput::Salinity) | (nominal ? 0u : outsidePss78Bit);
         ++j;
     }
 }

@@ -191,25 +191,26 @@ inline char* writeLongText(float value, std::uint32_t significand, int digits, i
 // Writes the text at out (which has room for shortestTextMaxLength characters, all of which it may
 // write over) and returns its end. Non-finite values are written "nan", "inf" and "-inf"; a NaN's sign
 // and payload are not kept.
-inline char* writeShortest(float value, char* out) {
-    if (std::isnan(value)) {
+[[gnu::always_inline]] inline char* writeShortest(float value, char* out) {
+    using number_text_detail::eightDigits;
+    const std::uint32_t valueBits = std::bit_cast<std::uint32_t>(value);
+    const std::uint32_t bits = valueBits & 0x7FFFFFFF; // of the magnitude
+    constexpr std::uint32_t infinityBits = 0x7F800000;
+    if (bits > infinityBits) {
         std::memcpy(out, "nan", 3);
         return out + 3;
     }
-    if (std::signbit(value)) {
-        *out++ = '-';
-    }
-    if (std::isinf(value)) {
+    *out = '-'; // kept for a negative value
+    out += valueBits >> 31;
+    if (bits == infinityBits) {
         std::memcpy(out, "inf", 3);
         return out + 3;
     }
-    if (value == 0.0f) {
+    if (bits == 0) {
         *out = '0';
         return out + 1;
     }
-    using number_text_detail::eightDigits;
-    const float magnitude = std::fabs(value);
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(magnitude);
+    const float magnitude = std::bit_cast<float>(bits);
     constexpr std::uint32_t fractionBits = 0x7FFFFF, hiddenBit = 0x800000;
     // The significand's digits, the exponent of the last; and the first eight digits as characters, from
     // the word's lowest byte (at most digits of them used).
