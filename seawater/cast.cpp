@@ -80,27 +80,32 @@ double bruntVaisalaFrequencySquared(const SeaState& upper, float upperLatitude, 
 
 namespace {
 
-// The pairs' loop, the gradient chosen outside it: each level's depth and gravity come in computed once
-// (the scalar routine takes them twice, once for each pair the level is in, with the same operations).
+// The pairs' loops, the gradient chosen outside them: each level's depth and gravity come in computed
+// once (the scalar routine takes them twice, once for each pair the level is in, with the same
+// operations). The upper levels' potential densities are found in one loop and the lower levels' in a
+// second, which then gives N²: each loop has one potential temperature's code in it, not two, and so
+// half as much code to go through each time round (it did not fit the processor's instruction cache).
 template <double (*gradient)(float, float, float)>
 [[gnu::always_inline]] inline void fillPairs(const arrays::Columns& cast, const double* depth,
-                                             const double* gravity, std::span<float> n2,
+                                             const double* gravity, double* upperDensity, std::span<float> n2,
                                              std::span<float> midPressure) {
     const float* S = cast.S.data();
     const float* T = cast.T.data();
     const float* P = cast.P.data();
+    float* mid = midPressure.data();
     const std::size_t pairs = n2.size();
     for (std::size_t i = 0; i < pairs; ++i) {
-        const float mid = static_cast<float>((static_cast<double>(P[i]) + P[i + 1]) / 2.0f);
-        midPressure[i] = mid;
-        const double upperDensity = kernel::unroundedDensity(
-            S[i], kernel::potentialTemperature<gradient>(S[i], T[i], P[i], mid), mid);
+        mid[i] = static_cast<float>((static_cast<double>(P[i]) + P[i + 1]) / 2.0f);
+        upperDensity[i] = kernel::unroundedDensity(
+            S[i], kernel::potentialTemperature<gradient>(S[i], T[i], P[i], mid[i]), mid[i]);
+    }
+    for (std::size_t i = 0; i < pairs; ++i) {
         const double lowerDensity = kernel::unroundedDensity(
-            S[i + 1], kernel::potentialTemperature<gradient>(S[i + 1], T[i + 1], P[i + 1], mid), mid);
-        const double meanDensity = (upperDensity + lowerDensity) / 2.0f;
+            S[i + 1], kernel::potentialTemperature<gradient>(S[i + 1], T[i + 1], P[i + 1], mid[i]), mid[i]);
+        const double meanDensity = (upperDensity[i] + lowerDensity) / 2.0f;
         const double meanGravity = (gravity[i] + gravity[i + 1]) / 2.0f;
         const double depthStep = depth[i + 1] - depth[i];
-        const double value = -meanGravity * (upperDensity - lowerDensity) / (depthStep * meanDensity);
+        const double value = -meanGravity * (upperDensity[i] - lowerDensity) / (depthStep * meanDensity);
         n2[i] = static_cast<float>(P[i + 1] > P[i] ? value : notANumber);
     }
 }
@@ -119,10 +124,11 @@ NERLO_ARRAY_LOOP void fillLevels(const arrays::Columns& cast, std::span<const fl
 }
 
 NERLO_ARRAY_LOOP void fillBruntVaisala(const arrays::Columns& cast, const double* depth,
-                                       const double* gravity, const MethodSettings& methods,
-                                       std::span<float> n2, std::span<float> midPressure) {
+                                       const double* gravity, double* upperDensity,
+                                       const MethodSettings& methods, std::span<float> n2,
+                                       std::span<float> midPressure) {
     kernel::withMethodKernel<kernel::lapseRateKernels>(methods.lapseRateMethod, [&](auto chosen) {
-        fillPairs<decltype(chosen)::value>(cast, depth, gravity, n2, midPressure);
+        fillPairs<decltype(chosen)::value>(cast, depth, gravity, upperDensity, n2, midPressure);
     });
 }
 
@@ -139,9 +145,11 @@ void bruntVaisalaFrequencySquared(const arrays::Columns& cast, std::span<const f
     if (pairs == 0) {
         return;
     }
-    std::vector<double> depthAndGravity(2 * levels);
-    fillLevels(cast, latitude, depthAndGravity.data(), depthAndGravity.data() + levels);
-    fillBruntVaisala(cast, depthAndGravity.data(), depthAndGravity.data() + levels, methods, n2, midPressure);
+    std::vector<double> work(3 * levels); // each level's depth and gravity, each pair's upper density
+    double* depth = work.data();
+    double* gravity = depth + levels;
+    fillLevels(cast, latitude, depth, gravity);
+    fillBruntVaisala(cast, depth, gravity, gravity + levels, methods, n2, midPressure);
 }
 
 void geopotentialAnomaly(const arrays::Columns& cast, std::optional<float> referencePressure,
