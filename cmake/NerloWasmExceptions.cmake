@@ -13,8 +13,10 @@
 # (only functions declared inline are inlined) and a later -O3 does not lift it; -flto, so that the
 # calls between the readers' and the library's files are inlined as well (the module links with -flto);
 # -msimd128, so that the loops over arrays and cells are vectorised in WebAssembly's 128-bit SIMD, which
-# has no fused multiply-add: each lane computes as the scalar code does, to the same bits.
-set(nerlo_wasm_speed_options -fwasm-exceptions -O3 -finline-functions -flto -msimd128)
+# has no fused multiply-add: each lane computes as the scalar code does, to the same bits; -mbulk-memory,
+# so that a copy (a row's text into the output, above all) is one instruction instead of a call of the C
+# library's byte loop. The module links with the last three too.
+set(nerlo_wasm_speed_options -fwasm-exceptions -O3 -finline-functions -flto -msimd128 -mbulk-memory)
 function(nerlo_wasm_exceptions_variant target result)
   set(variant ${target}_wasm_eh)
   if(NOT TARGET ${variant})

@@ -1,8 +1,8 @@
-// The CSV record splitter's byte scan: where the next byte that ends a cell or a record, or may open a
-// quoted cell, is. Sixteen bytes at a time in 128-bit vectors where the target has them (SSE2 on x86,
-// WebAssembly's SIMD in the cast page's module), else eight at a time in a 64-bit word; every way finds
-// the same byte, which readers/tests/test_byte_scan.cpp checks on each build that has the vectors (the
-// WebAssembly one under Node).
+// The CSV reader's byte scans: where the next byte that ends a cell or a record, or may open a quoted
+// cell, is, and where the next quote is. Sixteen bytes at a time in 128-bit vectors where the target has them
+// (SSE2 on x86, WebAssembly's SIMD in the cast page's module), else eight at a time in a 64-bit word; every
+// way finds the same byte, which readers/tests/test_byte_scan.cpp checks on each build that has the vectors
+// (the WebAssembly one under Node).
 #pragma once
 
 #include "csv_dialect.hpp"
@@ -155,5 +155,22 @@ private:
     char quote_;
     std::uint64_t below_; // one above the highest of the three
 };
+
+// The first byte c in [p, p + size), or nullptr, as memchr finds it: memchr itself where the C library's
+// is vectorised (glibc's), sixteen bytes at a time in WebAssembly's SIMD, whose C library (musl) looks a
+// word at a time. The reader looks for a quote through every block of a table.
+inline const char* findByte(const char* p, std::size_t size, char c) {
+#if defined(__wasm_simd128__)
+    const v128_t wanted = wasm_i8x16_splat(c);
+    for (; size >= 16; p += 16, size -= 16) {
+        const auto found =
+            static_cast<std::uint32_t>(wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_v128_load(p), wanted)));
+        if (found != 0) {
+            return p + std::countr_zero(found);
+        }
+    }
+#endif
+    return size == 0 ? nullptr : static_cast<const char*>(std::memchr(p, c, size));
+}
 
 } // namespace nerlo::readers

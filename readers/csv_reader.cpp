@@ -299,8 +299,7 @@ std::size_t CsvReader::plainRecordsLength(std::size_t maxBytes) const {
         }
     }
     const char* end = cut + 1;
-    if (const auto* quote = static_cast<const char*>(
-            std::memchr(start, dialect_.quote, static_cast<std::size_t>(end - start)))) {
+    if (const char* const quote = findByte(start, static_cast<std::size_t>(end - start), dialect_.quote)) {
         const char* const before = lastLineEnd(start, quote);
         end = before != nullptr ? before + 1 : start;
     }

@@ -1,6 +1,7 @@
-// The record splitter's byte scan against a byte-by-byte search, on random texts of every length and
-// start, for each dialect: the vector scan (with the block it keeps from one call to the next, as a
-// record's cells are found) and the word scan must stop at the same byte.
+// The CSV reader's byte scans against a byte-by-byte search, on random texts of every length and start:
+// for each dialect, the vector scan (with the block it keeps from one call to the next, as a record's
+// cells are found) and the word scan must stop at the same byte; the search for a quote where memchr
+// would.
 #include "byte_scan.hpp"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,22 @@ TEST(ByteScan, FindsTheFirstSyntaxByteAsAByteSearchDoes) {
                 p = begin + std::min(static_cast<std::size_t>(expected - begin) + step, text.size());
             }
         }
+    }
+}
+
+TEST(ByteScan, FindsAByteAsMemchrDoes) {
+    std::mt19937 random(20270104);
+    for (int round = 0; round < 4000; ++round) {
+        std::string text(random() % 100, '0');
+        for (char& c : text) {
+            c = random() % 16 == 0 ? '"' : static_cast<char>('0' + random() % 10);
+        }
+        const std::size_t start = text.empty() ? 0 : random() % text.size();
+        const std::size_t size = text.size() - start;
+        const char* const found = findByte(text.data() + start, size, '"');
+        const auto at = text.find('"', start);
+        ASSERT_EQ(found == nullptr ? std::string::npos : static_cast<std::size_t>(found - text.data()), at)
+            << "from " << start << " of " << text.size();
     }
 }
 
