@@ -590,8 +590,6 @@ bool CastComputation::rowIsBad(const Level& level) const {
     });
 }
 
-// The columns but the profile's of the group's rows from `first` on, each for all of them at once by
-// the array routines (a row's cell stays empty unless it has the inputs the column needs).
 // The salinity of the group's rows from `first` on that have a conductivity, a temperature and a
 // pressure, by the array routine: the scalar one's bits, as readLevel finds it for a row alone.
 void CastComputation::computeGroupSalinities(CastGroup& group, std::size_t first, CastArrays& work) const {
@@ -629,6 +627,8 @@ void CastComputation::computeGroupSalinities(CastGroup& group, std::size_t first
     }
 }
 
+// The columns but the profile's of the group's rows from `first` on, each for all of them at once by
+// the array routines (a row's cell stays empty unless it has the inputs the column needs).
 void CastComputation::computeGroupColumns(CastGroup& group, std::size_t first, CastArrays& work) const {
     if (salinityByGroup_) {
         computeGroupSalinities(group, first, work);
